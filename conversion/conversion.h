@@ -1,0 +1,54 @@
+// Conversion: rewrites delimited input into SVMlight rows.
+//
+// Row layout, shared by both conversions: the label, one space, then the
+// pairs "1:v1 2:v2 ..." separated by one space, and "\n" after the last pair.
+// A row closes at every column position (1 is the label) that is a whole
+// multiple of the row length, so a row length of 1 still gives one pair.
+// Each completed row reaches the file with one write and one flush; after
+// every 100th row the console gets "Reading Row: N..".
+//
+// Neither conversion opens, closes or rewinds a stream or reads standard
+// input. Both stream: memory stays the same whatever the size of the input,
+// of a row, of a number or of a field.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <iostream>
+#include <string>
+#include <utility>
+
+#include "number_reading.h"
+#include "number_text.h"
+
+// How a conversion ended.
+enum class conversionStop {
+  complete,     // the whole input converted cleanly
+  badInput,     // the input did not fit; detail holds the message line(s)
+  writeFailed,  // a write to the output failed; detail holds the reason
+  readFailed,   // a read of the input failed; detail holds the reason
+};
+using conversionResult = std::pair<conversionStop, std::string>;
+
+// Input is read in blocks of this size.
+inline constexpr std::size_t inputBlockSize = std::size_t{1} << 16;
+
+// Space/tab delimited input: numbers separated by white space, re-read and
+// written as number text. A row whose label equals zero gets the label -1
+// when zeroLabel is set. Stops at the end of the input or at text that is
+// not a number; everything before that point is in outFile.
+// rowLength must not be 0.
+conversionResult formatSpaceDelimited(std::istream& inFile, std::ostream& outFile,
+                                      std::int32_t rowLength, bool zeroLabel,
+                                      std::ostream& console = std::cout,
+                                      std::size_t blockSize = inputBlockSize);
+
+// Comma delimited input: every field copied as text, byte for byte. Each
+// value but a row's last is read up to the next comma, the last up to the
+// line end; a CR directly before a LF is dropped. A label that is exactly
+// "0" becomes -1 when zeroLabel is set. rowLength must not be 0.
+conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFile,
+                                      std::int32_t rowLength, bool zeroLabel,
+                                      std::ostream& console = std::cout,
+                                      std::size_t blockSize = inputBlockSize);

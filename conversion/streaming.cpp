@@ -1,0 +1,44 @@
+#include "streaming.h"
+
+#include <cerrno>
+#include <cstring>
+#include <istream>
+#include <ostream>
+
+std::size_t readBlock(std::istream& in, char* buffer, std::size_t size, int& readError) {
+  if (!in.good()) return 0;
+  errno = 0;
+  in.read(buffer, static_cast<std::streamsize>(size));
+  if (in.bad()) {  // the file buffer's failed read(2) left errno behind
+    readError = errno != 0 ? errno : EIO;
+    return 0;
+  }
+  return static_cast<std::size_t>(in.gcount());
+}
+
+bool writeOut(std::ostream& out, const char* data, std::size_t size, bool flush, int& writeError) {
+  errno = 0;
+  out.write(data, static_cast<std::streamsize>(size));
+  if (flush && out) out.flush();
+  if (!out) {
+    writeError = errno != 0 ? errno : EIO;
+    return false;
+  }
+  return true;
+}
+
+void showProgress(std::ostream& console, std::int64_t row) {
+  console << "Reading Row: " << row << ".." << std::endl;
+}
+
+std::int64_t valuesPerRow(std::int32_t rowLength) {
+  const std::int64_t magnitude = rowLength < 0 ? -std::int64_t{rowLength} : rowLength;
+  return magnitude < 2 ? 2 : magnitude;
+}
+
+std::string endedInsideRow(std::int64_t row, std::int64_t written, std::int64_t perRow) {
+  return "The input ended inside row " + std::to_string(row) + ", after " +
+         std::to_string(written) + " of " + std::to_string(perRow) + " values.";
+}
+
+std::string errorReason(int error) { return std::strerror(error); }

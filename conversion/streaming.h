@@ -1,0 +1,31 @@
+// Pieces both conversions share: block input, row output, the progress line
+// and the stop messages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+// Reads up to size chars. Returns how many; 0 at the end of the input or
+// when the read failed, in which case readError holds the errno value.
+std::size_t readBlock(std::istream& in, char* buffer, std::size_t size, int& readError);
+
+// Writes size chars and, when flush is set, flushes the stream. Returns false
+// and sets writeError (an errno value) when either fails.
+bool writeOut(std::ostream& out, const char* data, std::size_t size, bool flush, int& writeError);
+
+// "Reading Row: N.." and a line end that flushes the console.
+void showProgress(std::ostream& console, std::int64_t row);
+
+// The number of values that a row holds: the label and the values up to the
+// first column position that is a whole multiple of rowLength (at least 2).
+std::int64_t valuesPerRow(std::int32_t rowLength);
+
+std::string endedInsideRow(std::int64_t row, std::int64_t written, std::int64_t perRow);
+
+std::string errorReason(int error);
+
+// Room kept in the row buffer; a row longer than this is written in pieces,
+// and only its last piece is flushed.
+inline constexpr std::size_t rowBufferSize = std::size_t{1} << 16;

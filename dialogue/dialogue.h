@@ -1,0 +1,41 @@
+// Console dialogue: the main flow of a run, the prompts, file selection and
+// the selection summary. Everything here talks to the console; the
+// conversions it hands the files to never do.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+// Exit statuses of a run.
+inline constexpr int exitConverted = 0;     // the whole input converted cleanly
+inline constexpr int exitNotConverted = 1;  // the conversion stopped early or an I/O failed
+inline constexpr int exitInputEnded = 2;    // standard input ended before all answers
+
+// The whole run: file selection, the four questions, the optional summary,
+// one conversion, closing, the completion message and the pause. Returns the
+// exit status.
+int runFormatter();
+
+// Prints the banner, opens outFile (asking again while it cannot be created)
+// and then inFile (asking again until a readable file other than the output
+// opens). Returns the record of the names typed: "Output: " and the output
+// name, then "  Input: " and the name of every input attempt. The names that
+// opened are left in outfilename and infilename for later messages. When
+// standard input ends, returns early with std::cin in its fail state.
+std::string selectFiles(std::ifstream& inFile, std::ofstream& outFile, std::string& outfilename,
+                        std::string& infilename);
+
+// Each prompt asks once and returns the answer; when standard input ends or
+// fails, std::cin is left in its fail state for the caller to see.
+std::int32_t askAttributeCount();  // 0 to 2147483646; asks again on anything else
+bool askZeroConversion();          // true for "y" or "Y"
+char askDelimiter();               // 's', 'S', 'c' or 'C' ('t' and 'T' become 's')
+char askVerify();                  // the answer character as typed
+
+// The summary of the selections, then the pause.
+void showSummary(std::string files, std::int32_t rowLength, bool zeroLabel);
+
+// "Press any key to continue . . ." then, on a terminal, waits for one key
+// press (no Enter, no echo); elsewhere returns at once.
+void pauseConsole();
