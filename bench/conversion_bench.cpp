@@ -1,0 +1,110 @@
+// Whole conversions into a real file (each row written and flushed, as the
+// program does), against the naive form: operator>> per value and
+// operator<< with std::endl per row. The real data file is repeated to a
+// few megabytes; the synthetic one has short rows of small integers, where
+// the per-row write dominates.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "conversion.h"
+
+#ifndef DELIM2SVM_DATA_DIR
+#define DELIM2SVM_DATA_DIR "../shared/data"
+#endif
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string repeated(const std::string& path, std::size_t size) {
+  const std::string once = readFile(path);
+  if (once.empty()) return {};
+  std::string text;
+  while (text.size() < size) text += once;
+  return text;
+}
+
+std::string shortRows() {
+  std::mt19937 random(7);
+  std::string text;
+  while (text.size() < (8u << 20)) {
+    text += std::to_string(random() % 2) + ' ' + std::to_string(random() % 100) + ' ' +
+            std::to_string(random() % 1000) + '\n';
+  }
+  return text;
+}
+
+std::string outputPath() {
+  return (std::filesystem::temp_directory_path() / "delim2svm_bench_out.txt").string();
+}
+
+template <bool comma>
+void convert(benchmark::State& state, const std::string& input, std::int32_t rowLength) {
+  if (input.empty()) {
+    state.SkipWithError("input data not found");
+    return;
+  }
+  std::ostringstream console;
+  for (auto _ : state) {
+    std::istringstream in(input);
+    std::ofstream out(outputPath(), std::ios::trunc);
+    const conversionResult result =
+        comma ? formatCommaDelimited(in, out, rowLength, true, console)
+              : formatSpaceDelimited(in, out, rowLength, true, console);
+    if (result.first != conversionStop::complete) state.SkipWithError(result.second.c_str());
+    console.str({});
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+void naive(benchmark::State& state, const std::string& input, int rowLength) {
+  for (auto _ : state) {
+    std::istringstream in(input);
+    std::ofstream out(outputPath(), std::ios::trunc);
+    double data;
+    int column = 1;
+    while (in >> data) {
+      if (column == 1) {
+        out << (data == 0 ? -1.0 : data) << ' ';
+      } else if (column % rowLength != 0) {
+        out << column - 1 << ':' << data << ' ';
+      } else {
+        out << column - 1 << ':' << data << std::endl;
+        column = 0;
+      }
+      ++column;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+void spaceWine(benchmark::State& s) {
+  convert<false>(s, repeated(DELIM2SVM_DATA_DIR "/wine.txt", 4u << 20), 14);
+}
+void commaWine(benchmark::State& s) {
+  convert<true>(s, repeated(DELIM2SVM_DATA_DIR "/wine.csv", 4u << 20), 14);
+}
+void naiveWine(benchmark::State& s) { naive(s, repeated(DELIM2SVM_DATA_DIR "/wine.txt", 4u << 20), 14); }
+void spaceShortRows(benchmark::State& s) { convert<false>(s, shortRows(), 3); }
+void naiveShortRows(benchmark::State& s) { naive(s, shortRows(), 3); }
+
+}  // namespace
+
+BENCHMARK(spaceWine)->Unit(benchmark::kMillisecond);
+BENCHMARK(commaWine)->Unit(benchmark::kMillisecond);
+BENCHMARK(naiveWine)->Unit(benchmark::kMillisecond);
+BENCHMARK(spaceShortRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(naiveShortRows)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
