@@ -1,0 +1,440 @@
+// The space/tab conversion against literal expectations and against the
+// in-memory reference. Every case runs at several input block sizes, so a
+// block boundary falls inside every token, white-space run and CR LF pair.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "conversion.h"
+#include "reference.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// 0 stands for the defaulted block size.
+constexpr std::array<std::size_t, 6> blockSizes{1, 2, 3, 7, 4096, 0};
+
+// input, row length, zero-label choice, output bytes, stop, stop detail
+using conversionCase =
+    std::tuple<std::string, std::int32_t, bool, std::string, conversionStop, std::string>;
+
+std::string describe(const conversionResult& result) {
+  const char* const names[] = {"complete", "badInput", "writeFailed", "readFailed"};
+  return std::string(names[static_cast<int>(result.first)]) + " \"" + result.second + "\"";
+}
+
+// Input and output bytes in a form a failure message can show.
+std::string shownBytes(std::string_view bytes) {
+  std::string shown = "\"";
+  for (const char c : bytes.substr(0, 400)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte <= 0x7E && c != '\\' && c != '"') {
+      shown += c;
+    } else {
+      const char* const hexDigits = "0123456789abcdef";
+      shown += "\\x";
+      shown += hexDigits[byte / 16];
+      shown += hexDigits[byte % 16];
+    }
+  }
+  return shown + (bytes.size() > 400 ? "\"..." : "\"");
+}
+
+conversionResult runProgram(std::string_view input, std::int32_t rowLength, bool zeroLabel,
+                            std::size_t blockSize, std::string& output, std::string& console) {
+  std::istringstream in{std::string(input)};
+  std::ostringstream out;
+  std::ostringstream consoleOut;
+  const conversionResult result =
+      blockSize == 0 ? formatSpaceDelimited(in, out, rowLength, zeroLabel, consoleOut)
+                     : formatSpaceDelimited(in, out, rowLength, zeroLabel, consoleOut, blockSize);
+  output = out.str();
+  console = consoleOut.str();
+  return result;
+}
+
+// The reference and the program at every block size give exactly the
+// expected output bytes, console lines and result.
+void expectConversion(std::string_view input, std::int32_t rowLength, bool zeroLabel,
+                      std::string_view expectedOutput, std::string_view expectedConsole,
+                      const conversionResult& expected) {
+  const std::string context = "input " + shownBytes(input) + ", row length " +
+                              std::to_string(rowLength) + ", zero label " +
+                              (zeroLabel ? "on" : "off");
+  std::string output;
+  std::string console;
+  const conversionResult referenceResult =
+      referenceSpaceDelimited(input, rowLength, zeroLabel, output, console);
+  EXPECT_EQ(shownBytes(output), shownBytes(expectedOutput)) << "reference, " << context;
+  EXPECT_EQ(console, expectedConsole) << "reference, " << context;
+  EXPECT_EQ(describe(referenceResult), describe(expected)) << "reference, " << context;
+  for (const std::size_t blockSize : blockSizes) {
+    const conversionResult result =
+        runProgram(input, rowLength, zeroLabel, blockSize, output, console);
+    const std::string where = "block size " + std::to_string(blockSize) + ", " + context;
+    EXPECT_EQ(shownBytes(output), shownBytes(expectedOutput)) << where;
+    EXPECT_EQ(console, expectedConsole) << where;
+    EXPECT_EQ(describe(result), describe(expected)) << where;
+  }
+}
+
+void expectTable(const std::vector<conversionCase>& cases) {
+  for (const auto& [input, rowLength, zeroLabel, output, stop, detail] : cases)
+    expectConversion(input, rowLength, zeroLabel, output, "", {stop, detail});
+}
+
+// The program at one block size gives what the reference gives.
+bool agreesWithReference(std::string_view input, std::int32_t rowLength, bool zeroLabel,
+                         std::size_t blockSize) {
+  std::string expectedOutput;
+  std::string expectedConsole;
+  const conversionResult expected =
+      referenceSpaceDelimited(input, rowLength, zeroLabel, expectedOutput, expectedConsole);
+  std::string output;
+  std::string console;
+  const conversionResult result =
+      runProgram(input, rowLength, zeroLabel, blockSize, output, console);
+  const bool same = output == expectedOutput && console == expectedConsole && result == expected;
+  EXPECT_TRUE(same) << "input " << shownBytes(input) << ", row length " << rowLength
+                    << ", zero label " << zeroLabel << ", block size " << blockSize
+                    << "\n  program:   " << shownBytes(output) << " " << describe(result)
+                    << " console " << shownBytes(console) << "\n  reference: "
+                    << shownBytes(expectedOutput) << " " << describe(expected) << " console "
+                    << shownBytes(expectedConsole);
+  return same;
+}
+
+std::string endedInside(int row, int written, long long perRow) {
+  return "The input ended inside row " + std::to_string(row) + ", after " +
+         std::to_string(written) + " of " + std::to_string(perRow) + " values.";
+}
+
+std::string notANumber(int row, int column, std::string_view text) {
+  return "Row " + std::to_string(row) + ", value " + std::to_string(column) + ": \"" +
+         std::string(text) + "\" is not a number; the rest of the input was not converted.";
+}
+
+TEST(SpaceConversion, RowsAndLineEnds) {
+  const auto complete = conversionStop::complete;
+  expectTable({
+      {"", 3, false, "", complete, ""},
+      {" \t\n\v\f\r  \r\n", 3, false, "", complete, ""},
+      {"1 2 3\n4 5 6\n", 3, false, "1 1:2 2:3\n4 1:5 2:6\n", complete, ""},
+      {"1 2 3\n4 5 6", 3, false, "1 1:2 2:3\n4 1:5 2:6\n", complete, ""},
+      {"1 2 3 4 5 6", 3, false, "1 1:2 2:3\n4 1:5 2:6\n", complete, ""},
+      {"1\n2\n3\n4\n5\n6\n", 3, false, "1 1:2 2:3\n4 1:5 2:6\n", complete, ""},
+      {"1\t2\t3\n4\t5\t6\n", 3, false, "1 1:2 2:3\n4 1:5 2:6\n", complete, ""},
+      {"1 2 3\r\n4 5 6\r\n", 3, false, "1 1:2 2:3\n4 1:5 2:6\n", complete, ""},
+      {"\r\n\r\n  1\v2\f3 \t\r\n\n4   5\r6\r\n\r\n", 3, false, "1 1:2 2:3\n4 1:5 2:6\n",
+       complete, ""},
+      // Line ends play no part in cutting rows.
+      {"1 2\n3 4\n5 6\n", 3, false, "1 1:2 2:3\n4 1:5 2:6\n", complete, ""},
+      {"7 8 9 10 11\n", 5, false, "7 1:8 2:9 3:10 4:11\n", complete, ""},
+  });
+}
+
+TEST(SpaceConversion, InputEndsInsideRow) {
+  const auto bad = conversionStop::badInput;
+  expectTable({
+      {"1 2 3 4 5", 3, false, "1 1:2 2:3\n4 1:5 ", bad, endedInside(2, 2, 3)},
+      {"1 2 3 4", 3, false, "1 1:2 2:3\n4 ", bad, endedInside(2, 1, 3)},
+      {"1 2 3 4\n\n", 3, false, "1 1:2 2:3\n4 ", bad, endedInside(2, 1, 3)},
+      {"1", 3, false, "1 ", bad, endedInside(1, 1, 3)},
+      {"0", 3, true, "-1 ", bad, endedInside(1, 1, 3)},
+      {"1 2", 1, false, "1 1:2\n", conversionStop::complete, ""},
+      {"1 2 3", 1, false, "1 1:2\n3 ", bad, endedInside(2, 1, 2)},
+      {"1 2 3", -1, false, "1 1:2\n3 ", bad, endedInside(2, 1, 2)},
+      {"1 2 3 4 5 6", 7, false, "1 1:2 2:3 3:4 4:5 5:6 ", bad, endedInside(1, 6, 7)},
+  });
+}
+
+// Every value is read as a number and written as number text.
+TEST(SpaceConversion, NumberText) {
+  const auto complete = conversionStop::complete;
+  expectTable({
+      {"2.50 3 3.0 +3 3e0\n", 5, false, "2.5 1:3 2:3 3:3 4:3\n", complete, ""},
+      {"-0.25 -0 0.0001 0.00001 1e-7\n", 5, false, "-0.25 1:0 2:0.0001 3:1e-005 4:1e-007\n",
+       complete, ""},
+      {"0.000123456789 3.14159265 99.99999 123456 100000.5\n", 5, false,
+       "0.000123457 1:3.14159 2:100 3:123456 4:100001\n", complete, ""},
+      {"999999.5 1234567 6.02e23 -1.5e-10 1e100\n", 5, false,
+       "1e+006 1:1.23457e+006 2:6.02e+023 3:-1.5e-010 4:1e+100\n", complete, ""},
+      {"0 1.50 2 -0.25 1e-7\n", 5, true, "-1 1:1.5 2:2 3:-0.25 4:1e-007\n", complete, ""},
+      // Forms the grammar allows: a bare point on either side, upper-case
+      // exponent, signed exponent, leading zeros.
+      {"5. .5 -.5 1E2 1e+2 1e-2 007\n", 7, false, "5 1:0.5 2:-0.5 3:100 4:100 5:0.01 6:7\n",
+       complete, ""},
+      // The extremes of the normal doubles read; 0 with any exponent is 0.
+      {"1.7976931348623157e308 2.2250738585072014e-308 0e-999\n", 3, false,
+       "1.79769e+308 1:2.22507e-308 2:0\n", complete, ""},
+  });
+}
+
+TEST(SpaceConversion, ZeroLabel) {
+  const auto complete = conversionStop::complete;
+  expectTable({
+      {"0 0 0\n0.0 1 2\n-0 1 2\n0e3 1 2\n+0.000 1 2\n", 3, true,
+       "-1 1:0 2:0\n-1 1:1 2:2\n-1 1:1 2:2\n-1 1:1 2:2\n-1 1:1 2:2\n", complete, ""},
+      {"0.0001 0 0\n1 0 0\n0.0000001 5 5\n", 3, true,
+       "0.0001 1:0 2:0\n1 1:0 2:0\n1e-007 1:5 2:5\n", complete, ""},
+      {"0 1 2\n-0 1 2\n", 3, false, "0 1:1 2:2\n0 1:1 2:2\n", complete, ""},
+  });
+}
+
+// A read that yields no value ends the conversion; the row so far stays.
+TEST(SpaceConversion, TextThatIsNotANumber) {
+  const auto bad = conversionStop::badInput;
+  expectTable({
+      {"1 2 x 4 5 6", 3, false, "1 1:2 ", bad, notANumber(1, 3, "x")},
+      {"1 2 3e 4", 3, false, "1 1:2 ", bad, notANumber(1, 3, "3e")},
+      {"1 2 3x 4", 3, false, "1 1:2 2:3\n", bad, notANumber(2, 1, "x")},
+      {"1,2,3\n", 3, false, "1 ", bad, notANumber(1, 2, ",2,3")},
+      {"1 2 3e+x", 3, false, "1 1:2 ", bad, notANumber(1, 3, "3e+x")},
+      {"1 2 3E-", 3, false, "1 1:2 ", bad, notANumber(1, 3, "3E-")},
+      {"1 1e5e3 7", 3, false, "1 1:100000 ", bad, notANumber(1, 3, "e3")},
+      {"1 2 3\n4 5 6\nabc 8 9\n", 3, false, "1 1:2 2:3\n4 1:5 2:6\n", bad,
+       notANumber(3, 1, "abc")},
+      {"- + . +. -e1 e1", 3, false, "", bad, notANumber(1, 1, "-")},
+      {"1 +", 3, false, "1 ", bad, notANumber(1, 2, "+")},
+      {"1 .", 3, false, "1 ", bad, notANumber(1, 2, ".")},
+      {"1 .e1", 3, false, "1 ", bad, notANumber(1, 2, ".e1")},
+      {"1 inf", 3, false, "1 ", bad, notANumber(1, 2, "inf")},
+      {"1 nan", 3, false, "1 ", bad, notANumber(1, 2, "nan")},
+      {"1 -Infinity", 3, false, "1 ", bad, notANumber(1, 2, "-Infinity")},
+      {"1 0x1p3", 3, false, "1 1:0 ", bad, notANumber(1, 3, "x1p3")},
+      {"1 1,000 2", 3, false, "1 1:1 ", bad, notANumber(1, 3, ",000")},
+      // Out of range: overflow, and nonzero values below the normal doubles.
+      {"1 1e400", 3, false, "1 ", bad, notANumber(1, 2, "1e400")},
+      {"1 -1.8e308", 3, false, "1 ", bad, notANumber(1, 2, "-1.8e308")},
+      {"1 1e-400", 3, false, "1 ", bad, notANumber(1, 2, "1e-400")},
+      {"1 4.9e-324", 3, false, "1 ", bad, notANumber(1, 2, "4.9e-324")},
+      {"1 2.2250738585072009e-308", 3, false, "1 ", bad,
+       notANumber(1, 2, "2.2250738585072009e-")},
+      {"1 1e400x", 3, false, "1 ", bad, notANumber(1, 2, "1e400x")},
+      // The text runs to the next white space, at most 20 bytes.
+      {"5 abcdefghijklmnopqrstuvwxyz 1", 3, false, "5 ", bad,
+       notANumber(1, 2, "abcdefghijklmnopqrst")},
+      {"5 12345678901234567890123e", 3, false, "5 ", bad,
+       notANumber(1, 2, "12345678901234567890")},
+      {"5 x\ty", 3, false, "5 ", bad, notANumber(1, 2, "x")},
+      {"5 x\r\n", 3, false, "5 ", bad, notANumber(1, 2, "x")},
+      {"5 x\vy", 3, false, "5 ", bad, notANumber(1, 2, "x")},
+      {"5 x\fy", 3, false, "5 ", bad, notANumber(1, 2, "x")},
+  });
+}
+
+// NUL, DEL, 0xFF and other bytes outside printable ASCII are not white
+// space; the message shows them as \xNN.
+TEST(SpaceConversion, BytesOutsidePrintableAscii) {
+  const auto bad = conversionStop::badInput;
+  expectTable({
+      {"1 2\0 3"s, 3, false, "1 1:2 ", bad, notANumber(1, 3, "\\x00")},
+      {"\0"s, 3, false, "", bad, notANumber(1, 1, "\\x00")},
+      {"1 \xff\xfe", 3, false, "1 ", bad, notANumber(1, 2, "\\xFF\\xFE")},
+      {"1 2\xff", 3, false, "1 1:2 ", bad, notANumber(1, 3, "\\xFF")},
+      {"1 \x7f\x01\x1b" "a", 3, false, "1 ", bad, notANumber(1, 2, "\\x7F\\x01\\x1Ba")},
+      {"1 \xc2\xa0" "2", 3, false, "1 ", bad, notANumber(1, 2, "\\xC2\\xA02")},
+      {"1 2 3\n\x85" "4", 3, false, "1 1:2 2:3\n", bad, notANumber(2, 1, "\\x85" "4")},
+      {"1 ~\x80" "abcdefghijklmnopqrstu", 3, false, "1 ", bad,
+       notANumber(1, 2, "~\\x80" "abcdefghijklmnopqr")},
+  });
+}
+
+// Only a zero remainder closes a row: the row length acts as its
+// magnitude, and 1 closes a row at the first attribute.
+TEST(SpaceConversion, RowLengthMagnitude) {
+  const auto complete = conversionStop::complete;
+  const auto bad = conversionStop::badInput;
+  expectTable({
+      {"5 6 7 8", 1, false, "5 1:6\n7 1:8\n", complete, ""},
+      {"5 6 7 8", -1, false, "5 1:6\n7 1:8\n", complete, ""},
+      {"5 6 7 8", 2, false, "5 1:6\n7 1:8\n", complete, ""},
+      {"1 2 3 4 5 6", -3, false, "1 1:2 2:3\n4 1:5 2:6\n", complete, ""},
+      {"1 2 3 4 5 6", -2, false, "1 1:2\n3 1:4\n5 1:6\n", complete, ""},
+      {"0 2 0 4", -2, true, "-1 1:2\n-1 1:4\n", complete, ""},
+      {"1 2 3", INT32_MAX, false, "1 1:2 2:3 ", bad, endedInside(1, 3, 2147483647LL)},
+      {"1 2 3", INT32_MIN, false, "1 1:2 2:3 ", bad, endedInside(1, 3, 2147483648LL)},
+      {"1 2 3", -INT32_MAX, false, "1 1:2 2:3 ", bad, endedInside(1, 3, 2147483647LL)},
+  });
+}
+
+// Rows 1..count, each "i 1 2"; written "i 1:1 2:2".
+std::pair<std::string, std::string> numberedRows(int count) {
+  std::string input;
+  std::string output;
+  for (int i = 1; i <= count; ++i) {
+    input += std::to_string(i) + " 1 2\n";
+    output += std::to_string(i) + " 1:1 2:2\n";
+  }
+  return {input, output};
+}
+
+TEST(SpaceConversion, ProgressLines) {
+  const auto complete = conversionStop::complete;
+  {
+    const auto [input, output] = numberedRows(99);
+    expectConversion(input, 3, false, output, "", {complete, ""});
+  }
+  {
+    const auto [input, output] = numberedRows(100);
+    expectConversion(input, 3, false, output, "Reading Row: 100..\n", {complete, ""});
+  }
+  {
+    const auto [input, output] = numberedRows(250);
+    expectConversion(input, 3, false, output, "Reading Row: 100..\nReading Row: 200..\n",
+                     {complete, ""});
+  }
+  {
+    // A row cut short by the end of the input is never counted.
+    const auto [input, output] = numberedRows(100);
+    expectConversion(input + "101 1", 3, false, output + "101 1:1 ", "Reading Row: 100..\n",
+                     {conversionStop::badInput, endedInside(101, 2, 3)});
+  }
+  {
+    // Nor is a row cut short by text that is not a number.
+    const auto [input, output] = numberedRows(199);
+    expectConversion(input + "200 1 x", 3, false, output + "200 1:1 ", "Reading Row: 100..\n",
+                     {conversionStop::badInput, notANumber(200, 3, "x")});
+  }
+  {
+    // Row length 1: two values per row.
+    std::string input;
+    std::string output;
+    for (int i = 1; i <= 300; ++i) {
+      input += std::to_string(i) + "\n0\n";
+      output += std::to_string(i) + " 1:0\n";
+    }
+    expectConversion(input, 1, false, output,
+                     "Reading Row: 100..\nReading Row: 200..\nReading Row: 300..\n",
+                     {complete, ""});
+  }
+}
+
+// A row far longer than the program's row buffer arrives whole, complete
+// or cut short.
+TEST(SpaceConversion, RowLongerThan64KiB) {
+  const int attributes = 30000;
+  std::string input = "-0.125";
+  std::string output = "-0.125";
+  for (int k = 1; k <= attributes; ++k) {
+    input += k % 10 == 0 ? "\n" : " \t";
+    input += std::to_string(k) + ".50";
+    output += ' ';
+    output += std::to_string(k) + ":" + std::to_string(k) + ".5";
+  }
+  ASSERT_GT(output.size(), std::size_t{1} << 17);
+  expectConversion(input + "\n", attributes + 1, false, output + "\n", "",
+                   {conversionStop::complete, ""});
+  expectConversion(input + "\n" + input, -(attributes + 1), false,
+                   output + "\n" + output + "\n", "", {conversionStop::complete, ""});
+  // One value short: every pair so far followed by its space.
+  const std::size_t lastValue = input.rfind('\n');
+  const std::size_t lastPair = output.rfind(' ');
+  expectConversion(input.substr(0, lastValue), attributes + 1, false,
+                   output.substr(0, lastPair + 1), "",
+                   {conversionStop::badInput, endedInside(1, attributes, attributes + 1)});
+  expectConversion(input.substr(0, lastValue) + " 1e", attributes + 1, false,
+                   output.substr(0, lastPair + 1), "",
+                   {conversionStop::badInput, notANumber(1, attributes + 1, "1e")});
+}
+
+// A number token much longer than any input block is read whole.
+TEST(SpaceConversion, LongNumberTokens) {
+  const std::string zeros(100000, '0');
+  const auto complete = conversionStop::complete;
+  expectTable({
+      {std::string("0.") + zeros + "15e100001 " + zeros + "7 " + "3" + zeros + "e-100000", 3, false,
+       "1.5 1:7 2:3\n", complete, ""},
+      {std::string("1 2 -") + zeros + "." + zeros, 3, true, "1 1:2 2:0\n", complete, ""},
+      {std::string("-0.") + zeros + " 2 3", 3, true, "-1 1:2 2:3\n", complete, ""},
+      {std::string("1 2 1") + zeros + "e", 3, false, "1 1:2 ", conversionStop::badInput,
+       notANumber(1, 3, std::string("1") + zeros.substr(0, 19))},
+      {std::string("1 2 1") + zeros + "e-99000", 3, false, "1 1:2 ", conversionStop::badInput,
+       notANumber(1, 3, std::string("1") + zeros.substr(0, 19))},
+  });
+}
+
+TEST(SpaceConversion, WriteFailureStopsAtOnce) {
+  std::string longRow = "1";
+  for (int k = 0; k < 20000; ++k) longRow += " 2.5";
+  const std::vector<std::tuple<std::string, std::int32_t>> cases = {
+      {"1 2 3\n4 5 6\n", 3},
+      {"1 2", 3},  // only a partial row to write
+      {"1 2 x", 3},
+      {numberedRows(250).first, 3},
+      {longRow, 30000},  // written in pieces before its end
+  };
+  for (const auto& [input, rowLength] : cases) {
+    for (const std::size_t blockSize : blockSizes) {
+      std::ofstream out("/dev/full");
+      ASSERT_TRUE(out.is_open());
+      std::istringstream in(input);
+      std::ostringstream console;
+      const conversionResult result =
+          blockSize == 0 ? formatSpaceDelimited(in, out, rowLength, false, console)
+                         : formatSpaceDelimited(in, out, rowLength, false, console, blockSize);
+      EXPECT_EQ(describe(result),
+                describe({conversionStop::writeFailed, "No space left on device"}))
+          << "input " << shownBytes(input) << ", block size " << blockSize;
+      EXPECT_EQ(console.str(), "") << "input " << shownBytes(input);
+    }
+  }
+}
+
+TEST(SpaceConversion, ReadFailure) {
+  for (const std::size_t blockSize : blockSizes) {
+    std::ifstream in("/tmp");
+    ASSERT_TRUE(in.is_open()) << "a directory opens for reading on this system";
+    std::ostringstream out;
+    std::ostringstream console;
+    const conversionResult result =
+        blockSize == 0 ? formatSpaceDelimited(in, out, 3, false, console)
+                       : formatSpaceDelimited(in, out, 3, false, console, blockSize);
+    EXPECT_EQ(describe(result), describe({conversionStop::readFailed, "Is a directory"}))
+        << "block size " << blockSize;
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+// Small random inputs, mostly numbers and white space with a little that
+// is not, compared with the reference at every block size from 1 to 9.
+TEST(SpaceConversion, RandomAgainstReference) {
+  std::mt19937 random(20240611);
+  const std::string alphabet = "0123456789.-+eE ,\t\r\n x";
+  const std::string rare = "\v\f\0\xff"s;
+  int failures = 0;
+  for (int round = 0; round < 20000 && failures < 10; ++round) {
+    std::string input;
+    const auto length = std::uniform_int_distribution<int>(0, 40)(random);
+    for (int i = 0; i < length; ++i) {
+      const auto pick = std::uniform_int_distribution<std::size_t>(0, 99)(random);
+      if (pick == 0)
+        input += rare[std::uniform_int_distribution<std::size_t>(0, rare.size() - 1)(random)];
+      else
+        input += alphabet[pick % alphabet.size()];
+    }
+    auto rowLength = std::uniform_int_distribution<std::int32_t>(1, 6)(random);
+    if (std::uniform_int_distribution<int>(0, 3)(random) == 0) rowLength = -rowLength;
+    const bool zeroLabel = std::uniform_int_distribution<int>(0, 1)(random) == 1;
+    for (std::size_t blockSize = 1; blockSize <= 9; ++blockSize) {
+      if (!agreesWithReference(input, rowLength, zeroLabel, blockSize)) {
+        ++failures;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
