@@ -1,0 +1,141 @@
+// Reading a value, against the slow reference. The whole input is one token:
+//   - readNumber over the whole token yields a value exactly when
+//     referenceReadNumber does, and the same double bit for bit;
+//   - ptr and ec agree with each other: a value or an out-of-range number
+//     ends where no character could continue it, and the reference reads the
+//     same prefix the same way;
+//   - readSplitNumber, fed the same token in two blocks through its refill,
+//     ends at the same place with the same outcome and value, for every
+//     split point of a short token and a spread of them for a long one.
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "fuzz_common.h"
+#include "number_reading.h"
+#include "reference.h"
+
+namespace {
+
+std::string describeOutcome(std::errc ec, double value, std::size_t end) {
+  std::string text = ec == std::errc{}                        ? "value " + describeDouble(value)
+                     : ec == std::errc::invalid_argument      ? std::string("invalid_argument")
+                     : ec == std::errc::result_out_of_range   ? std::string("result_out_of_range")
+                                                              : std::string("unexpected errc");
+  return text + ", ends after " + std::to_string(end) + " chars";
+}
+
+// Whether next can extend the complete number text: a digit always, a point
+// when there is neither a point nor an exponent yet, an exponent letter when
+// there is none yet. A sign never can.
+bool canGoOn(std::string_view number, char next) {
+  const bool hasExponent = number.find_first_of("eE") != std::string_view::npos;
+  if (next >= '0' && next <= '9') return true;
+  if (next == '.') return !hasExponent && number.find('.') == std::string_view::npos;
+  if (next == 'e' || next == 'E') return !hasExponent;
+  return false;
+}
+
+// readSplitNumber over token cut at split, each part in a buffer of its own
+// exact size so that AddressSanitizer sees a read past either.
+void checkSplit(std::string_view token, std::size_t split, std::errc wholeEc, double wholeValue,
+                std::size_t wholeEnd) {
+  const std::string_view parts[2] = {token.substr(0, split), token.substr(split)};
+  std::unique_ptr<char[]> buffers[2];
+  for (int i = 0; i < 2; ++i) {
+    buffers[i] = std::make_unique<char[]>(parts[i].size());
+    parts[i].copy(buffers[i].get(), parts[i].size());
+  }
+  int loaded = 0;  // how many parts have been handed out
+  const char* cur = buffers[0].get();
+  const char* end = cur;
+  auto refill = [&]() -> bool {
+    while (loaded < 2) {
+      const int i = loaded++;
+      if (parts[i].empty()) continue;  // a refill never hands out an empty block
+      cur = buffers[i].get();
+      end = cur + parts[i].size();
+      return true;
+    }
+    return false;
+  };
+  refill();
+
+  double value = 0;
+  std::string consumed;
+  const std::errc ec = readSplitNumber(cur, end, refill, value, consumed);
+  // Where cur stopped, counted from the start of the token.
+  std::size_t stopped = token.size();
+  if (cur != end) {
+    const int i = loaded - 1;
+    stopped = (i == 0 ? 0 : split) + static_cast<std::size_t>(cur - buffers[i].get());
+  }
+
+  const std::string program = describeOutcome(ec, value, stopped) + " (split at " +
+                              std::to_string(split) + ", consumed " + quoted(consumed) + ")";
+  const std::string whole = "readNumber: " + describeOutcome(wholeEc, wholeValue, wholeEnd);
+  FUZZ_CHECK(ec == wholeEc && stopped == wholeEnd, token, program, whole);
+  FUZZ_CHECK(ec != std::errc{} || sameBits(value, wholeValue), token, program, whole);
+  FUZZ_CHECK(consumed == token.substr(0, std::min<std::size_t>(stopped, 20)), token, program,
+             whole);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view token(reinterpret_cast<const char*>(data), size);
+  const char* const first = token.data();
+  const char* const last = first + token.size();
+
+  double value = 0;
+  const auto [ptr, ec] = readNumber(first, last, value);
+  const auto readTo = static_cast<std::size_t>(ptr - first);
+  const std::string program = describeOutcome(ec, value, readTo);
+
+  FUZZ_CHECK(ptr >= first && ptr <= last, token, program, "a pointer inside the token");
+  FUZZ_CHECK(ec == std::errc{} || ec == std::errc::invalid_argument ||
+                 ec == std::errc::result_out_of_range,
+             token, program, "one of the three outcomes");
+
+  // The whole token as one value.
+  const std::optional<double> wholeProgram =
+      ec == std::errc{} && ptr == last ? std::optional<double>(value) : std::nullopt;
+  const std::optional<double> wholeReference = referenceReadNumber(token);
+  FUZZ_CHECK(wholeProgram.has_value() == wholeReference.has_value() &&
+                 (!wholeProgram || sameBits(*wholeProgram, *wholeReference)),
+             token, program, describeDouble(wholeReference));
+
+  // The prefix the read took, when it took a number.
+  if (ec != std::errc::invalid_argument) {
+    const std::string_view number = token.substr(0, readTo);
+    const std::optional<double> prefixReference = referenceReadNumber(number);
+    const std::string reference = "prefix " + quoted(number) + ": " + describeDouble(prefixReference);
+    FUZZ_CHECK(readTo > 0, token, program, reference);
+    FUZZ_CHECK(ptr == last || !canGoOn(number, *ptr), token, program,
+               "the number to go on through " + quoted(token.substr(readTo, 1)));
+    if (ec == std::errc{}) {
+      FUZZ_CHECK(prefixReference && sameBits(value, *prefixReference), token, program, reference);
+    } else {
+      FUZZ_CHECK(!prefixReference, token, program, reference);
+    }
+  }
+
+  // The same token across two blocks. Every split point of a short token;
+  // about 64 spread over a long one, plus both ends and their neighbours.
+  const std::size_t step = token.size() <= 64 ? 1 : token.size() / 64;
+  for (std::size_t split = 0; split <= token.size(); split += step)
+    checkSplit(token, split, ec, value, readTo);
+  if (step > 1) {
+    checkSplit(token, 1, ec, value, readTo);
+    checkSplit(token, token.size() - 1, ec, value, readTo);
+    checkSplit(token, token.size(), ec, value, readTo);
+  }
+  return 0;
+}
