@@ -1,0 +1,430 @@
+// The whole program on a real pseudo-terminal, answered the way a person
+// types: each answer only once its prompt is on the screen, each line ended
+// by the Enter key (a carriage return, which the terminal hands on as a line
+// feed). The terminal echoes what is typed and writes "\n" as "\r\n", so the
+// expected screens below are written that way.
+//
+// Every wait has a deadline: a program that hangs fails the test and is
+// killed when the test ends.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using steadyClock = std::chrono::steady_clock;
+
+// Long enough for a slow, shared machine; only a hang ever waits this long.
+constexpr auto deadline = 5s;
+// How long a pause must hold before it counts as waiting.
+constexpr auto holdTime = 300ms;
+
+const std::string pausePrompt = "Press any key to continue . . .";
+const std::string stars(66, '*');
+
+const std::string inputText = "0 1 2\n3 4 5\n";
+const std::string convertedText = "-1 1:1 2:2\n3 1:4 2:5\n";
+
+// The answers of every run here, each after the prompt text that asks for
+// it: an output name, an input name that fails, one that opens, two
+// attributes, 0 labels to -1, space delimited, then the verification answer.
+std::vector<std::pair<std::string, std::string>> answers(const std::string& verify) {
+  return {{"Enter a file name for the new formatted text file: ", "out.txt"},
+          {"Enter the name of the input data file: ", "missing.txt"},
+          {"Enter the name of the input data file: ", "in.txt"},
+          {"How many attributes (exlcuding the classifier) are in the input file? ", "2"},
+          {"Would you like to convert the 0 classifications to -1? (y/n): ", "y"},
+          {"c: Comma delimited\n", "s"},
+          {"Do you want to verify your selections? (y/n)", verify}};
+}
+
+// The console up to the verification answer, with the typed answers shown
+// when the terminal echoes them, and the line end the console writes.
+std::string dialogueText(const std::string& verify, bool echoed, const std::string& lineEnd) {
+  const auto typed = [&](const std::string& answer) {
+    return echoed ? answer + lineEnd : std::string{};
+  };
+  return "This program will take either space, tab or comma delimited" + lineEnd +
+         "files and put them into the required formatting for SVMlight." + lineEnd + lineEnd +
+         "Enter a file name for the new formatted text file: " + typed("out.txt") +
+         "Enter the name of the input data file: " + typed("missing.txt") +
+         "Unable to open file named missing.txt" + lineEnd + "Please try again." + lineEnd +
+         "Enter the name of the input data file: " + typed("in.txt") +
+         "How many attributes (exlcuding the classifier) are in the input file? " + typed("2") +
+         "Would you like to convert the 0 classifications to -1? (y/n): " + typed("y") +
+         lineEnd + "How is the current input file delimited: " + lineEnd +
+         "s: Space or Tab delimited" + lineEnd + "c: Comma delimited" + lineEnd + typed("s") +
+         "Do you want to verify your selections? (y/n)" + typed(verify);
+}
+
+std::string summaryText(const std::string& lineEnd) {
+  return lineEnd + "Here is a summary of your Selections: " + lineEnd + stars + lineEnd +
+         "Output: out.txt  Input: missing.txt  Input: in.txt" + lineEnd +
+         "Number of Attributes (not including response): 2" + lineEnd +
+         "Converting 0 values to -1 for classification: Yes" + lineEnd + stars + lineEnd;
+}
+
+std::string endText(const std::string& lineEnd) {
+  return "File formatting complete." + lineEnd + pausePrompt + lineEnd;
+}
+
+fs::path makeRunDirectory() {
+  std::string pattern = (fs::temp_directory_path() / "delim2svm-tty-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  std::ofstream(fs::path(pattern) / "in.txt", std::ios::binary) << inputText;
+  return pattern;
+}
+
+std::string readWholeFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The terminal writes "\n" as "\r\n".
+std::string onScreen(std::string_view text) {
+  std::string screen;
+  for (const char c : text) {
+    if (c == '\n') screen += '\r';
+    screen += c;
+  }
+  return screen;
+}
+
+// Appends what fd delivers before `until`; false when nothing came by then
+// or the other side has gone.
+bool readSome(int fd, std::string& seen, steadyClock::time_point until) {
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - steadyClock::now()).count();
+    if (left <= 0) return false;
+    pollfd ready{fd, POLLIN, 0};
+    const int count = poll(&ready, 1, static_cast<int>(left));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    std::array<char, 4096> buffer{};
+    const ssize_t got = read(fd, buffer.data(), buffer.size());
+    if (got <= 0) return false;
+    seen.append(buffer.data(), static_cast<std::size_t>(got));
+    return true;
+  }
+}
+
+// Reads until `text` shows up in `seen` at or after `from`; `from` then
+// moves past it.
+bool readUntil(int fd, std::string& seen, std::size_t& from, std::string_view text) {
+  const auto until = steadyClock::now() + deadline;
+  for (;;) {
+    if (const auto at = seen.find(text, from); at != std::string::npos) {
+      from = at + text.size();
+      return true;
+    }
+    if (!readSome(fd, seen, until)) return false;
+  }
+}
+
+// Everything fd delivers for `period`.
+void readFor(int fd, std::string& seen, steadyClock::duration period) {
+  const auto until = steadyClock::now() + period;
+  while (steadyClock::now() < until) {
+    if (!readSome(fd, seen, until)) std::this_thread::sleep_for(5ms);
+  }
+}
+
+void type(int fd, std::string_view keys) {
+  ASSERT_EQ(write(fd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+// The child's exit status once it has exited, without reaping it (so its pid
+// cannot be reused before the guard below reaps it); nothing if it is still
+// running after `period`.
+std::optional<int> exitStatusWithin(pid_t child, steadyClock::duration period) {
+  const auto until = steadyClock::now() + period;
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == child) {
+      return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+    }
+    if (steadyClock::now() >= until) return std::nullopt;
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+// Kills and reaps the child, closes its ends and removes its directory when
+// the test is over, however it ended.
+std::shared_ptr<void> cleanUp(pid_t child, std::vector<int> fds, fs::path dir) {
+  return {nullptr, [child, fds, dir](void*) {
+            if (child > 0) {
+              kill(child, SIGKILL);
+              waitpid(child, nullptr, 0);
+            }
+            for (const int fd : fds) close(fd);
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+          }};
+}
+
+// Starts the program in `dir` on a new pseudo-terminal. Returns the child,
+// the master side (the keyboard and the screen) and a slave side held open
+// here, so that the terminal and its settings outlive the program and any
+// key it left unread can be counted.
+std::tuple<pid_t, int, int> startOnTerminal(const fs::path& dir) {
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    if (chdir(dir.c_str()) == 0) execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, nullptr);
+    _exit(127);
+  }
+  if (child < 0) return {-1, -1, -1};
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  return {child, master, slave};
+}
+
+// Types each answer once its prompt has appeared.
+testing::AssertionResult answerPrompts(int master, std::string& seen, std::size_t& from,
+                                       const std::string& verify) {
+  for (const auto& [prompt, answer] : answers(verify)) {
+    const std::string shown = onScreen(prompt);
+    if (!readUntil(master, seen, from, shown)) {
+      return testing::AssertionFailure() << "no prompt \"" << prompt << "\"; the screen:\n"
+                                         << seen;
+    }
+    if (write(master, (answer + "\r").data(), answer.size() + 1) !=
+        static_cast<ssize_t>(answer.size() + 1)) {
+      return testing::AssertionFailure() << "could not type " << answer;
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+bool singleKeys(int fd) {
+  termios settings{};
+  return tcgetattr(fd, &settings) == 0 && (settings.c_lflag & ICANON) == 0;
+}
+
+// At a pause: the prompt is on the screen, the terminal takes single keys,
+// and for a while the program stays put, prints nothing more and leaves the
+// output file as it is.
+testing::AssertionResult waitsAtPause(pid_t child, int master, std::string& seen,
+                                      std::size_t& from, const fs::path& outFile,
+                                      const std::string& outText) {
+  if (!readUntil(master, seen, from, onScreen(pausePrompt + "\n"))) {
+    return testing::AssertionFailure() << "no pause; the screen:\n" << seen;
+  }
+  const auto until = steadyClock::now() + deadline;
+  while (!singleKeys(master)) {
+    if (exitStatusWithin(child, 0s) || steadyClock::now() >= until) {
+      return testing::AssertionFailure() << "the terminal never took single keys; the screen:\n"
+                                         << seen;
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  const std::size_t shown = seen.size();
+  readFor(master, seen, holdTime);
+  if (seen.size() != shown) {
+    return testing::AssertionFailure() << "printed during the pause: \"" << seen.substr(shown)
+                                       << "\"";
+  }
+  if (const auto status = exitStatusWithin(child, 0s)) {
+    return testing::AssertionFailure() << "did not wait; exit status " << *status;
+  }
+  if (readWholeFile(outFile) != outText) {
+    return testing::AssertionFailure() << "output file during the pause: \""
+                                       << readWholeFile(outFile) << "\"";
+  }
+  return testing::AssertionSuccess();
+}
+
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// The typed bytes that nobody read, and that whatever reads the terminal
+// after the program (a shell) would get. The terminal is switched to single
+// keys to fetch them, so a half-typed line counts too.
+std::string leftoverKeys(int slave) {
+  termios settings{};
+  if (tcgetattr(slave, &settings) != 0) return "(no settings)";
+  settings.c_lflag &= static_cast<tcflag_t>(~ICANON);
+  settings.c_cc[VMIN] = 0;
+  settings.c_cc[VTIME] = 0;
+  if (tcsetattr(slave, TCSANOW, &settings) != 0) return "(settings not taken)";
+  std::string left;
+  while (readSome(slave, left, steadyClock::now() + 50ms)) {
+  }
+  return left;
+}
+
+// After "y" at the verification prompt: the summary and a pause before
+// anything is converted, then the completion line and a pause with the file
+// complete. Each pause holds until one key (no Enter) is pressed, the key is
+// not echoed, and the terminal ends as it began. Ctrl-C is a key like any
+// other there: it neither ends the program nor leaves the terminal raw.
+TEST(Terminal, PausesWaitForOneKeyAndRestoreTheTerminal) {
+  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+      // verification answer, key at the summary's pause, key at the last pause
+      {"y", "x", "x"},
+      {"Y", "\x03", "q"},
+      {"y", " ", "\x03"},
+  };
+  for (const auto& [verify, summaryKey, lastKey] : cases) {
+    SCOPED_TRACE("verify \"" + verify + "\", keys " + std::to_string(summaryKey[0]) + " then " +
+                 std::to_string(lastKey[0]));
+    const fs::path dir = makeRunDirectory();
+    ASSERT_FALSE(dir.empty());
+    const auto [child, master, slave] = startOnTerminal(dir);
+    ASSERT_GT(child, 0);
+    const auto guard = cleanUp(child, {master, slave}, dir);
+
+    std::string seen;
+    std::size_t from = 0;
+    std::size_t firstPrompt = 0;
+    ASSERT_TRUE(readUntil(master, seen, firstPrompt, "new formatted text file: ")) << seen;
+    termios before{};
+    ASSERT_EQ(tcgetattr(master, &before), 0);
+    ASSERT_TRUE(before.c_lflag & ICANON);
+    ASSERT_TRUE(before.c_lflag & ECHO);
+
+    ASSERT_TRUE(answerPrompts(master, seen, from, verify));
+    ASSERT_TRUE(waitsAtPause(child, master, seen, from, dir / "out.txt", ""));
+    std::string screen = dialogueText(verify, true, "\r\n") + summaryText("\r\n") +
+                         pausePrompt + "\r\n";
+    EXPECT_EQ(seen, screen);
+
+    type(master, summaryKey);
+    ASSERT_TRUE(waitsAtPause(child, master, seen, from, dir / "out.txt", convertedText));
+    screen += endText("\r\n");
+    EXPECT_EQ(seen, screen);
+
+    type(master, lastKey);
+    EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(0));
+    readFor(master, seen, 100ms);
+    EXPECT_EQ(seen, screen);
+    EXPECT_EQ(readWholeFile(dir / "out.txt"), convertedText);
+
+    termios after{};
+    ASSERT_EQ(tcgetattr(master, &after), 0);
+    EXPECT_TRUE(after.c_lflag & ICANON);
+    EXPECT_TRUE(after.c_lflag & ECHO);
+    EXPECT_TRUE(after.c_lflag & ISIG);
+    EXPECT_TRUE(sameSettings(before, after));
+    EXPECT_EQ(leftoverKeys(slave), "");
+  }
+}
+
+// A key that sends several bytes (an arrow key, a function key, a letter
+// outside ASCII) is still one key press: it ends the summary's pause alone,
+// the last pause waits for a key of its own, and nothing of the key is left
+// for whatever reads the terminal after the program.
+TEST(Terminal, KeyOfSeveralBytesIsOnePress) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"arrow up", "\x1b[A"},
+      {"F1", "\x1bOP"},
+      {"e acute", "\xc3\xa9"},
+  };
+  for (const auto& [name, key] : cases) {
+    SCOPED_TRACE(name);
+    const fs::path dir = makeRunDirectory();
+    ASSERT_FALSE(dir.empty());
+    const auto [child, master, slave] = startOnTerminal(dir);
+    ASSERT_GT(child, 0);
+    const auto guard = cleanUp(child, {master, slave}, dir);
+
+    std::string seen;
+    std::size_t from = 0;
+    ASSERT_TRUE(answerPrompts(master, seen, from, "y"));
+    ASSERT_TRUE(waitsAtPause(child, master, seen, from, dir / "out.txt", ""));
+    type(master, key);
+    EXPECT_TRUE(waitsAtPause(child, master, seen, from, dir / "out.txt", convertedText));
+    type(master, key);
+    EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(0));
+    EXPECT_EQ(leftoverKeys(slave), "");
+  }
+}
+
+// Any answer but "y" or "Y" at the verification prompt: no summary and no
+// pause before the conversion; the first pause is the last one, with the
+// file already complete.
+TEST(Terminal, NoSummaryAndNoPauseAfterNo) {
+  const fs::path dir = makeRunDirectory();
+  ASSERT_FALSE(dir.empty());
+  const auto [child, master, slave] = startOnTerminal(dir);
+  ASSERT_GT(child, 0);
+  const auto guard = cleanUp(child, {master, slave}, dir);
+
+  std::string seen;
+  std::size_t from = 0;
+  ASSERT_TRUE(answerPrompts(master, seen, from, "n"));
+  ASSERT_TRUE(waitsAtPause(child, master, seen, from, dir / "out.txt", convertedText));
+  EXPECT_EQ(seen, dialogueText("n", true, "\r\n") + endText("\r\n"));
+  type(master, "x");
+  EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(0));
+}
+
+// The same answers on a pipe: nobody can press a key, so neither pause
+// waits, even with standard input still open, and both pause lines are
+// printed.
+TEST(Terminal, PipeNeverWaits) {
+  const fs::path dir = makeRunDirectory();
+  ASSERT_FALSE(dir.empty());
+  std::array<int, 2> toProgram{};
+  std::array<int, 2> fromProgram{};
+  ASSERT_EQ(pipe(toProgram.data()), 0);
+  ASSERT_EQ(pipe(fromProgram.data()), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(toProgram[0], STDIN_FILENO);
+    dup2(fromProgram[1], STDOUT_FILENO);
+    for (const int fd : {toProgram[0], toProgram[1], fromProgram[0], fromProgram[1]}) close(fd);
+    if (chdir(dir.c_str()) == 0) execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, nullptr);
+    _exit(127);
+  }
+  close(toProgram[0]);
+  close(fromProgram[1]);
+  const auto guard = cleanUp(child, {toProgram[1], fromProgram[0]}, dir);
+
+  std::string typed;
+  for (const auto& [prompt, answer] : answers("y")) typed += answer + "\n";
+  type(toProgram[1], typed);
+
+  std::string seen;
+  const auto until = steadyClock::now() + deadline;
+  while (readSome(fromProgram[0], seen, until)) {
+  }
+  EXPECT_EQ(exitStatusWithin(child, 1s), std::optional<int>(0));
+  EXPECT_EQ(seen, dialogueText("y", false, "\n") + summaryText("\n") + pausePrompt + "\n" +
+                      endText("\n"));
+  EXPECT_EQ(readWholeFile(dir / "out.txt"), convertedText);
+}
+
+}  // namespace
