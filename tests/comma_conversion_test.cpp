@@ -297,6 +297,35 @@ TEST(CommaConversion, FieldLongerThan64KiB) {
   });
 }
 
+// A row of many short or empty values, far longer than the program's row
+// buffer once written with its indexes, arrives whole.
+TEST(CommaConversion, RowOfManyValuesLongerThan64KiB) {
+  const int values = 30000;
+  std::string emptyInput = "0";
+  std::string emptyOutput = "-1";
+  std::string shortInput = "0";
+  std::string shortOutput = "-1";
+  for (int k = 1; k < values; ++k) {
+    emptyInput += ',';
+    emptyOutput += ' ';
+    emptyOutput += std::to_string(k) + ":";
+    shortInput += ",7";
+    shortOutput += ' ';
+    shortOutput += std::to_string(k) + ":7";
+  }
+  ASSERT_GT(emptyOutput.size(), std::size_t{1} << 17);
+  const auto complete = conversionStop::complete;
+  expectTable({
+      {shortInput + "\r\n", values, true, shortOutput + "\n", complete, ""},
+      {emptyInput + "\r\n", values, true, emptyOutput + "\n", complete, ""},
+      {emptyInput + "\n" + emptyInput, -values, true, emptyOutput + "\n" + emptyOutput + "\n",
+       complete, ""},
+      {emptyInput.substr(0, emptyInput.size() - 1), values, true,
+       emptyOutput.substr(0, emptyOutput.rfind(' ') + 1), conversionStop::badInput,
+       endedInside(1, values - 1, values)},
+  });
+}
+
 TEST(CommaConversion, WriteFailureStopsAtOnce) {
   const std::vector<std::tuple<std::string, std::int32_t>> cases = {
       {"1,2,3\n4,5,6\n", 3},
