@@ -1,0 +1,881 @@
+// The built program as a user meets it: started in a fresh folder with its
+// answers on a pipe, its standard output, standard error, output file and
+// exit status compared byte for byte.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+// Whether the program (built with the same flags as this test) runs under
+// AddressSanitizer, whose shadow memory shows in the peak resident size.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitized = true;
+#else
+constexpr bool addressSanitized = false;
+#endif
+#else
+constexpr bool addressSanitized = false;
+#endif
+
+// The console texts, as the program writes them.
+constexpr std::string_view banner =
+    "This program will take either space, tab or comma delimited\n"
+    "files and put them into the required formatting for SVMlight.\n"
+    "\n";
+constexpr std::string_view outputPrompt = "Enter a file name for the new formatted text file: ";
+constexpr std::string_view inputPrompt = "Enter the name of the input data file: ";
+constexpr std::string_view countPrompt =
+    "How many attributes (exlcuding the classifier) are in the input file? ";
+constexpr std::string_view refusedCount = "Please enter a whole number from 0 to 2147483646.\n";
+constexpr std::string_view zeroPrompt =
+    "Would you like to convert the 0 classifications to -1? (y/n): ";
+constexpr std::string_view delimiterMenu =
+    "\n"
+    "How is the current input file delimited: \n"
+    "s: Space or Tab delimited\n"
+    "c: Comma delimited\n";
+constexpr std::string_view refusedDelimiter = "Incorrect entry, please choose s, t or c\n";
+constexpr std::string_view verifyPrompt = "Do you want to verify your selections? (y/n)";
+constexpr std::string_view completeLine = "File formatting complete.\n";
+constexpr std::string_view pauseLine = "Press any key to continue . . .\n";
+constexpr std::string_view inputEndedLine =
+    "Standard input ended before all answers were given; nothing was converted.\n";
+constexpr std::string_view stars =
+    "******************************************************************";
+
+std::string join(std::initializer_list<std::string_view> pieces) {
+  std::string joined;
+  for (const std::string_view piece : pieces) joined += piece;
+  return joined;
+}
+
+// The console of a dialogue with no refused answer, up to the verification
+// answer.
+std::string dialogue() {
+  return join({banner, outputPrompt, inputPrompt, countPrompt, zeroPrompt, delimiterMenu,
+               verifyPrompt});
+}
+
+// The summary shown after "y" at the verification prompt, with its pause.
+std::string summary(std::string_view files, std::string_view count, std::string_view change) {
+  return join({"\nHere is a summary of your Selections: \n", stars, "\n", files, "\n",
+               "Number of Attributes (not including response): ", count, "\n",
+               "Converting 0 values to -1 for classification: ", change, "\n", stars, "\n",
+               pauseLine});
+}
+
+// A fresh empty folder for one test, removed with everything in it when the
+// last copy of the handle goes.
+std::shared_ptr<const fs::path> freshDirectory() {
+  std::string pattern = (fs::temp_directory_path() / "delim2svm-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
+  }
+  return {new fs::path(pattern), [](const fs::path* folder) {
+            std::error_code ignored;
+            fs::remove_all(*folder, ignored);
+            delete folder;
+          }};
+}
+
+void writeFile(const fs::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << file;
+}
+
+// The whole file; "<missing>" when it does not exist.
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "<missing>";
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+programRun runDelim2svm(const fs::path& folder, const std::optional<std::string>& answers) {
+  return runProgram({DELIM2SVM_BINARY}, answers, folder);
+}
+
+void expectRun(const programRun& run, std::string_view out, std::string_view err, int status) {
+  const auto& [runOut, runErr, runStatus, peakKiB, timedOut] = run;
+  EXPECT_FALSE(timedOut) << "the program did not end in time";
+  EXPECT_EQ(runOut, out);
+  EXPECT_EQ(runErr, err);
+  EXPECT_EQ(runStatus, status);
+}
+
+// Answers for in.txt converted into out.txt, "n" at the verification prompt.
+std::string answers(std::string_view count, char zero, char delimiter) {
+  return join({"out.txt\nin.txt\n", count, "\n", std::string(1, zero), "\n",
+               std::string(1, delimiter), "\nn\n"});
+}
+
+// The run converted the whole input.
+void expectCompleted(const programRun& run, std::string_view progress = {}) {
+  expectRun(run, join({dialogue(), progress, completeLine, pauseLine}), "", 0);
+}
+
+// The run stopped with message on standard error: the pause, no completion.
+void expectStopped(const programRun& run, std::string_view message) {
+  expectRun(run, join({dialogue(), pauseLine}), join({message, "\n"}), 1);
+}
+
+// name, input file, attribute count, zero-label answer, delimiter answer,
+// output file, stop message (empty: the whole input converted)
+using conversionCase =
+    std::tuple<const char*, std::string, const char*, char, char, std::string, std::string>;
+
+void checkConversions(const std::vector<conversionCase>& cases) {
+  for (const auto& [name, input, count, zero, delimiter, file, message] : cases) {
+    SCOPED_TRACE(name);
+    const auto folder = freshDirectory();
+    writeFile(*folder / "in.txt", input);
+    const programRun run = runDelim2svm(*folder, answers(count, zero, delimiter));
+    if (message.empty()) {
+      expectCompleted(run);
+    } else {
+      expectStopped(run, message);
+    }
+    EXPECT_EQ(readFile(*folder / "out.txt"), file);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The harness itself: a hang must fail a test, not block it.
+
+TEST(Harness, TimeoutKillsAHangingChild) {
+  const auto folder = freshDirectory();
+  const auto [out, err, status, peakKiB, timedOut] =
+      runProgram({"/bin/sleep", "30"}, ""s, *folder, std::chrono::milliseconds(200));
+  EXPECT_TRUE(timedOut);
+  EXPECT_EQ(status, 128 + SIGKILL);
+}
+
+TEST(Harness, ChildThatReadsNoInput) {
+  const auto folder = freshDirectory();
+  const auto [out, err, status, peakKiB, timedOut] =
+      runProgram({"/bin/true"}, std::string(1 << 20, 'x'), *folder);
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(status, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Typical runs, console spelled out in full.
+
+TEST(TypicalRun, SpaceDelimited) {
+  const auto folder = freshDirectory();
+  writeFile(*folder / "in.txt", "1 2.50 +3 0.00001 1e-7\n0 0.0 -0.25 6.02e23 1234567\n");
+  const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n4\ny\ns\nn\n");
+  expectRun(run,
+            "This program will take either space, tab or comma delimited\n"
+            "files and put them into the required formatting for SVMlight.\n"
+            "\n"
+            "Enter a file name for the new formatted text file: "
+            "Enter the name of the input data file: "
+            "How many attributes (exlcuding the classifier) are in the input file? "
+            "Would you like to convert the 0 classifications to -1? (y/n): \n"
+            "How is the current input file delimited: \n"
+            "s: Space or Tab delimited\n"
+            "c: Comma delimited\n"
+            "Do you want to verify your selections? (y/n)"
+            "File formatting complete.\n"
+            "Press any key to continue . . .\n",
+            "", 0);
+  EXPECT_EQ(readFile(*folder / "out.txt"),
+            "1 1:2.5 2:3 3:1e-005 4:1e-007\n"
+            "-1 1:0 2:-0.25 3:6.02e+023 4:1.23457e+006\n");
+}
+
+TEST(TypicalRun, CommaDelimited) {
+  const auto folder = freshDirectory();
+  writeFile(*folder / "in.txt", "1,2.50,abc,0\n0,x y, 7 ,\n0.0,+3,\"a\",-0\n");
+  const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n3\ny\nc\nn\n");
+  expectRun(run,
+            "This program will take either space, tab or comma delimited\n"
+            "files and put them into the required formatting for SVMlight.\n"
+            "\n"
+            "Enter a file name for the new formatted text file: "
+            "Enter the name of the input data file: "
+            "How many attributes (exlcuding the classifier) are in the input file? "
+            "Would you like to convert the 0 classifications to -1? (y/n): \n"
+            "How is the current input file delimited: \n"
+            "s: Space or Tab delimited\n"
+            "c: Comma delimited\n"
+            "Do you want to verify your selections? (y/n)"
+            "File formatting complete.\n"
+            "Press any key to continue . . .\n",
+            "", 0);
+  EXPECT_EQ(readFile(*folder / "out.txt"),
+            "1 1:2.50 2:abc 3:0\n"
+            "-1 1:x y 2: 7  3:\n"
+            "0.0 1:+3 2:\"a\" 3:-0\n");
+}
+
+TEST(TypicalRun, FailedInputAttemptsThenSuccess) {
+  const auto folder = freshDirectory();
+  writeFile(*folder / "in.txt", "1 2 3\n4 5 6\n");
+  const programRun run = runDelim2svm(*folder, "out.txt\nmissing.txt\n\nin.txt\n2\nn\ns\nn\n");
+  expectRun(run,
+            "This program will take either space, tab or comma delimited\n"
+            "files and put them into the required formatting for SVMlight.\n"
+            "\n"
+            "Enter a file name for the new formatted text file: "
+            "Enter the name of the input data file: "
+            "Unable to open file named missing.txt\n"
+            "Please try again.\n"
+            "Enter the name of the input data file: "
+            "Unable to open file named \n"
+            "Please try again.\n"
+            "Enter the name of the input data file: "
+            "How many attributes (exlcuding the classifier) are in the input file? "
+            "Would you like to convert the 0 classifications to -1? (y/n): \n"
+            "How is the current input file delimited: \n"
+            "s: Space or Tab delimited\n"
+            "c: Comma delimited\n"
+            "Do you want to verify your selections? (y/n)"
+            "File formatting complete.\n"
+            "Press any key to continue . . .\n",
+            "", 0);
+  EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n4 1:5 2:6\n");
+}
+
+// On a pipe the summary's pause writes its line and goes on at once.
+TEST(TypicalRun, SummaryAfterYes) {
+  const auto folder = freshDirectory();
+  writeFile(*folder / "in.txt", "0 1 2 3 4\n");
+  const programRun run = runDelim2svm(*folder, "out.txt\nmissing.txt\nin.txt\n4\ny\ns\ny\n");
+  expectRun(run,
+            "This program will take either space, tab or comma delimited\n"
+            "files and put them into the required formatting for SVMlight.\n"
+            "\n"
+            "Enter a file name for the new formatted text file: "
+            "Enter the name of the input data file: "
+            "Unable to open file named missing.txt\n"
+            "Please try again.\n"
+            "Enter the name of the input data file: "
+            "How many attributes (exlcuding the classifier) are in the input file? "
+            "Would you like to convert the 0 classifications to -1? (y/n): \n"
+            "How is the current input file delimited: \n"
+            "s: Space or Tab delimited\n"
+            "c: Comma delimited\n"
+            "Do you want to verify your selections? (y/n)\n"
+            "Here is a summary of your Selections: \n"
+            "******************************************************************\n"
+            "Output: out.txt  Input: missing.txt  Input: in.txt\n"
+            "Number of Attributes (not including response): 4\n"
+            "Converting 0 values to -1 for classification: Yes\n"
+            "******************************************************************\n"
+            "Press any key to continue . . .\n"
+            "File formatting complete.\n"
+            "Press any key to continue . . .\n",
+            "", 0);
+  EXPECT_EQ(readFile(*folder / "out.txt"), "-1 1:1 2:2 3:3 4:4\n");
+}
+
+// "Reading Row: N.." after every 100th complete row, in both conversions.
+TEST(TypicalRun, ProgressLines) {
+  // delimiter, complete rows, what follows them, progress lines, stop message
+  const std::vector<std::tuple<char, int, std::string, std::string, std::string>> cases = {
+      {'s', 250, "", "Reading Row: 100..\nReading Row: 200..\n", ""},
+      {'c', 250, "", "Reading Row: 100..\nReading Row: 200..\n", ""},
+      {'s', 99, "", "", ""},
+      {'c', 99, "", "", ""},
+      {'s', 100, "7 8", "Reading Row: 100..\n",
+       "The input ended inside row 101, after 2 of 3 values."},
+      {'c', 100, "7,8", "Reading Row: 100..\n",
+       "The input ended inside row 101, after 2 of 3 values."},
+  };
+  for (const auto& [delimiter, rows, rest, progress, message] : cases) {
+    SCOPED_TRACE(std::string(1, delimiter) + " " + std::to_string(rows) + " rows");
+    std::string input;
+    std::string file;
+    for (int row = 1; row <= rows; ++row) {
+      const std::string a = std::to_string(row);
+      const std::string b = std::to_string(row * 7);
+      const std::string c = std::to_string(-row);
+      input += delimiter == 's' ? a + " " + b + "\t" + c + "\n" : a + "," + b + "," + c + "\n";
+      file += a + " 1:" + b + " 2:" + c + "\n";
+    }
+    input += rest;
+    if (!rest.empty()) file += "7 1:8 ";
+    const auto folder = freshDirectory();
+    writeFile(*folder / "in.txt", input);
+    const programRun run = runDelim2svm(*folder, answers("2", 'n', delimiter));
+    if (message.empty()) {
+      expectCompleted(run, progress);
+    } else {
+      expectRun(run, join({dialogue(), progress, pauseLine}), join({message, "\n"}), 1);
+    }
+    EXPECT_EQ(readFile(*folder / "out.txt"), file);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// How answers are read: one character or one number at a time, the rest of
+// the line left for the next prompt.
+
+TEST(Answers, AllFourOnOneLine) {
+  const auto folder = freshDirectory();
+  writeFile(*folder / "in.txt", "0 1 2 3 4\n");
+  const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n4 y s n\n");
+  expectCompleted(run);
+  EXPECT_EQ(readFile(*folder / "out.txt"), "-1 1:1 2:2 3:3 4:4\n");
+}
+
+// 4abc: the count is 4, "a" answers the zero-label prompt (no), "b" is
+// refused, "c" is taken as comma delimited.
+TEST(Answers, CountFollowedByLetters) {
+  const auto folder = freshDirectory();
+  writeFile(*folder / "in.txt", "0,1,2,3,4\n");
+  const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n4abc\nn\n");
+  expectRun(run,
+            join({banner, outputPrompt, inputPrompt, countPrompt, zeroPrompt, delimiterMenu,
+                  refusedDelimiter, delimiterMenu, verifyPrompt, completeLine, pauseLine}),
+            "", 0);
+  EXPECT_EQ(readFile(*folder / "out.txt"), "0 1:1 2:2 3:3 4:4\n");
+}
+
+// "yes": "y" answers the zero-label prompt, "e" is refused, "s" is taken, and
+// only the verification prompt waits for a new line.
+TEST(Answers, YesAtTheZeroLabelPrompt) {
+  const auto folder = freshDirectory();
+  writeFile(*folder / "in.txt", "0 1 2 3 4\n");
+  const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n4\nyes\nn\n");
+  expectRun(run,
+            join({banner, outputPrompt, inputPrompt, countPrompt, zeroPrompt, delimiterMenu,
+                  refusedDelimiter, delimiterMenu, verifyPrompt, completeLine, pauseLine}),
+            "", 0);
+  EXPECT_EQ(readFile(*folder / "out.txt"), "-1 1:1 2:2 3:3 4:4\n");
+}
+
+TEST(Answers, BlankLinesAreSkipped) {
+  const auto folder = freshDirectory();
+  writeFile(*folder / "in.txt", "0 1 2\n");
+  const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n\n \t\n2\n\n\ty\n  \ns\n\nn\n");
+  expectCompleted(run);
+  EXPECT_EQ(readFile(*folder / "out.txt"), "-1 1:1 2:2\n");
+}
+
+// "s y" at the delimiter prompt: the "y" answers the verification prompt.
+TEST(Answers, TwoLettersAtTheDelimiterPrompt) {
+  const auto folder = freshDirectory();
+  writeFile(*folder / "in.txt", "1 2 3\n");
+  const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n2\nn\ns y\n");
+  expectRun(run,
+            join({dialogue(), summary("Output: out.txt  Input: in.txt", "2", "No"), completeLine,
+                  pauseLine}),
+            "", 0);
+  EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n");
+}
+
+// Only "y" and "Y" show the summary; whatever follows the answer is not read.
+TEST(Answers, VerificationAnswers) {
+  const std::vector<std::pair<const char*, bool>> cases = {
+      {"y", true}, {"Y", true}, {"n", false}, {"N", false}, {"x", false}, {"nyes", false},
+      {"y n", true}};
+  for (const auto& [answer, shown] : cases) {
+    SCOPED_TRACE(answer);
+    const auto folder = freshDirectory();
+    writeFile(*folder / "in.txt", "0,1\n");
+    const programRun run =
+        runDelim2svm(*folder, join({"out.txt\nin.txt\n0\nn\nc\n", answer, "\n"}));
+    expectRun(run,
+              join({dialogue(), shown ? summary("Output: out.txt  Input: in.txt", "0", "No") : "",
+                    completeLine, pauseLine}),
+              "", 0);
+    EXPECT_EQ(readFile(*folder / "out.txt"), "0 1:1\n");
+  }
+}
+
+// "t" and "T" are taken as "s"; "S" and "C" as "s" and "c". The input reads
+// cleanly only as comma delimited.
+TEST(Answers, DelimiterLetters) {
+  const std::string notANumber =
+      R"(Row 1, value 2: ",2" is not a number; the rest of the input was not converted.)";
+  std::vector<conversionCase> cases;
+  for (const char letter : {'s', 'S', 't', 'T'}) {
+    cases.emplace_back("space", "1,2\n", "1", 'n', letter, "1 ", notANumber);
+  }
+  for (const char letter : {'c', 'C'}) {
+    cases.emplace_back("comma", "1,2\n", "1", 'n', letter, "1 1:2\n", "");
+  }
+  checkConversions(cases);
+}
+
+// A refused letter gets the message and the whole menu again.
+TEST(Answers, RefusedDelimiter) {
+  // answers at the delimiter prompt, refusals, delimiter taken
+  const std::vector<std::tuple<const char*, int, char>> cases = {
+      {"x\ns", 1, 's'}, {"xs", 1, 's'}, {"1\n?\nC", 2, 'c'}, {"e\nd\nq\nt", 3, 's'}};
+  for (const auto& [typed, refusals, taken] : cases) {
+    SCOPED_TRACE(typed);
+    const auto folder = freshDirectory();
+    writeFile(*folder / "in.txt", "1,2\n");
+    const programRun run = runDelim2svm(*folder, join({"out.txt\nin.txt\n1\nn\n", typed, "\nn\n"}));
+    std::string menus(delimiterMenu);
+    for (int i = 0; i < refusals; ++i) menus += join({refusedDelimiter, delimiterMenu});
+    const std::string head = join({banner, outputPrompt, inputPrompt, countPrompt, zeroPrompt,
+                                   menus, verifyPrompt});
+    if (taken == 'c') {
+      expectRun(run, join({head, completeLine, pauseLine}), "", 0);
+      EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2\n");
+    } else {
+      expectRun(run, join({head, pauseLine}),
+                "Row 1, value 2: \",2\" is not a number; the rest of the input was not "
+                "converted.\n",
+                1);
+      EXPECT_EQ(readFile(*folder / "out.txt"), "1 ");
+    }
+  }
+}
+
+// A count outside 0 to 2147483646, or no number at all: the message, the
+// rest of the line dropped, and the prompt again; the next count is taken.
+TEST(Answers, RefusedCounts) {
+  for (const char* typed :
+       {"-1", "-5", "2147483647", "99999999999", "-2147483649", "abc", "abc 4", "-1 4", "x1"}) {
+    SCOPED_TRACE(typed);
+    const auto folder = freshDirectory();
+    writeFile(*folder / "in.txt", "1 2 3\n");
+    const programRun run = runDelim2svm(*folder, join({"out.txt\nin.txt\n", typed, "\n2\nn\ns\nn\n"}));
+    expectRun(run,
+              join({banner, outputPrompt, inputPrompt, countPrompt, refusedCount, countPrompt,
+                    zeroPrompt, delimiterMenu, verifyPrompt, completeLine, pauseLine}),
+              "", 0);
+    EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n");
+  }
+}
+
+TEST(Answers, AcceptedCounts) {
+  checkConversions({
+      {"0: one pair per row", "5 6 7 8\n", "0", 'n', 's', "5 1:6\n7 1:8\n", ""},
+      {"0, comma", "5,a\n", "0", 'n', 'c', "5 1:a\n", ""},
+      {"+2", "1 2 3\n", "+2", 'n', 's', "1 1:2 2:3\n", ""},
+      {"002", "1 2 3\n", "002", 'n', 's', "1 1:2 2:3\n", ""},
+      {"the largest", "1 2 3\n", "2147483646", 'n', 's', "1 1:2 2:3 ",
+       "The input ended inside row 1, after 3 of 2147483647 values."},
+      {"the largest, comma", "1,2,3", "2147483646", 'n', 'c', "1 1:2 2:3 ",
+       "The input ended inside row 1, after 3 of 2147483647 values."},
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Standard input ending at any prompt: exit status 2, one line on standard
+// error, nothing converted, no completion line and no pause.
+
+TEST(StandardInputEnds, AtEachPrompt) {
+  const std::string countAsked = join({banner, outputPrompt, inputPrompt, countPrompt});
+  // name, answers, console, output file afterwards
+  const std::vector<std::tuple<const char*, std::string, std::string, std::string>> cases = {
+      {"output name", "", join({banner, outputPrompt}), "<missing>"},
+      {"output name, after a failed one", "missing/out.txt\n",
+       join({banner, outputPrompt, "Unable to create file named missing/out.txt\n",
+             "Please try again.\n", outputPrompt}),
+       "<missing>"},
+      {"input name", "out.txt\n", join({banner, outputPrompt, inputPrompt}), ""},
+      {"input name, output name without line end", "out.txt",
+       join({banner, outputPrompt, inputPrompt}), ""},
+      {"input name, after a failed one", "out.txt\nmissing.txt\n",
+       join({banner, outputPrompt, inputPrompt, "Unable to open file named missing.txt\n",
+             "Please try again.\n", inputPrompt}),
+       ""},
+      {"count", "out.txt\nin.txt\n", countAsked, ""},
+      {"count, input name without line end", "out.txt\nin.txt", countAsked, ""},
+      {"count, blank lines", "out.txt\nin.txt\n\n  \n", countAsked, ""},
+      {"count, after a refused one", "out.txt\nin.txt\nabc\n",
+       join({countAsked, refusedCount, countPrompt}), ""},
+      {"count, refused without line end", "out.txt\nin.txt\nabc",
+       join({countAsked, refusedCount, countPrompt}), ""},
+      {"zero label", "out.txt\nin.txt\n2\n", join({countAsked, zeroPrompt}), ""},
+      {"zero label, count without line end", "out.txt\nin.txt\n2",
+       join({countAsked, zeroPrompt}), ""},
+      {"delimiter", "out.txt\nin.txt\n2\ny\n", join({countAsked, zeroPrompt, delimiterMenu}), ""},
+      {"delimiter, after a refused one", "out.txt\nin.txt\n2\ny\nx\n",
+       join({countAsked, zeroPrompt, delimiterMenu, refusedDelimiter, delimiterMenu}), ""},
+      {"verification", "out.txt\nin.txt\n2\ny\ns\n",
+       join({countAsked, zeroPrompt, delimiterMenu, verifyPrompt}), ""},
+      {"verification, one line", "out.txt\nin.txt\n2 y c",
+       join({countAsked, zeroPrompt, delimiterMenu, verifyPrompt}), ""},
+  };
+  for (const auto& [name, typed, console, file] : cases) {
+    SCOPED_TRACE(name);
+    const auto folder = freshDirectory();
+    writeFile(*folder / "in.txt", "1 2 3\n");
+    const programRun run = runDelim2svm(*folder, typed);
+    expectRun(run, console, inputEndedLine, 2);
+    EXPECT_EQ(readFile(*folder / "out.txt"), file);
+  }
+}
+
+TEST(StandardInputEnds, NoStandardInputAtAll) {
+  const auto folder = freshDirectory();
+  const programRun run = runDelim2svm(*folder, std::nullopt);
+  expectRun(run, join({banner, outputPrompt}), inputEndedLine, 2);
+  EXPECT_TRUE(fs::is_empty(*folder));
+}
+
+// ---------------------------------------------------------------------------
+// The output file.
+
+// A name that cannot be created: the message, and the output prompt again.
+TEST(OutputFile, CannotBeCreated) {
+  const auto folder = freshDirectory();
+  fs::create_directory(*folder / "sub");
+  writeFile(*folder / "in.txt", "1 2 3\n");
+  const programRun run =
+      runDelim2svm(*folder, "missing/out.txt\nsub\n\nout.txt\nin.txt\n2\nn\ns\ny\n");
+  expectRun(run,
+            join({banner, outputPrompt, "Unable to create file named missing/out.txt\n",
+                  "Please try again.\n", outputPrompt, "Unable to create file named sub\n",
+                  "Please try again.\n", outputPrompt, "Unable to create file named \n",
+                  "Please try again.\n", outputPrompt, inputPrompt, countPrompt, zeroPrompt,
+                  delimiterMenu, verifyPrompt,
+                  summary("Output: out.txt  Input: in.txt", "2", "No"), completeLine, pauseLine}),
+            "", 0);
+  EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n");
+  EXPECT_FALSE(fs::exists(*folder / "missing"));
+}
+
+// An existing output file is emptied as soon as its name is entered, before
+// the input file is asked for.
+TEST(OutputFile, ExistingFileIsEmptied) {
+  const auto folder = freshDirectory();
+  writeFile(*folder / "in.txt", "");
+  writeFile(*folder / "out.txt", "old rows that must go\n1 1:2\n");
+  expectCompleted(runDelim2svm(*folder, answers("2", 'n', 's')));
+  EXPECT_EQ(readFile(*folder / "out.txt"), "");
+
+  writeFile(*folder / "out.txt", "old rows that must go\n1 1:2\n");
+  expectRun(runDelim2svm(*folder, "out.txt\n"), join({banner, outputPrompt, inputPrompt}),
+            inputEndedLine, 2);
+  EXPECT_EQ(readFile(*folder / "out.txt"), "");
+}
+
+// A write that fails: the reason on standard error, the pause, exit status 1.
+TEST(OutputFile, DeviceFull) {
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full on this system";
+  }
+  for (const auto& [delimiter, input] :
+       std::vector<std::pair<char, std::string>>{{'s', "1 2 3\n4 5 6\n"}, {'c', "1,2,3\n4,5,6\n"}}) {
+    SCOPED_TRACE(delimiter);
+    const auto folder = freshDirectory();
+    writeFile(*folder / "in.txt", input);
+    const programRun run = runDelim2svm(
+        *folder, join({"/dev/full\nin.txt\n2\nn\n", std::string(1, delimiter), "\nn\n"}));
+    expectRun(run, join({dialogue(), pauseLine}),
+              "Unable to write to file named /dev/full: No space left on device\n", 1);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The input file.
+
+// The output file, however spelled, is refused as the input: a failed
+// attempt, kept in the record of names.
+TEST(InputFile, NamedAsTheOutput) {
+  const auto folder = freshDirectory();
+  writeFile(*folder / "in.txt", "1 2 3\n");
+  writeFile(*folder / "out.txt", "old\n");
+  fs::create_hard_link(*folder / "out.txt", *folder / "hard.txt");
+  fs::create_symlink("out.txt", *folder / "soft.txt");
+  const std::string absolute = (*folder / "out.txt").string();
+  const programRun run = runDelim2svm(
+      *folder, join({"out.txt\nout.txt\n./out.txt\n", absolute, "\nhard.txt\nsoft.txt\nin.txt\n",
+                     "2\nn\ns\ny\n"}));
+  std::string console = join({banner, outputPrompt});
+  for (const std::string& name : {"out.txt"s, "./out.txt"s, absolute, "hard.txt"s, "soft.txt"s}) {
+    console += join({inputPrompt, "File named ", name, " is the output file\n", "Please try again.\n"});
+  }
+  console += join({inputPrompt, countPrompt, zeroPrompt, delimiterMenu, verifyPrompt,
+                   summary(join({"Output: out.txt  Input: out.txt  Input: ./out.txt  Input: ",
+                                 absolute, "  Input: hard.txt  Input: soft.txt  Input: in.txt"}),
+                           "2", "No"),
+                   completeLine, pauseLine});
+  expectRun(run, console, "", 0);
+  EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n");
+}
+
+// A folder opens but cannot be read: an ordinary failed attempt.
+TEST(InputFile, Directory) {
+  const auto folder = freshDirectory();
+  fs::create_directory(*folder / "sub");
+  writeFile(*folder / "in.txt", "1 2 3\n");
+  const programRun run = runDelim2svm(*folder, "out.txt\nsub\nsub/\n.\n/\nin.txt\n2\nn\ns\nn\n");
+  std::string console = join({banner, outputPrompt});
+  for (const char* name : {"sub", "sub/", ".", "/"}) {
+    console += join({inputPrompt, "Unable to open file named ", name, "\n", "Please try again.\n"});
+  }
+  console += join({inputPrompt, countPrompt, zeroPrompt, delimiterMenu, verifyPrompt,
+                   completeLine, pauseLine});
+  expectRun(run, console, "", 0);
+  EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n");
+}
+
+// Names are taken whole: blanks at either end and inside stay.
+TEST(InputFile, NamesKeptWhole) {
+  const auto folder = freshDirectory();
+  writeFile(*folder / " my data.txt\t", "1 2 3\n");
+  const programRun run =
+      runDelim2svm(*folder, "my out.txt \nmy data.txt\n my data.txt\t\n2\nn\ns\ny\n");
+  expectRun(run,
+            join({banner, outputPrompt, inputPrompt, "Unable to open file named my data.txt\n",
+                  "Please try again.\n", inputPrompt, countPrompt, zeroPrompt, delimiterMenu,
+                  verifyPrompt,
+                  summary("Output: my out.txt   Input: my data.txt  Input:  my data.txt\t", "2",
+                          "No"),
+                  completeLine, pauseLine}),
+            "", 0);
+  EXPECT_EQ(readFile(*folder / "my out.txt "), "1 1:2 2:3\n");
+}
+
+// ---------------------------------------------------------------------------
+// Conversions that stop: exit status 1, the message on standard error, the
+// output file as far as the rows go.
+
+TEST(Stops, NotANumber) {
+  const std::string rest = " is not a number; the rest of the input was not converted.";
+  checkConversions({
+      {"letter", "1 2 x 4 5 6", "2", 'n', 's', "1 1:2 ", R"(Row 1, value 3: "x")" + rest},
+      {"exponent without digits", "1 2 3e 4", "2", 'n', 's', "1 1:2 ",
+       R"(Row 1, value 3: "3e")" + rest},
+      {"letter after a number", "1 2 3x 4", "2", 'n', 's', "1 1:2 2:3\n",
+       R"(Row 2, value 1: "x")" + rest},
+      {"commas", "1,2,3\n", "2", 'n', 's', "1 ", R"(Row 1, value 2: ",2,3")" + rest},
+      {"inf", "1 2 3\n4 inf 6\n", "2", 'n', 's', "1 1:2 2:3\n4 ",
+       R"(Row 2, value 2: "inf")" + rest},
+      {"too large", "1 1e400 3\n", "2", 'n', 's', "1 ", R"(Row 1, value 2: "1e400")" + rest},
+      {"subnormal", "1 2 1e-310\n", "2", 'n', 's', "1 1:2 ",
+       R"(Row 1, value 3: "1e-310")" + rest},
+      {"long text cut at 20 bytes", "1 2 3\n4 \x01\xff" "abcdefghijklmnopqrstuvwxyz 5\n", "2",
+       'n', 's', "1 1:2 2:3\n4 ", R"(Row 2, value 2: "\x01\xFFabcdefghijklmnopqr")" + rest},
+  });
+}
+
+TEST(Stops, EndedInsideRow) {
+  checkConversions({
+      {"space, two values", "1 2 3 4 5", "2", 'n', 's', "1 1:2 2:3\n4 1:5 ",
+       "The input ended inside row 2, after 2 of 3 values."},
+      {"space, label only", "1 2 3\n4\n", "2", 'n', 's', "1 1:2 2:3\n4 ",
+       "The input ended inside row 2, after 1 of 3 values."},
+      {"comma, after a comma", "1,2,3\n4,", "2", 'n', 'c', "1 1:2 2:3\n4 1: ",
+       "The input ended inside row 2, after 2 of 3 values."},
+      {"comma, in the label", "abc", "2", 'n', 'c', "abc ",
+       "The input ended inside row 1, after 1 of 3 values."},
+      {"comma, label 0 zero label", "1,2,3\n0", "2", 'y', 'c', "1 1:2 2:3\n-1 ",
+       "The input ended inside row 2, after 1 of 3 values."},
+  });
+}
+
+// Lines that do not hold exactly one row are converted by counting, and
+// reported at the end.
+TEST(Stops, CommaMismatchedRows) {
+  checkConversions({
+      {"short line", "1,2\n3,4,5\n6,7,8\n", "2", 'n', 'c', "1 1:2\n3 2:4,5\n6 1:7 2:8\n",
+       "1 rows did not have exactly 3 values on their line (first: row 1)."},
+      {"long line", "1,2,3\n4,5,6,7\n8,9,10,11\n", "2", 'n', 'c',
+       "1 1:2 2:3\n4 1:5 2:6,7\n8 1:9 2:10,11\n",
+       "2 rows did not have exactly 3 values on their line (first: row 2)."},
+      {"blank line where a label is expected", "1,2,3\n\n4,5,6\n", "2", 'n', 'c',
+       "1 1:2 2:3\n\n4 1:5 2:6\n",
+       "1 rows did not have exactly 3 values on their line (first: row 2)."},
+      {"mismatch, then ended inside a row", "1,2\n3,4,5\n6,", "2", 'n', 'c', "1 1:2\n3 2:4,5\n6 1: ",
+       "1 rows did not have exactly 3 values on their line (first: row 1).\n"
+       "The input ended inside row 2, after 2 of 3 values."},
+      {"row length 1, more fields", "5,a,b\n6,c\n", "0", 'n', 'c', "5 1:a,b\n6 1:c\n",
+       "1 rows did not have exactly 2 values on their line (first: row 1)."},
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Bytes and line ends.
+
+TEST(Bytes, NulAndFF) {
+  const std::string rest = " is not a number; the rest of the input was not converted.";
+  checkConversions({
+      {"comma, every field", "\xff,a\0b,\0\n0,\xff\xfe,x\0\n\0,\0,\0\n"s, "2", 'y', 'c',
+       "\xff 1:a\0b 2:\0\n-1 1:\xff\xfe 2:x\0\n\0 1:\0 2:\0\n"s, ""},
+      {"comma, a long field of them", "1," + std::string(100000, '\0') + "\xff\n", "1", 'n', 'c',
+       "1 1:" + std::string(100000, '\0') + "\xff\n", ""},
+      {"space, NUL", "1 2 3\n\0 5 6"s, "2", 'n', 's', "1 1:2 2:3\n",
+       R"(Row 2, value 1: "\x00")" + rest},
+      {"space, 0xFF", "1 2 \xff" "3 4", "2", 'n', 's', "1 1:2 ", R"(Row 1, value 3: "\xFF3")" + rest},
+      {"space, NUL after a number", "1 2 3\0"s, "2", 'n', 's', "1 1:2 2:3\n",
+       R"(Row 2, value 1: "\x00")" + rest},
+  });
+}
+
+TEST(LineEnds, NoLineEndAtAll) {
+  checkConversions({
+      {"space", "1 2 3", "2", 'n', 's', "1 1:2 2:3\n", ""},
+      {"space, two rows", "1 2 3 4 5 6", "2", 'n', 's', "1 1:2 2:3\n4 1:5 2:6\n", ""},
+      {"comma", "1,2,3", "2", 'n', 'c', "1 1:2 2:3\n", ""},
+      {"comma, last line", "1,2,3\n4,5,6", "2", 'n', 'c', "1 1:2 2:3\n4 1:5 2:6\n", ""},
+      {"comma, no comma either", "12345", "0", 'n', 'c', "12345 ",
+       "The input ended inside row 1, after 1 of 2 values."},
+      {"empty, space", "", "2", 'n', 's', "", ""},
+      {"empty, comma", "", "2", 'n', 'c', "", ""},
+      {"white space only", " \t\r\n\v\f ", "2", 'n', 's', "", ""},
+  });
+}
+
+TEST(LineEnds, CrLfData) {
+  checkConversions({
+      {"space", "1 2 3\r\n4 5 6\r\n", "2", 'n', 's', "1 1:2 2:3\n4 1:5 2:6\n", ""},
+      {"comma", "1,2,3\r\n4,5,6\r\n", "2", 'n', 'c', "1 1:2 2:3\n4 1:5 2:6\n", ""},
+      {"comma, lone CR is text", "1,a\rb,3\r\n", "2", 'n', 'c', "1 1:a\rb 2:3\n", ""},
+      {"comma, CR at the very end", "1,2,3\r", "2", 'n', 'c', "1 1:2 2:3\r\n", ""},
+      {"comma, CR LF inside a field", "1,2\r\n3,4\r\n", "2", 'n', 'c', "1 1:2\n3 2:4\n",
+       "1 rows did not have exactly 3 values on their line (first: row 1)."},
+      {"comma, zero label and CR LF", "0,5\r\n0\r,6\r\n", "1", 'y', 'c', "-1 1:5\n0\r 1:6\n",
+       ""},
+  });
+}
+
+// Answers typed on a CR LF console: the names lose the CR.
+TEST(LineEnds, CrLfAnswers) {
+  const auto folder = freshDirectory();
+  writeFile(*folder / "in.txt", "0,1,2\r\n3,4,5\r\n");
+  const programRun run = runDelim2svm(*folder, "out.txt\r\nin.txt\r\n2\r\ny\r\nc\r\ny\r\n");
+  expectRun(run,
+            join({dialogue(), summary("Output: out.txt  Input: in.txt", "2", "Yes"), completeLine,
+                  pauseLine}),
+            "", 0);
+  EXPECT_EQ(readFile(*folder / "out.txt"), "-1 1:1 2:2\n3 1:4 2:5\n");
+  EXPECT_FALSE(fs::exists(*folder / "out.txt\r"));
+}
+
+// ---------------------------------------------------------------------------
+// Large inputs: memory does not follow the length of a field or a number.
+
+constexpr std::size_t hundredMegabytes = 100'000'000;
+
+// Every byte but ',', '\n' and '\r', so that a field of it runs on; 253
+// values, a period that no power-of-two block size divides.
+std::string fieldBytes() {
+  std::string bytes;
+  for (int value = 0; value < 256; ++value) {
+    if (value != ',' && value != '\n' && value != '\r') bytes.push_back(static_cast<char>(value));
+  }
+  return bytes;
+}
+
+// A chunk of whole periods of fieldBytes, about 1 MB.
+std::string fieldChunk() {
+  std::string chunk;
+  const std::string period = fieldBytes();
+  while (chunk.size() < (std::size_t{1} << 20)) chunk += period;
+  return chunk;
+}
+
+// Writes prefix, then length bytes repeating chunk, then suffix.
+void writeLongFile(const fs::path& file, std::string_view prefix, const std::string& chunk,
+                   std::size_t length, std::string_view suffix) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(prefix.data(), static_cast<std::streamsize>(prefix.size()));
+  for (std::size_t done = 0; done < length;) {
+    const std::size_t n = std::min(chunk.size(), length - done);
+    out.write(chunk.data(), static_cast<std::streamsize>(n));
+    done += n;
+  }
+  out.write(suffix.data(), static_cast<std::streamsize>(suffix.size()));
+  ASSERT_TRUE(out.good()) << file;
+}
+
+// Whether file holds exactly prefix, then length bytes repeating chunk, then
+// suffix; read a chunk at a time.
+::testing::AssertionResult holdsLongFile(const fs::path& file, std::string_view prefix,
+                                         const std::string& chunk, std::size_t length,
+                                         std::string_view suffix) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(file, error);
+  if (error) return ::testing::AssertionFailure() << file << ": " << error.message();
+  if (size != prefix.size() + length + suffix.size()) {
+    return ::testing::AssertionFailure() << "size " << size << ", expected "
+                                         << prefix.size() + length + suffix.size();
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::string buffer(std::max({chunk.size(), prefix.size(), suffix.size()}), '\0');
+  auto matches = [&](std::string_view expected, std::size_t offset) {
+    in.read(buffer.data(), static_cast<std::streamsize>(expected.size()));
+    if (std::string_view(buffer.data(), expected.size()) == expected) return true;
+    std::size_t at = 0;
+    while (buffer[at] == expected[at]) ++at;
+    ADD_FAILURE() << "first difference at byte " << offset + at;
+    return false;
+  };
+  if (!matches(prefix, 0)) return ::testing::AssertionFailure() << "prefix differs";
+  for (std::size_t done = 0; done < length;) {
+    const std::size_t n = std::min(chunk.size(), length - done);
+    if (!matches(std::string_view(chunk).substr(0, n), prefix.size() + done)) {
+      return ::testing::AssertionFailure() << "body differs";
+    }
+    done += n;
+  }
+  if (!matches(suffix, prefix.size() + length)) return ::testing::AssertionFailure() << "end differs";
+  return ::testing::AssertionSuccess();
+}
+
+// The peak memory of a small conversion, to compare a large one with.
+long smallRunPeakKiB(char delimiter) {
+  const auto folder = freshDirectory();
+  writeFile(*folder / "in.txt", "1,2\n");
+  const programRun run = runDelim2svm(*folder, answers("1", 'n', delimiter));
+  return std::get<3>(run);
+}
+
+void expectSmallPeak(long peakKiB, char delimiter) {
+  const long baseKiB = smallRunPeakKiB(delimiter);
+  EXPECT_LT(peakKiB, baseKiB + 16 * 1024) << "peak " << peakKiB << " KiB, small run " << baseKiB;
+  if (!addressSanitized) {
+    EXPECT_LT(peakKiB, 40 * 1024) << "peak KiB";
+  }
+}
+
+TEST(LargeInput, HundredMegabyteCommaField) {
+  const auto folder = freshDirectory();
+  const std::string chunk = fieldChunk();
+  writeLongFile(*folder / "in.txt", "7,", chunk, hundredMegabytes, "\n0,x\n");
+  const programRun run = runDelim2svm(*folder, answers("1", 'y', 'c'));
+  expectCompleted(run);
+  EXPECT_TRUE(holdsLongFile(*folder / "out.txt", "7 1:", chunk, hundredMegabytes, "\n-1 1:x\n"));
+  expectSmallPeak(std::get<3>(run), 'c');
+}
+
+// One number of 100 MB of digits; a second row shows the reading went on
+// after it.
+TEST(LargeInput, HundredMegabyteNumber) {
+  const auto folder = freshDirectory();
+  std::string digits;
+  while (digits.size() < (std::size_t{1} << 20)) digits += "14159265358979323846";
+  writeLongFile(*folder / "in.txt", "3.", digits, hundredMegabytes, " 7\n0 8\n");
+  const programRun run = runDelim2svm(*folder, answers("1", 'y', 's'));
+  expectCompleted(run);
+  EXPECT_EQ(readFile(*folder / "out.txt"), "3.14159 1:7\n-1 1:8\n");
+  expectSmallPeak(std::get<3>(run), 's');
+}
+
+}  // namespace

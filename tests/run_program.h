@@ -1,0 +1,238 @@
+// Runs a program as a child process for the end-to-end tests: standard input
+// fed from a string through a pipe, standard output and standard error
+// collected, the exit status and the peak memory taken from wait4, and a
+// timeout that kills the child, so that a hang fails a test instead of
+// blocking the whole run.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+// What a run gave: standard output, standard error, the exit status (the
+// exit code, or 128 plus the signal number when a signal ended the child),
+// the peak resident memory in KiB (ru_maxrss), and whether the timeout
+// killed it.
+using programRun = std::tuple<std::string, std::string, int, long, bool>;
+
+// The executable named name on PATH, as an absolute path; nullopt when there
+// is none.
+inline std::optional<std::filesystem::path> findOnPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view folder = rest.substr(0, colon);
+    rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+    if (folder.empty()) continue;
+    const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+    if (access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate)) {
+      return std::filesystem::absolute(candidate);
+    }
+  }
+  return std::nullopt;
+}
+
+// Runs command (command[0] is the program's path; no shell and no PATH
+// search) with directory as its working directory and the test's own
+// environment. input: the bytes its standard input receives through a pipe,
+// which is closed after the last byte, so that the child then sees the end of
+// its input; nullopt starts the child with no standard input at all (fd 0
+// closed). A child that exits without reading all of its input is fine.
+// After timeout the child is killed with SIGKILL and the run is marked as
+// timed out. Failures of the harness itself come back in the standard-error
+// text with exit status -1.
+inline programRun runProgram(const std::vector<std::string>& command,
+                             const std::optional<std::string>& input,
+                             const std::filesystem::path& directory,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+  using clock = std::chrono::steady_clock;
+  const auto deadline = clock::now() + timeout;
+  if (command.empty()) return {"", "runProgram: no command", -1, 0, false};
+
+  // Everything the child needs is made before fork: between fork and exec it
+  // only makes system calls.
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  const std::string folder = directory.string();
+  constexpr std::string_view chdirFailed = "runProgram: chdir failed\n";
+  constexpr std::string_view execFailed = "runProgram: exec failed\n";
+
+  int inPipe[2] = {-1, -1};
+  int outPipe[2] = {-1, -1};
+  int errPipe[2] = {-1, -1};
+  auto closeAll = [&] {
+    for (int* pipeEnds : {inPipe, outPipe, errPipe}) {
+      for (int i = 0; i < 2; ++i) {
+        if (pipeEnds[i] != -1) close(pipeEnds[i]);
+        pipeEnds[i] = -1;
+      }
+    }
+  };
+  if ((input && pipe2(inPipe, O_CLOEXEC) != 0) || pipe2(outPipe, O_CLOEXEC) != 0 ||
+      pipe2(errPipe, O_CLOEXEC) != 0) {
+    const std::string reason = std::strerror(errno);
+    closeAll();
+    return {"", "runProgram: pipe: " + reason, -1, 0, false};
+  }
+
+  // Writing to a child that has stopped reading must give EPIPE here rather
+  // than kill the test; the child itself gets the default back before exec.
+  struct sigaction ignorePipe {};
+  ignorePipe.sa_handler = SIG_IGN;
+  sigemptyset(&ignorePipe.sa_mask);
+  struct sigaction previousPipe {};
+  sigaction(SIGPIPE, &ignorePipe, &previousPipe);
+  auto restorePipe = [&] { sigaction(SIGPIPE, &previousPipe, nullptr); };
+
+  const pid_t child = fork();
+  if (child < 0) {
+    const std::string reason = std::strerror(errno);
+    closeAll();
+    restorePipe();
+    return {"", "runProgram: fork: " + reason, -1, 0, false};
+  }
+  if (child == 0) {
+    struct sigaction defaultPipe {};
+    defaultPipe.sa_handler = SIG_DFL;
+    sigemptyset(&defaultPipe.sa_mask);
+    sigaction(SIGPIPE, &defaultPipe, nullptr);
+    if (input) {
+      dup2(inPipe[0], STDIN_FILENO);
+    } else {
+      close(STDIN_FILENO);
+    }
+    dup2(outPipe[1], STDOUT_FILENO);
+    dup2(errPipe[1], STDERR_FILENO);
+    if (chdir(folder.c_str()) != 0) {
+      [[maybe_unused]] const ssize_t shown =
+          write(STDERR_FILENO, chdirFailed.data(), chdirFailed.size());
+      _exit(127);
+    }
+    execv(argv[0], argv.data());
+    [[maybe_unused]] const ssize_t shown =
+        write(STDERR_FILENO, execFailed.data(), execFailed.size());
+    _exit(127);
+  }
+
+  // The parent keeps only its own ends.
+  close(outPipe[1]);
+  outPipe[1] = -1;
+  close(errPipe[1]);
+  errPipe[1] = -1;
+  int& inFd = inPipe[1];
+  if (input) {
+    close(inPipe[0]);
+    inPipe[0] = -1;
+    fcntl(inFd, F_SETFL, fcntl(inFd, F_GETFL) | O_NONBLOCK);
+  }
+  int& outFd = outPipe[0];
+  int& errFd = errPipe[0];
+
+  std::string out;
+  std::string err;
+  std::size_t written = 0;
+  bool timedOut = false;
+  auto closeFd = [](int& fd) {
+    close(fd);
+    fd = -1;
+  };
+  if (input && input->empty()) closeFd(inFd);
+
+  auto millisecondsLeft = [&]() -> int {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+    return static_cast<int>(std::clamp<long long>(left.count(), 0, 1000000));
+  };
+
+  // Feed the input and drain both outputs until all three pipes are done.
+  while (inFd != -1 || outFd != -1 || errFd != -1) {
+    const int waitMilliseconds = millisecondsLeft();
+    if (waitMilliseconds == 0) {
+      timedOut = true;
+      break;
+    }
+    pollfd fds[3];
+    nfds_t count = 0;
+    int* owners[3];
+    if (inFd != -1) {
+      fds[count] = {inFd, POLLOUT, 0};
+      owners[count++] = &inFd;
+    }
+    if (outFd != -1) {
+      fds[count] = {outFd, POLLIN, 0};
+      owners[count++] = &outFd;
+    }
+    if (errFd != -1) {
+      fds[count] = {errFd, POLLIN, 0};
+      owners[count++] = &errFd;
+    }
+    const int ready = poll(fds, count, waitMilliseconds);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      int& fd = *owners[i];
+      if (&fd == &inFd) {
+        const ssize_t n = write(fd, input->data() + written, input->size() - written);
+        if (n > 0) written += static_cast<std::size_t>(n);
+        // EPIPE: the child has closed its input or ended, and the rest is
+        // not for it.
+        if (written == input->size() || (n < 0 && errno != EAGAIN && errno != EINTR)) closeFd(fd);
+        continue;
+      }
+      char buffer[1 << 16];
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (&fd == &outFd ? out : err).append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        closeFd(fd);
+      }
+    }
+  }
+
+  // Wait for the child itself, which may still be running with its outputs
+  // closed.
+  int status = 0;
+  rusage usage{};
+  if (timedOut) kill(child, SIGKILL);
+  for (;;) {
+    const pid_t done = wait4(child, &status, timedOut ? 0 : WNOHANG, &usage);
+    if (done == child) break;
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      const std::string reason = std::strerror(errno);
+      closeAll();
+      restorePipe();
+      return {out, err + "runProgram: wait4: " + reason, -1, 0, timedOut};
+    }
+    if (millisecondsLeft() == 0) {
+      timedOut = true;
+      kill(child, SIGKILL);
+    } else {
+      usleep(1000);
+    }
+  }
+  closeAll();
+  restorePipe();
+  const int exitStatus = WIFEXITED(status)     ? WEXITSTATUS(status)
+                         : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                               : -1;
+  return {out, err, exitStatus, usage.ru_maxrss, timedOut};
+}
