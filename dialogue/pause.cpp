@@ -24,5 +24,8 @@ void pauseConsole() {
   char key = 0;
   while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
   }
+  // One key may send several bytes (arrows, function keys, UTF-8 letters):
+  // the rest must not end the next pause or reach the shell afterwards.
+  tcflush(STDIN_FILENO, TCIFLUSH);
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
