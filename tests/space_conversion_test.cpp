@@ -52,6 +52,18 @@ std::string shownBytes(std::string_view bytes) {
   return shown + (bytes.size() > 400 ? "\"..." : "\"");
 }
 
+// "" when the bytes are equal; else where they first differ, with the
+// bytes from a little before that point in both.
+std::string difference(std::string_view actual, std::string_view expected) {
+  if (actual == expected) return "";
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size()) +
+         ", first difference at byte " + std::to_string(at) + ": actual " +
+         shownBytes(actual.substr(from, 80)) + ", expected " + shownBytes(expected.substr(from, 80));
+}
+
 conversionResult runProgram(std::string_view input, std::int32_t rowLength, bool zeroLabel,
                             std::size_t blockSize, std::string& output, std::string& console) {
   std::istringstream in{std::string(input)};
@@ -77,14 +89,14 @@ void expectConversion(std::string_view input, std::int32_t rowLength, bool zeroL
   std::string console;
   const conversionResult referenceResult =
       referenceSpaceDelimited(input, rowLength, zeroLabel, output, console);
-  EXPECT_EQ(shownBytes(output), shownBytes(expectedOutput)) << "reference, " << context;
+  EXPECT_EQ(difference(output, expectedOutput), "") << "reference, " << context;
   EXPECT_EQ(console, expectedConsole) << "reference, " << context;
   EXPECT_EQ(describe(referenceResult), describe(expected)) << "reference, " << context;
   for (const std::size_t blockSize : blockSizes) {
     const conversionResult result =
         runProgram(input, rowLength, zeroLabel, blockSize, output, console);
     const std::string where = "block size " + std::to_string(blockSize) + ", " + context;
-    EXPECT_EQ(shownBytes(output), shownBytes(expectedOutput)) << where;
+    EXPECT_EQ(difference(output, expectedOutput), "") << where;
     EXPECT_EQ(console, expectedConsole) << where;
     EXPECT_EQ(describe(result), describe(expected)) << where;
   }
