@@ -297,19 +297,23 @@ TEST(TypicalRun, SummaryAfterYes) {
 
 // "Reading Row: N.." after every 100th complete row, in both conversions.
 TEST(TypicalRun, ProgressLines) {
-  // delimiter, complete rows, what follows them, progress lines, stop message
-  const std::vector<std::tuple<char, int, std::string, std::string, std::string>> cases = {
-      {'s', 250, "", "Reading Row: 100..\nReading Row: 200..\n", ""},
-      {'c', 250, "", "Reading Row: 100..\nReading Row: 200..\n", ""},
-      {'s', 99, "", "", ""},
-      {'c', 99, "", "", ""},
-      {'s', 100, "7 8", "Reading Row: 100..\n",
-       "The input ended inside row 101, after 2 of 3 values."},
-      {'c', 100, "7,8", "Reading Row: 100..\n",
-       "The input ended inside row 101, after 2 of 3 values."},
-  };
-  for (const auto& [delimiter, rows, rest, progress, message] : cases) {
-    SCOPED_TRACE(std::string(1, delimiter) + " " + std::to_string(rows) + " rows");
+  // delimiter, complete rows, what follows them, its rows in the output
+  // file, progress lines, stop message
+  const std::vector<std::tuple<char, int, std::string, std::string, std::string, std::string>>
+      cases = {
+          {'s', 250, "", "", "Reading Row: 100..\nReading Row: 200..\n", ""},
+          {'c', 250, "", "", "Reading Row: 100..\nReading Row: 200..\n", ""},
+          {'s', 99, "", "", "", ""},
+          {'c', 99, "", "", "", ""},
+          {'s', 99, "7 8 9", "7 1:8 2:9\n", "Reading Row: 100..\n", ""},
+          {'c', 99, "7,8,9", "7 1:8 2:9\n", "Reading Row: 100..\n", ""},
+          {'s', 100, "7 8", "7 1:8 ", "Reading Row: 100..\n",
+           "The input ended inside row 101, after 2 of 3 values."},
+          {'c', 100, "7,8", "7 1:8 ", "Reading Row: 100..\n",
+           "The input ended inside row 101, after 2 of 3 values."},
+      };
+  for (const auto& [delimiter, rows, rest, restRows, progress, message] : cases) {
+    SCOPED_TRACE(std::string(1, delimiter) + " " + std::to_string(rows) + " rows, then " + rest);
     std::string input;
     std::string file;
     for (int row = 1; row <= rows; ++row) {
@@ -319,18 +323,40 @@ TEST(TypicalRun, ProgressLines) {
       input += delimiter == 's' ? a + " " + b + "\t" + c + "\n" : a + "," + b + "," + c + "\n";
       file += a + " 1:" + b + " 2:" + c + "\n";
     }
-    input += rest;
-    if (!rest.empty()) file += "7 1:8 ";
     const auto folder = freshDirectory();
-    writeFile(*folder / "in.txt", input);
+    writeFile(*folder / "in.txt", input + rest);
     const programRun run = runDelim2svm(*folder, answers("2", 'n', delimiter));
     if (message.empty()) {
       expectCompleted(run, progress);
     } else {
       expectRun(run, join({dialogue(), progress, pauseLine}), join({message, "\n"}), 1);
     }
-    EXPECT_EQ(readFile(*folder / "out.txt"), file);
+    EXPECT_EQ(readFile(*folder / "out.txt"), file + restRows);
   }
+}
+
+// Rows are cut by counting values, wherever the line ends fall.
+TEST(TypicalRun, RowsCutByCount) {
+  checkConversions({
+      {"one line", "1 2 3 4 5 6\n", "2", 'n', 's', "1 1:2 2:3\n4 1:5 2:6\n", ""},
+      {"one value a line", "1\n2\n3\n4\n5\n6\n", "2", 'n', 's', "1 1:2 2:3\n4 1:5 2:6\n", ""},
+      {"tabs and other white space", "1\t2\v3\f4\r5  \n\n6", "2", 'n', 's',
+       "1 1:2 2:3\n4 1:5 2:6\n", ""},
+      {"count 0", "5 6 7 8", "0", 'n', 's', "5 1:6\n7 1:8\n", ""},
+  });
+}
+
+// The zero label: a value equal to zero in the space conversion, the field
+// text "0" alone in the comma conversion.
+TEST(TypicalRun, ZeroLabels) {
+  checkConversions({
+      {"space, on", "0 1\n0.0 2\n-0 3\n0e3 4\n+0.000 5\n0.0001 6\n1 0\n", "1", 'y', 's',
+       "-1 1:1\n-1 1:2\n-1 1:3\n-1 1:4\n-1 1:5\n0.0001 1:6\n1 1:0\n", ""},
+      {"space, off", "0 1\n-0 2\n", "1", 'n', 's', "0 1:1\n0 1:2\n", ""},
+      {"comma, on", "0,1\n0.0,2\n00,3\n 0,4\n0 ,5\n-0,6\n1,0\n", "1", 'y', 'c',
+       "-1 1:1\n0.0 1:2\n00 1:3\n 0 1:4\n0  1:5\n-0 1:6\n1 1:0\n", ""},
+      {"comma, off", "0,1\n", "1", 'n', 'c', "0 1:1\n", ""},
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -633,6 +659,23 @@ TEST(InputFile, Directory) {
                    completeLine, pauseLine});
   expectRun(run, console, "", 0);
   EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n");
+}
+
+// A read of the input that fails: the reason on standard error, the pause,
+// exit status 1. Reading the program's own memory from address 0 fails.
+TEST(InputFile, ReadFails) {
+  if (!fs::exists("/proc/self/mem")) {
+    GTEST_SKIP() << "no /proc/self/mem on this system";
+  }
+  for (const char delimiter : {'s', 'c'}) {
+    SCOPED_TRACE(delimiter);
+    const auto folder = freshDirectory();
+    const programRun run = runDelim2svm(
+        *folder, join({"out.txt\n/proc/self/mem\n2\nn\n", std::string(1, delimiter), "\nn\n"}));
+    expectRun(run, join({dialogue(), pauseLine}),
+              "Unable to read file named /proc/self/mem: Input/output error\n", 1);
+    EXPECT_EQ(readFile(*folder / "out.txt"), "");
+  }
 }
 
 // Names are taken whole: blanks at either end and inside stay.
