@@ -38,9 +38,9 @@ std::errc convertNumberToken(const char* first, const char* last, double& value)
 // refill() loads the next block into [cur, end) and returns false at the end
 // of the input. Memory stays bounded for a token of any length: at most
 // maxKeptDigits significant digits are kept and the rest folded into one
-// sticky nonzero digit. A double's halfway points have at most 767
-// significant digits, so digits past the 768th decide the rounding only
-// through being nonzero; 800 leaves a margin over that.
+// sticky nonzero digit. A double's halfway points have at most 768
+// significant digits (DBL_MIN + 2^-1075 has that many), so digits past the
+// 768th decide the rounding only through being nonzero; 800 leaves a margin.
 // On return cur is at the first character that is not part of the number;
 // the first 20 characters consumed are appended to consumed (for messages).
 inline constexpr int maxKeptDigits = 800;
