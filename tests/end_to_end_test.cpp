@@ -730,6 +730,8 @@ TEST(Stops, EndedInsideRow) {
        "The input ended inside row 1, after 1 of 3 values."},
       {"comma, label 0 zero label", "1,2,3\n0", "2", 'y', 'c', "1 1:2 2:3\n-1 ",
        "The input ended inside row 2, after 1 of 3 values."},
+      {"comma, blank line at the end", "1,2,3\n\n", "2", 'n', 'c', "1 1:2 2:3\n\n ",
+       "The input ended inside row 2, after 1 of 3 values."},
   });
 }
 

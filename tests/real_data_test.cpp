@@ -149,11 +149,17 @@ TEST(WineData, BothConversionsAgree) {
 TEST(WineData, LibsvmAcceptsBoth) {
   const std::optional<fs::path> checkData = findOnPath("svm-checkdata");
   const std::optional<fs::path> train = findOnPath("svm-train");
-  if (!checkData || !train) {
+  // svm-checkdata is a Python script that asks for "python" on its first
+  // line, a name that Debian's python3 does not provide (and libsvm-tools
+  // does not depend on Python), so it is run through python3.
+  const std::optional<fs::path> python = findOnPath("python3");
+  if (!checkData || !train || !python) {
+    const std::string missing = "svm-checkdata, svm-train or python3 not found on PATH "
+                                "(Debian packages libsvm-tools and python3)";
     if (std::getenv("CI") != nullptr) {
-      FAIL() << "svm-checkdata or svm-train not found on PATH (Debian package libsvm-tools)";
+      FAIL() << missing;
     }
-    GTEST_SKIP() << "libsvm-tools not installed: svm-checkdata or svm-train not on PATH";
+    GTEST_SKIP() << missing;
   }
   for (const auto& [name, delimiter] : {std::pair{"wine.csv", 'c'}, std::pair{"wine.txt", 's'}}) {
     SCOPED_TRACE(name);
@@ -162,7 +168,7 @@ TEST(WineData, LibsvmAcceptsBoth) {
     const std::string file = (*folder / "wine.svm").string();
 
     const auto [checkOut, checkErr, checkStatus, checkPeak, checkTimedOut] =
-        runProgram({checkData->string(), file}, std::string{}, *folder);
+        runProgram({python->string(), checkData->string(), file}, std::string{}, *folder);
     EXPECT_FALSE(checkTimedOut);
     EXPECT_EQ(checkStatus, 0) << checkErr;
     EXPECT_EQ(checkOut, "No error.\n");
