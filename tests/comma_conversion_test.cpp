@@ -338,6 +338,15 @@ TEST(CommaConversion, RowOfManyValuesLongerThan64KiB) {
   });
 }
 
+// A field that ends just short of 64 KiB into its row, then a few empty
+// values: they and their indexes must not run past a 64 KiB row buffer.
+TEST(CommaConversion, EmptyValuesAfterAFieldOfNearly64KiB) {
+  const std::string field(65515, 'a');
+  expectConversion(std::string("1,") + field + ",,,,,,,\n", 9, false,
+                   std::string("1 1:") + field + " 2: 3: 4: 5: 6: 7: 8:\n", "",
+                   {conversionStop::complete, ""});
+}
+
 TEST(CommaConversion, WriteFailureStopsAtOnce) {
   const std::vector<std::tuple<std::string, std::int32_t>> cases = {
       {"1,2,3\n4,5,6\n", 3},
