@@ -31,8 +31,11 @@ std::string selectFiles(std::ifstream& inFile, std::ofstream& outFile, std::stri
     std::cout << "Enter a file name for the new formatted text file: ";
     outfilename = readName();
     if (!std::cin) return files;
-    outFile.open(outfilename, std::ios::out | std::ios::trunc);
-    if (!outFile.fail()) break;
+    // A name with a NUL byte would open the file named by its first part.
+    if (outfilename.find('\0') == std::string::npos) {
+      outFile.open(outfilename, std::ios::out | std::ios::trunc);
+      if (!outFile.fail()) break;
+    }
     outFile.clear();
     tryAgain("Unable to create file named ", outfilename);
   }
@@ -42,7 +45,11 @@ std::string selectFiles(std::ifstream& inFile, std::ofstream& outFile, std::stri
     std::cout << "Enter the name of the input data file: ";
     infilename = readName();
     if (!std::cin) return files;
-    inFile.open(infilename, std::ios::in);
+    if (infilename.find('\0') == std::string::npos) {
+      inFile.open(infilename, std::ios::in);
+    } else {
+      inFile.setstate(std::ios::failbit);
+    }
     files += "  Input: " + infilename;
     std::error_code error;
     if (!inFile.fail()) {

@@ -585,6 +585,29 @@ TEST(OutputFile, CannotBeCreated) {
   EXPECT_FALSE(fs::exists(*folder / "missing"));
 }
 
+// A NUL byte in a name would make the open use only the part before it and
+// empty or read some other file: such names are refused like any other that
+// cannot be opened.
+TEST(FileNames, NulByteIsRefused) {
+  const auto folder = freshDirectory();
+  writeFile(*folder / "in.txt", "1 2 3\n");
+  writeFile(*folder / "out", "must stay\n");
+  const std::string out0 = std::string("out\0.txt", 8);
+  const std::string in0 = std::string("in.txt\0x", 8);
+  const programRun run =
+      runDelim2svm(*folder, out0 + "\nout.txt\n" + in0 + "\nin.txt\n2\nn\ns\ny\n");
+  expectRun(run,
+            join({banner, outputPrompt, "Unable to create file named ", out0, "\n",
+                  "Please try again.\n", outputPrompt, inputPrompt, "Unable to open file named ",
+                  in0, "\n", "Please try again.\n", inputPrompt, countPrompt, zeroPrompt,
+                  delimiterMenu, verifyPrompt,
+                  summary("Output: out.txt  Input: " + in0 + "  Input: in.txt", "2", "No"),
+                  completeLine, pauseLine}),
+            "", 0);
+  EXPECT_EQ(readFile(*folder / "out"), "must stay\n");
+  EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n");
+}
+
 // An existing output file is emptied as soon as its name is entered, before
 // the input file is asked for.
 TEST(OutputFile, ExistingFileIsEmptied) {
