@@ -27,7 +27,9 @@ conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFil
   // too long for it goes out in pieces, so memory never follows its length.
   std::vector<char> row(rowBufferSize);
   char* const rowStart = row.data();
-  char* const rowLimit = rowStart + rowBufferSize - 16;  // room for "index:" and "-1 "
+  // Past rowLimit the row so far is written out: room is kept for an index
+  // (10 digits and ":"), a byte copied on its own and the separator.
+  char* const rowLimit = rowStart + rowBufferSize - 16;
   char* out = rowStart;
   int writeError = 0;
   auto writeRow = [&](bool flush) {
@@ -51,6 +53,9 @@ conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFil
     const bool lastValue = column >= 2 && column % rowLength == 0;
     const char delimiter = lastValue ? '\n' : ',';
     const char otherDelimiter = lastValue ? ',' : '\n';
+    // Below rowLimit here, a value's index, its one-byte pieces and its
+    // separator always fit; the copy below keeps the field itself in bounds.
+    if (out >= rowLimit && !writeRow(false)) return failedWrite();
     if (column >= 2) {
       out = std::to_chars(out, out + 10, column - 1).ptr;
       *out++ = ':';
