@@ -18,121 +18,14 @@
 #include <vector>
 
 #include "conversion.h"
+#include "conversion_check.h"
 #include "reference.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-// 0 stands for the defaulted block size.
-constexpr std::array<std::size_t, 6> blockSizes{1, 2, 3, 7, 4096, 0};
-
-// input, row length, zero-label choice, output bytes, stop, stop detail
-using conversionCase =
-    std::tuple<std::string, std::int32_t, bool, std::string, conversionStop, std::string>;
-
-std::string describe(const conversionResult& result) {
-  const char* const names[] = {"complete", "badInput", "writeFailed", "readFailed"};
-  return std::string(names[static_cast<int>(result.first)]) + " \"" + result.second + "\"";
-}
-
-// Input and output bytes in a form a failure message can show.
-std::string shownBytes(std::string_view bytes) {
-  std::string shown = "\"";
-  for (const char c : bytes.substr(0, 400)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte <= 0x7E && c != '\\' && c != '"') {
-      shown += c;
-    } else {
-      const char* const hexDigits = "0123456789abcdef";
-      shown += "\\x";
-      shown += hexDigits[byte / 16];
-      shown += hexDigits[byte % 16];
-    }
-  }
-  return shown + (bytes.size() > 400 ? "\"..." : "\"");
-}
-
-// "" when the bytes are equal; else where they first differ, with the
-// bytes from a little before that point in both.
-std::string difference(std::string_view actual, std::string_view expected) {
-  if (actual == expected) return "";
-  std::size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  const std::size_t from = at < 40 ? 0 : at - 40;
-  return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size()) +
-         ", first difference at byte " + std::to_string(at) + ": actual " +
-         shownBytes(actual.substr(from, 80)) + ", expected " + shownBytes(expected.substr(from, 80));
-}
-
-conversionResult runProgram(std::string_view input, std::int32_t rowLength, bool zeroLabel,
-                            std::size_t blockSize, std::string& output, std::string& console) {
-  std::istringstream in{std::string(input)};
-  std::ostringstream out;
-  std::ostringstream consoleOut;
-  const conversionResult result =
-      blockSize == 0 ? formatCommaDelimited(in, out, rowLength, zeroLabel, consoleOut)
-                     : formatCommaDelimited(in, out, rowLength, zeroLabel, consoleOut, blockSize);
-  output = out.str();
-  console = consoleOut.str();
-  return result;
-}
-
-// The reference and the program at every block size give exactly the
-// expected output bytes, console lines and result.
-void expectConversion(std::string_view input, std::int32_t rowLength, bool zeroLabel,
-                      std::string_view expectedOutput, std::string_view expectedConsole,
-                      const conversionResult& expected) {
-  const std::string context = "input " + shownBytes(input) + ", row length " +
-                              std::to_string(rowLength) + ", zero label " +
-                              (zeroLabel ? "on" : "off");
-  std::string output;
-  std::string console;
-  const conversionResult referenceResult =
-      referenceCommaDelimited(input, rowLength, zeroLabel, output, console);
-  EXPECT_EQ(difference(output, expectedOutput), "") << "reference, " << context;
-  EXPECT_EQ(console, expectedConsole) << "reference, " << context;
-  EXPECT_EQ(describe(referenceResult), describe(expected)) << "reference, " << context;
-  for (const std::size_t blockSize : blockSizes) {
-    const conversionResult result =
-        runProgram(input, rowLength, zeroLabel, blockSize, output, console);
-    const std::string where = "block size " + std::to_string(blockSize) + ", " + context;
-    EXPECT_EQ(difference(output, expectedOutput), "") << where;
-    EXPECT_EQ(console, expectedConsole) << where;
-    EXPECT_EQ(describe(result), describe(expected)) << where;
-  }
-}
-
-void expectTable(const std::vector<conversionCase>& cases) {
-  for (const auto& [input, rowLength, zeroLabel, output, stop, detail] : cases)
-    expectConversion(input, rowLength, zeroLabel, output, "", {stop, detail});
-}
-
-// The program at one block size gives what the reference gives.
-bool agreesWithReference(std::string_view input, std::int32_t rowLength, bool zeroLabel,
-                         std::size_t blockSize) {
-  std::string expectedOutput;
-  std::string expectedConsole;
-  const conversionResult expected =
-      referenceCommaDelimited(input, rowLength, zeroLabel, expectedOutput, expectedConsole);
-  std::string output;
-  std::string console;
-  const conversionResult result =
-      runProgram(input, rowLength, zeroLabel, blockSize, output, console);
-  const bool same = output == expectedOutput && console == expectedConsole && result == expected;
-  EXPECT_TRUE(same) << "input " << shownBytes(input) << ", row length " << rowLength
-                    << ", zero label " << zeroLabel << ", block size " << blockSize
-                    << "\n  program:   " << shownBytes(output) << " " << describe(result)
-                    << " console " << shownBytes(console) << "\n  reference: "
-                    << shownBytes(expectedOutput) << " " << describe(expected) << " console "
-                    << shownBytes(expectedConsole);
-  return same;
-}
-
-std::string endedInside(int row, int written, long long perRow) {
-  return "The input ended inside row " + std::to_string(row) + ", after " +
-         std::to_string(written) + " of " + std::to_string(perRow) + " values.";
-}
+constexpr conversionUnderTest conversion{formatCommaDelimited, referenceCommaDelimited};
 
 std::string mismatched(int rows, long long perRow, int firstRow) {
   return std::to_string(rows) + " rows did not have exactly " + std::to_string(perRow) +
@@ -141,7 +34,7 @@ std::string mismatched(int rows, long long perRow, int firstRow) {
 
 TEST(CommaConversion, RowsAndLineEnds) {
   const auto complete = conversionStop::complete;
-  expectTable({
+  expectTable(conversion, {
       {"", 3, false, "", complete, ""},
       {"1,2,3\n4,5,6\n", 3, false, "1 1:2 2:3\n4 1:5 2:6\n", complete, ""},
       {"1,2,3\n4,5,6", 3, false, "1 1:2 2:3\n4 1:5 2:6\n", complete, ""},
@@ -164,7 +57,7 @@ TEST(CommaConversion, RowsAndLineEnds) {
 TEST(CommaConversion, CarriageReturns) {
   const auto complete = conversionStop::complete;
   const auto bad = conversionStop::badInput;
-  expectTable({
+  expectTable(conversion, {
       {"1,2\r,3\r\n", 3, false, "1 1:2\r 2:3\n", complete, ""},
       {"\r1,2,3\r\r\n", 3, false, "\r1 1:2 2:3\r\n", complete, ""},
       {"1,2,3\r", 3, false, "1 1:2 2:3\r\n", complete, ""},
@@ -184,7 +77,7 @@ TEST(CommaConversion, CarriageReturns) {
 TEST(CommaConversion, ZeroLabel) {
   const auto complete = conversionStop::complete;
   const auto bad = conversionStop::badInput;
-  expectTable({
+  expectTable(conversion, {
       {"0,7\n", 2, true, "-1 1:7\n", complete, ""},
       {"0,7\n", 2, false, "0 1:7\n", complete, ""},
       {"0,0,0\n0.0,1,2\n00,1,2\n 0,1,2\n0 ,1,2\n-0,1,2\n+0,1,2\n", 3, true,
@@ -202,7 +95,7 @@ TEST(CommaConversion, ZeroLabel) {
 // stop message counts the complete rows that did not match their line.
 TEST(CommaConversion, IrregularLines) {
   const auto bad = conversionStop::badInput;
-  expectTable({
+  expectTable(conversion, {
       {"1,2,3,4\n", 3, false, "1 1:2 2:3,4\n", bad, mismatched(1, 3, 1)},
       {"1,2\n3,4,5\n", 3, false, "1 1:2\n3 2:4,5\n", bad, mismatched(1, 3, 1)},
       {"1,2,3\n4,5\n6,7\n", 3, false, "1 1:2 2:3\n4 1:5\n6 2:7\n", bad, mismatched(1, 3, 2)},
@@ -234,7 +127,7 @@ TEST(CommaConversion, IrregularLines) {
 // NUL, 0xFF and every other byte are copied as they are.
 TEST(CommaConversion, BytesCopiedUnchanged) {
   const auto complete = conversionStop::complete;
-  expectTable({
+  expectTable(conversion, {
       {"\0,\xff\n"s, 2, false, "\0 1:\xff\n"s, complete, ""},
       {"\xef\xbb\xbf" "1,\0\0,\x7f\x80\n"s, 3, false, "\xef\xbb\xbf" "1 1:\0\0 2:\x7f\x80\n"s,
        complete, ""},
@@ -257,21 +150,21 @@ TEST(CommaConversion, ProgressLines) {
   const auto complete = conversionStop::complete;
   {
     const auto [input, output] = numberedRows(99);
-    expectConversion(input, 3, false, output, "", {complete, ""});
+    expectConversion(conversion, input, 3, false, output, "", {complete, ""});
   }
   {
     const auto [input, output] = numberedRows(100);
-    expectConversion(input, 3, false, output, "Reading Row: 100..\n", {complete, ""});
+    expectConversion(conversion, input, 3, false, output, "Reading Row: 100..\n", {complete, ""});
     // A last line without a line end still completes its row.
-    expectConversion(input.substr(0, input.size() - 1), 3, false, output,
+    expectConversion(conversion, input.substr(0, input.size() - 1), 3, false, output,
                      "Reading Row: 100..\n", {complete, ""});
-    expectConversion(input + "101,a", 3, false, output + "101 1:a ", "Reading Row: 100..\n",
+    expectConversion(conversion, input + "101,a", 3, false, output + "101 1:a ", "Reading Row: 100..\n",
                      {conversionStop::badInput,
                       endedInside(101, 2, 3)});
   }
   {
     const auto [input, output] = numberedRows(250);
-    expectConversion(input, 3, false, output, "Reading Row: 100..\nReading Row: 200..\n",
+    expectConversion(conversion, input, 3, false, output, "Reading Row: 100..\nReading Row: 200..\n",
                      {complete, ""});
   }
   {
@@ -282,7 +175,7 @@ TEST(CommaConversion, ProgressLines) {
       input += std::to_string(i) + ",x,y\r\n";
       output += std::to_string(i) + " 1:x,y\n";
     }
-    expectConversion(input, -1, false, output, "Reading Row: 100..\nReading Row: 200..\n",
+    expectConversion(conversion, input, -1, false, output, "Reading Row: 100..\nReading Row: 200..\n",
                      {conversionStop::badInput, mismatched(200, 2, 1)});
   }
 }
@@ -295,7 +188,7 @@ TEST(CommaConversion, FieldLongerThan64KiB) {
   for (int i = 0; i < 40000; ++i) mixed += i % 7 == 0 ? "\r0 \t" : "0x\"1";
   const auto complete = conversionStop::complete;
   const auto bad = conversionStop::badInput;
-  expectTable({
+  expectTable(conversion, {
       {big + ",2,3\n", 3, false, big + " 1:2 2:3\n", complete, ""},
       {std::string("1,") + big + ",3\n", 3, false, std::string("1 1:") + big + " 2:3\n", complete, ""},
       {std::string("1,2,") + big + "\r\n", 3, false, std::string("1 1:2 2:") + big + "\n", complete, ""},
@@ -327,7 +220,7 @@ TEST(CommaConversion, RowOfManyValuesLongerThan64KiB) {
   }
   ASSERT_GT(emptyOutput.size(), std::size_t{1} << 17);
   const auto complete = conversionStop::complete;
-  expectTable({
+  expectTable(conversion, {
       {shortInput + "\r\n", values, true, shortOutput + "\n", complete, ""},
       {emptyInput + "\r\n", values, true, emptyOutput + "\n", complete, ""},
       {emptyInput + "\n" + emptyInput, -values, true, emptyOutput + "\n" + emptyOutput + "\n",
@@ -342,7 +235,7 @@ TEST(CommaConversion, RowOfManyValuesLongerThan64KiB) {
 // values: they and their indexes must not run past a 64 KiB row buffer.
 TEST(CommaConversion, EmptyValuesAfterAFieldOfNearly64KiB) {
   const std::string field(65515, 'a');
-  expectConversion(std::string("1,") + field + ",,,,,,,\n", 9, false,
+  expectConversion(conversion, std::string("1,") + field + ",,,,,,,\n", 9, false,
                    std::string("1 1:") + field + " 2: 3: 4: 5: 6: 7: 8:\n", "",
                    {conversionStop::complete, ""});
 }
@@ -354,65 +247,15 @@ TEST(CommaConversion, WriteFailureStopsAtOnce) {
       {numberedRows(250).first, 3},
       {std::string(200000, 'a') + ",1\n", 2},  // written in pieces before its end
   };
-  for (const auto& [input, rowLength] : cases) {
-    for (const std::size_t blockSize : blockSizes) {
-      std::ofstream out("/dev/full");
-      ASSERT_TRUE(out.is_open());
-      std::istringstream in(input);
-      std::ostringstream console;
-      const conversionResult result =
-          blockSize == 0 ? formatCommaDelimited(in, out, rowLength, false, console)
-                         : formatCommaDelimited(in, out, rowLength, false, console, blockSize);
-      EXPECT_EQ(describe(result),
-                describe({conversionStop::writeFailed, "No space left on device"}))
-          << "input " << shownBytes(input) << ", block size " << blockSize;
-      EXPECT_EQ(console.str(), "") << "input " << shownBytes(input);
-    }
-  }
+  expectWriteFailure(conversion, cases);
 }
 
-TEST(CommaConversion, ReadFailure) {
-  for (const std::size_t blockSize : blockSizes) {
-    std::ifstream in("/tmp");
-    ASSERT_TRUE(in.is_open()) << "a directory opens for reading on this system";
-    std::ostringstream out;
-    std::ostringstream console;
-    const conversionResult result =
-        blockSize == 0 ? formatCommaDelimited(in, out, 3, false, console)
-                       : formatCommaDelimited(in, out, 3, false, console, blockSize);
-    EXPECT_EQ(describe(result), describe({conversionStop::readFailed, "Is a directory"}))
-        << "block size " << blockSize;
-    EXPECT_EQ(out.str(), "");
-  }
-}
+TEST(CommaConversion, ReadFailure) { expectReadFailure(conversion); }
 
 // Small random inputs rich in commas, CRs and LFs, compared with the
 // reference at every block size from 1 to 9.
 TEST(CommaConversion, RandomAgainstReference) {
-  std::mt19937 random(20240612);
-  const std::string alphabet = "0123456789.-+eE ,\t\r\n x,,\r\n0";
-  const std::string rare = "\0\xff\""s;
-  int failures = 0;
-  for (int round = 0; round < 20000 && failures < 10; ++round) {
-    std::string input;
-    const auto length = std::uniform_int_distribution<int>(0, 40)(random);
-    for (int i = 0; i < length; ++i) {
-      const auto pick = std::uniform_int_distribution<std::size_t>(0, 99)(random);
-      if (pick == 0)
-        input += rare[std::uniform_int_distribution<std::size_t>(0, rare.size() - 1)(random)];
-      else
-        input += alphabet[pick % alphabet.size()];
-    }
-    auto rowLength = std::uniform_int_distribution<std::int32_t>(1, 6)(random);
-    if (std::uniform_int_distribution<int>(0, 3)(random) == 0) rowLength = -rowLength;
-    const bool zeroLabel = std::uniform_int_distribution<int>(0, 1)(random) == 1;
-    for (std::size_t blockSize = 1; blockSize <= 9; ++blockSize) {
-      if (!agreesWithReference(input, rowLength, zeroLabel, blockSize)) {
-        ++failures;
-        break;
-      }
-    }
-  }
+  expectRandomAgreement(conversion, 20240612, "0123456789.-+eE ,\t\r\n x,,\r\n0", "\0\xff\""s);
 }
 
 }  // namespace

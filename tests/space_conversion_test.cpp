@@ -17,121 +17,14 @@
 #include <vector>
 
 #include "conversion.h"
+#include "conversion_check.h"
 #include "reference.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-// 0 stands for the defaulted block size.
-constexpr std::array<std::size_t, 6> blockSizes{1, 2, 3, 7, 4096, 0};
-
-// input, row length, zero-label choice, output bytes, stop, stop detail
-using conversionCase =
-    std::tuple<std::string, std::int32_t, bool, std::string, conversionStop, std::string>;
-
-std::string describe(const conversionResult& result) {
-  const char* const names[] = {"complete", "badInput", "writeFailed", "readFailed"};
-  return std::string(names[static_cast<int>(result.first)]) + " \"" + result.second + "\"";
-}
-
-// Input and output bytes in a form a failure message can show.
-std::string shownBytes(std::string_view bytes) {
-  std::string shown = "\"";
-  for (const char c : bytes.substr(0, 400)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte <= 0x7E && c != '\\' && c != '"') {
-      shown += c;
-    } else {
-      const char* const hexDigits = "0123456789abcdef";
-      shown += "\\x";
-      shown += hexDigits[byte / 16];
-      shown += hexDigits[byte % 16];
-    }
-  }
-  return shown + (bytes.size() > 400 ? "\"..." : "\"");
-}
-
-// "" when the bytes are equal; else where they first differ, with the
-// bytes from a little before that point in both.
-std::string difference(std::string_view actual, std::string_view expected) {
-  if (actual == expected) return "";
-  std::size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  const std::size_t from = at < 40 ? 0 : at - 40;
-  return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size()) +
-         ", first difference at byte " + std::to_string(at) + ": actual " +
-         shownBytes(actual.substr(from, 80)) + ", expected " + shownBytes(expected.substr(from, 80));
-}
-
-conversionResult runProgram(std::string_view input, std::int32_t rowLength, bool zeroLabel,
-                            std::size_t blockSize, std::string& output, std::string& console) {
-  std::istringstream in{std::string(input)};
-  std::ostringstream out;
-  std::ostringstream consoleOut;
-  const conversionResult result =
-      blockSize == 0 ? formatSpaceDelimited(in, out, rowLength, zeroLabel, consoleOut)
-                     : formatSpaceDelimited(in, out, rowLength, zeroLabel, consoleOut, blockSize);
-  output = out.str();
-  console = consoleOut.str();
-  return result;
-}
-
-// The reference and the program at every block size give exactly the
-// expected output bytes, console lines and result.
-void expectConversion(std::string_view input, std::int32_t rowLength, bool zeroLabel,
-                      std::string_view expectedOutput, std::string_view expectedConsole,
-                      const conversionResult& expected) {
-  const std::string context = "input " + shownBytes(input) + ", row length " +
-                              std::to_string(rowLength) + ", zero label " +
-                              (zeroLabel ? "on" : "off");
-  std::string output;
-  std::string console;
-  const conversionResult referenceResult =
-      referenceSpaceDelimited(input, rowLength, zeroLabel, output, console);
-  EXPECT_EQ(difference(output, expectedOutput), "") << "reference, " << context;
-  EXPECT_EQ(console, expectedConsole) << "reference, " << context;
-  EXPECT_EQ(describe(referenceResult), describe(expected)) << "reference, " << context;
-  for (const std::size_t blockSize : blockSizes) {
-    const conversionResult result =
-        runProgram(input, rowLength, zeroLabel, blockSize, output, console);
-    const std::string where = "block size " + std::to_string(blockSize) + ", " + context;
-    EXPECT_EQ(difference(output, expectedOutput), "") << where;
-    EXPECT_EQ(console, expectedConsole) << where;
-    EXPECT_EQ(describe(result), describe(expected)) << where;
-  }
-}
-
-void expectTable(const std::vector<conversionCase>& cases) {
-  for (const auto& [input, rowLength, zeroLabel, output, stop, detail] : cases)
-    expectConversion(input, rowLength, zeroLabel, output, "", {stop, detail});
-}
-
-// The program at one block size gives what the reference gives.
-bool agreesWithReference(std::string_view input, std::int32_t rowLength, bool zeroLabel,
-                         std::size_t blockSize) {
-  std::string expectedOutput;
-  std::string expectedConsole;
-  const conversionResult expected =
-      referenceSpaceDelimited(input, rowLength, zeroLabel, expectedOutput, expectedConsole);
-  std::string output;
-  std::string console;
-  const conversionResult result =
-      runProgram(input, rowLength, zeroLabel, blockSize, output, console);
-  const bool same = output == expectedOutput && console == expectedConsole && result == expected;
-  EXPECT_TRUE(same) << "input " << shownBytes(input) << ", row length " << rowLength
-                    << ", zero label " << zeroLabel << ", block size " << blockSize
-                    << "\n  program:   " << shownBytes(output) << " " << describe(result)
-                    << " console " << shownBytes(console) << "\n  reference: "
-                    << shownBytes(expectedOutput) << " " << describe(expected) << " console "
-                    << shownBytes(expectedConsole);
-  return same;
-}
-
-std::string endedInside(int row, int written, long long perRow) {
-  return "The input ended inside row " + std::to_string(row) + ", after " +
-         std::to_string(written) + " of " + std::to_string(perRow) + " values.";
-}
+constexpr conversionUnderTest conversion{formatSpaceDelimited, referenceSpaceDelimited};
 
 std::string notANumber(int row, int column, std::string_view text) {
   return "Row " + std::to_string(row) + ", value " + std::to_string(column) + ": \"" +
@@ -140,7 +33,7 @@ std::string notANumber(int row, int column, std::string_view text) {
 
 TEST(SpaceConversion, RowsAndLineEnds) {
   const auto complete = conversionStop::complete;
-  expectTable({
+  expectTable(conversion, {
       {"", 3, false, "", complete, ""},
       {" \t\n\v\f\r  \r\n", 3, false, "", complete, ""},
       {"1 2 3\n4 5 6\n", 3, false, "1 1:2 2:3\n4 1:5 2:6\n", complete, ""},
@@ -159,7 +52,7 @@ TEST(SpaceConversion, RowsAndLineEnds) {
 
 TEST(SpaceConversion, InputEndsInsideRow) {
   const auto bad = conversionStop::badInput;
-  expectTable({
+  expectTable(conversion, {
       {"1 2 3 4 5", 3, false, "1 1:2 2:3\n4 1:5 ", bad, endedInside(2, 2, 3)},
       {"1 2 3 4", 3, false, "1 1:2 2:3\n4 ", bad, endedInside(2, 1, 3)},
       {"1 2 3 4\n\n", 3, false, "1 1:2 2:3\n4 ", bad, endedInside(2, 1, 3)},
@@ -175,7 +68,7 @@ TEST(SpaceConversion, InputEndsInsideRow) {
 // Every value is read as a number and written as number text.
 TEST(SpaceConversion, NumberText) {
   const auto complete = conversionStop::complete;
-  expectTable({
+  expectTable(conversion, {
       {"2.50 3 3.0 +3 3e0\n", 5, false, "2.5 1:3 2:3 3:3 4:3\n", complete, ""},
       {"-0.25 -0 0.0001 0.00001 1e-7\n", 5, false, "-0.25 1:0 2:0.0001 3:1e-005 4:1e-007\n",
        complete, ""},
@@ -196,7 +89,7 @@ TEST(SpaceConversion, NumberText) {
 
 TEST(SpaceConversion, ZeroLabel) {
   const auto complete = conversionStop::complete;
-  expectTable({
+  expectTable(conversion, {
       {"0 0 0\n0.0 1 2\n-0 1 2\n0e3 1 2\n+0.000 1 2\n", 3, true,
        "-1 1:0 2:0\n-1 1:1 2:2\n-1 1:1 2:2\n-1 1:1 2:2\n-1 1:1 2:2\n", complete, ""},
       {"0.0001 0 0\n1 0 0\n0.0000001 5 5\n", 3, true,
@@ -208,7 +101,7 @@ TEST(SpaceConversion, ZeroLabel) {
 // A read that yields no value ends the conversion; the row so far stays.
 TEST(SpaceConversion, TextThatIsNotANumber) {
   const auto bad = conversionStop::badInput;
-  expectTable({
+  expectTable(conversion, {
       {"1 2 x 4 5 6", 3, false, "1 1:2 ", bad, notANumber(1, 3, "x")},
       {"1 2 3e 4", 3, false, "1 1:2 ", bad, notANumber(1, 3, "3e")},
       {"1 2 3x 4", 3, false, "1 1:2 2:3\n", bad, notANumber(2, 1, "x")},
@@ -251,7 +144,7 @@ TEST(SpaceConversion, TextThatIsNotANumber) {
 // space; the message shows them as \xNN.
 TEST(SpaceConversion, BytesOutsidePrintableAscii) {
   const auto bad = conversionStop::badInput;
-  expectTable({
+  expectTable(conversion, {
       {"1 2\0 3"s, 3, false, "1 1:2 ", bad, notANumber(1, 3, "\\x00")},
       {"\0"s, 3, false, "", bad, notANumber(1, 1, "\\x00")},
       {"1 \xff\xfe", 3, false, "1 ", bad, notANumber(1, 2, "\\xFF\\xFE")},
@@ -269,7 +162,7 @@ TEST(SpaceConversion, BytesOutsidePrintableAscii) {
 TEST(SpaceConversion, RowLengthMagnitude) {
   const auto complete = conversionStop::complete;
   const auto bad = conversionStop::badInput;
-  expectTable({
+  expectTable(conversion, {
       {"5 6 7 8", 1, false, "5 1:6\n7 1:8\n", complete, ""},
       {"5 6 7 8", -1, false, "5 1:6\n7 1:8\n", complete, ""},
       {"5 6 7 8", 2, false, "5 1:6\n7 1:8\n", complete, ""},
@@ -297,27 +190,27 @@ TEST(SpaceConversion, ProgressLines) {
   const auto complete = conversionStop::complete;
   {
     const auto [input, output] = numberedRows(99);
-    expectConversion(input, 3, false, output, "", {complete, ""});
+    expectConversion(conversion, input, 3, false, output, "", {complete, ""});
   }
   {
     const auto [input, output] = numberedRows(100);
-    expectConversion(input, 3, false, output, "Reading Row: 100..\n", {complete, ""});
+    expectConversion(conversion, input, 3, false, output, "Reading Row: 100..\n", {complete, ""});
   }
   {
     const auto [input, output] = numberedRows(250);
-    expectConversion(input, 3, false, output, "Reading Row: 100..\nReading Row: 200..\n",
+    expectConversion(conversion, input, 3, false, output, "Reading Row: 100..\nReading Row: 200..\n",
                      {complete, ""});
   }
   {
     // A row cut short by the end of the input is never counted.
     const auto [input, output] = numberedRows(100);
-    expectConversion(input + "101 1", 3, false, output + "101 1:1 ", "Reading Row: 100..\n",
+    expectConversion(conversion, input + "101 1", 3, false, output + "101 1:1 ", "Reading Row: 100..\n",
                      {conversionStop::badInput, endedInside(101, 2, 3)});
   }
   {
     // Nor is a row cut short by text that is not a number.
     const auto [input, output] = numberedRows(199);
-    expectConversion(input + "200 1 x", 3, false, output + "200 1:1 ", "Reading Row: 100..\n",
+    expectConversion(conversion, input + "200 1 x", 3, false, output + "200 1:1 ", "Reading Row: 100..\n",
                      {conversionStop::badInput, notANumber(200, 3, "x")});
   }
   {
@@ -328,7 +221,7 @@ TEST(SpaceConversion, ProgressLines) {
       input += std::to_string(i) + "\n0\n";
       output += std::to_string(i) + " 1:0\n";
     }
-    expectConversion(input, 1, false, output,
+    expectConversion(conversion, input, 1, false, output,
                      "Reading Row: 100..\nReading Row: 200..\nReading Row: 300..\n",
                      {complete, ""});
   }
@@ -347,17 +240,17 @@ TEST(SpaceConversion, RowLongerThan64KiB) {
     output += std::to_string(k) + ":" + std::to_string(k) + ".5";
   }
   ASSERT_GT(output.size(), std::size_t{1} << 17);
-  expectConversion(input + "\n", attributes + 1, false, output + "\n", "",
+  expectConversion(conversion, input + "\n", attributes + 1, false, output + "\n", "",
                    {conversionStop::complete, ""});
-  expectConversion(input + "\n" + input, -(attributes + 1), false,
+  expectConversion(conversion, input + "\n" + input, -(attributes + 1), false,
                    output + "\n" + output + "\n", "", {conversionStop::complete, ""});
   // One value short: every pair so far followed by its space.
   const std::size_t lastValue = input.rfind('\n');
   const std::size_t lastPair = output.rfind(' ');
-  expectConversion(input.substr(0, lastValue), attributes + 1, false,
+  expectConversion(conversion, input.substr(0, lastValue), attributes + 1, false,
                    output.substr(0, lastPair + 1), "",
                    {conversionStop::badInput, endedInside(1, attributes, attributes + 1)});
-  expectConversion(input.substr(0, lastValue) + " 1e", attributes + 1, false,
+  expectConversion(conversion, input.substr(0, lastValue) + " 1e", attributes + 1, false,
                    output.substr(0, lastPair + 1), "",
                    {conversionStop::badInput, notANumber(1, attributes + 1, "1e")});
 }
@@ -366,7 +259,7 @@ TEST(SpaceConversion, RowLongerThan64KiB) {
 TEST(SpaceConversion, LongNumberTokens) {
   const std::string zeros(100000, '0');
   const auto complete = conversionStop::complete;
-  expectTable({
+  expectTable(conversion, {
       {std::string("0.") + zeros + "15e100001 " + zeros + "7 " + "3" + zeros + "e-100000", 3, false,
        "1.5 1:7 2:3\n", complete, ""},
       {std::string("1 2 -") + zeros + "." + zeros, 3, true, "1 1:2 2:0\n", complete, ""},
@@ -388,65 +281,15 @@ TEST(SpaceConversion, WriteFailureStopsAtOnce) {
       {numberedRows(250).first, 3},
       {longRow, 30000},  // written in pieces before its end
   };
-  for (const auto& [input, rowLength] : cases) {
-    for (const std::size_t blockSize : blockSizes) {
-      std::ofstream out("/dev/full");
-      ASSERT_TRUE(out.is_open());
-      std::istringstream in(input);
-      std::ostringstream console;
-      const conversionResult result =
-          blockSize == 0 ? formatSpaceDelimited(in, out, rowLength, false, console)
-                         : formatSpaceDelimited(in, out, rowLength, false, console, blockSize);
-      EXPECT_EQ(describe(result),
-                describe({conversionStop::writeFailed, "No space left on device"}))
-          << "input " << shownBytes(input) << ", block size " << blockSize;
-      EXPECT_EQ(console.str(), "") << "input " << shownBytes(input);
-    }
-  }
+  expectWriteFailure(conversion, cases);
 }
 
-TEST(SpaceConversion, ReadFailure) {
-  for (const std::size_t blockSize : blockSizes) {
-    std::ifstream in("/tmp");
-    ASSERT_TRUE(in.is_open()) << "a directory opens for reading on this system";
-    std::ostringstream out;
-    std::ostringstream console;
-    const conversionResult result =
-        blockSize == 0 ? formatSpaceDelimited(in, out, 3, false, console)
-                       : formatSpaceDelimited(in, out, 3, false, console, blockSize);
-    EXPECT_EQ(describe(result), describe({conversionStop::readFailed, "Is a directory"}))
-        << "block size " << blockSize;
-    EXPECT_EQ(out.str(), "");
-  }
-}
+TEST(SpaceConversion, ReadFailure) { expectReadFailure(conversion); }
 
 // Small random inputs, mostly numbers and white space with a little that
 // is not, compared with the reference at every block size from 1 to 9.
 TEST(SpaceConversion, RandomAgainstReference) {
-  std::mt19937 random(20240611);
-  const std::string alphabet = "0123456789.-+eE ,\t\r\n x";
-  const std::string rare = "\v\f\0\xff"s;
-  int failures = 0;
-  for (int round = 0; round < 20000 && failures < 10; ++round) {
-    std::string input;
-    const auto length = std::uniform_int_distribution<int>(0, 40)(random);
-    for (int i = 0; i < length; ++i) {
-      const auto pick = std::uniform_int_distribution<std::size_t>(0, 99)(random);
-      if (pick == 0)
-        input += rare[std::uniform_int_distribution<std::size_t>(0, rare.size() - 1)(random)];
-      else
-        input += alphabet[pick % alphabet.size()];
-    }
-    auto rowLength = std::uniform_int_distribution<std::int32_t>(1, 6)(random);
-    if (std::uniform_int_distribution<int>(0, 3)(random) == 0) rowLength = -rowLength;
-    const bool zeroLabel = std::uniform_int_distribution<int>(0, 1)(random) == 1;
-    for (std::size_t blockSize = 1; blockSize <= 9; ++blockSize) {
-      if (!agreesWithReference(input, rowLength, zeroLabel, blockSize)) {
-        ++failures;
-        break;
-      }
-    }
-  }
+  expectRandomAgreement(conversion, 20240611, "0123456789.-+eE ,\t\r\n x", "\v\f\0\xff"s);
 }
 
 }  // namespace

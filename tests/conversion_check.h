@@ -1,0 +1,203 @@
+// Checks shared by the two conversions' tests: a case runs through the
+// reference and through the program at several input block sizes, and every
+// run must give the same output bytes, console lines and result.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "conversion.h"
+#include "reference.h"
+
+// A conversion of the program and its reference.
+using conversionUnderTest =
+    std::pair<conversionResult (*)(std::istream&, std::ostream&, std::int32_t, bool,
+                                   std::ostream&, std::size_t),
+              conversionResult (*)(std::string_view, std::int32_t, bool, std::string&,
+                                   std::string&)>;
+
+// 0 stands for the defaulted block size.
+inline constexpr std::array<std::size_t, 6> blockSizes{1, 2, 3, 7, 4096, 0};
+
+// input, row length, zero-label choice, output bytes, stop, stop detail
+using conversionCase =
+    std::tuple<std::string, std::int32_t, bool, std::string, conversionStop, std::string>;
+
+inline std::string describe(const conversionResult& result) {
+  const char* const names[] = {"complete", "badInput", "writeFailed", "readFailed"};
+  return std::string(names[static_cast<int>(result.first)]) + " \"" + result.second + "\"";
+}
+
+// Input and output bytes in a form a failure message can show.
+inline std::string shownBytes(std::string_view bytes) {
+  std::string shown = "\"";
+  for (const char c : bytes.substr(0, 400)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte <= 0x7E && c != '\\' && c != '"') {
+      shown += c;
+    } else {
+      const char* const hexDigits = "0123456789abcdef";
+      shown += "\\x";
+      shown += hexDigits[byte / 16];
+      shown += hexDigits[byte % 16];
+    }
+  }
+  return shown + (bytes.size() > 400 ? "\"..." : "\"");
+}
+
+// "" when the bytes are equal; else where they first differ, with the
+// bytes from a little before that point in both.
+inline std::string difference(std::string_view actual, std::string_view expected) {
+  if (actual == expected) return "";
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size()) +
+         ", first difference at byte " + std::to_string(at) + ": actual " +
+         shownBytes(actual.substr(from, 80)) + ", expected " + shownBytes(expected.substr(from, 80));
+}
+
+inline conversionResult runProgram(const conversionUnderTest& conversion, std::string_view input, std::int32_t rowLength, bool zeroLabel,
+                            std::size_t blockSize, std::string& output, std::string& console) {
+  std::istringstream in{std::string(input)};
+  std::ostringstream out;
+  std::ostringstream consoleOut;
+  const conversionResult result =
+      conversion.first(in, out, rowLength, zeroLabel, consoleOut,
+                       blockSize == 0 ? inputBlockSize : blockSize);
+  output = out.str();
+  console = consoleOut.str();
+  return result;
+}
+
+// The reference and the program at every block size give exactly the
+// expected output bytes, console lines and result.
+inline void expectConversion(const conversionUnderTest& conversion, std::string_view input, std::int32_t rowLength, bool zeroLabel,
+                      std::string_view expectedOutput, std::string_view expectedConsole,
+                      const conversionResult& expected) {
+  const std::string context = "input " + shownBytes(input) + ", row length " +
+                              std::to_string(rowLength) + ", zero label " +
+                              (zeroLabel ? "on" : "off");
+  std::string output;
+  std::string console;
+  const conversionResult referenceResult =
+      conversion.second(input, rowLength, zeroLabel, output, console);
+  EXPECT_EQ(difference(output, expectedOutput), "") << "reference, " << context;
+  EXPECT_EQ(console, expectedConsole) << "reference, " << context;
+  EXPECT_EQ(describe(referenceResult), describe(expected)) << "reference, " << context;
+  for (const std::size_t blockSize : blockSizes) {
+    const conversionResult result =
+        runProgram(conversion, input, rowLength, zeroLabel, blockSize, output, console);
+    const std::string where = "block size " + std::to_string(blockSize) + ", " + context;
+    EXPECT_EQ(difference(output, expectedOutput), "") << where;
+    EXPECT_EQ(console, expectedConsole) << where;
+    EXPECT_EQ(describe(result), describe(expected)) << where;
+  }
+}
+
+inline void expectTable(const conversionUnderTest& conversion, const std::vector<conversionCase>& cases) {
+  for (const auto& [input, rowLength, zeroLabel, output, stop, detail] : cases)
+    expectConversion(conversion, input, rowLength, zeroLabel, output, "", {stop, detail});
+}
+
+// The program at one block size gives what the reference gives.
+inline bool agreesWithReference(const conversionUnderTest& conversion, std::string_view input, std::int32_t rowLength, bool zeroLabel,
+                         std::size_t blockSize) {
+  std::string expectedOutput;
+  std::string expectedConsole;
+  const conversionResult expected =
+      conversion.second(input, rowLength, zeroLabel, expectedOutput, expectedConsole);
+  std::string output;
+  std::string console;
+  const conversionResult result =
+      runProgram(conversion, input, rowLength, zeroLabel, blockSize, output, console);
+  const bool same = output == expectedOutput && console == expectedConsole && result == expected;
+  EXPECT_TRUE(same) << "input " << shownBytes(input) << ", row length " << rowLength
+                    << ", zero label " << zeroLabel << ", block size " << blockSize
+                    << "\n  program:   " << shownBytes(output) << " " << describe(result)
+                    << " console " << shownBytes(console) << "\n  reference: "
+                    << shownBytes(expectedOutput) << " " << describe(expected) << " console "
+                    << shownBytes(expectedConsole);
+  return same;
+}
+
+inline std::string endedInside(int row, int written, long long perRow) {
+  return "The input ended inside row " + std::to_string(row) + ", after " +
+         std::to_string(written) + " of " + std::to_string(perRow) + " values.";
+}
+
+// Each input, at every block size, written to a full disk: the conversion
+// reports the failed write and shows no progress line after it.
+inline void expectWriteFailure(const conversionUnderTest& conversion,
+                               const std::vector<std::tuple<std::string, std::int32_t>>& cases) {
+  for (const auto& [input, rowLength] : cases) {
+    for (const std::size_t blockSize : blockSizes) {
+      std::ofstream out("/dev/full");
+      ASSERT_TRUE(out.is_open());
+      std::istringstream in(input);
+      std::ostringstream console;
+      const conversionResult result = conversion.first(
+          in, out, rowLength, false, console, blockSize == 0 ? inputBlockSize : blockSize);
+      EXPECT_EQ(describe(result),
+                describe({conversionStop::writeFailed, "No space left on device"}))
+          << "input " << shownBytes(input) << ", block size " << blockSize;
+      EXPECT_EQ(console.str(), "") << "input " << shownBytes(input);
+    }
+  }
+}
+
+// A directory opens for reading, but its first read fails.
+inline void expectReadFailure(const conversionUnderTest& conversion) {
+  for (const std::size_t blockSize : blockSizes) {
+    std::ifstream in("/tmp");
+    ASSERT_TRUE(in.is_open()) << "a directory opens for reading on this system";
+    std::ostringstream out;
+    std::ostringstream console;
+    const conversionResult result =
+        conversion.first(in, out, 3, false, console, blockSize == 0 ? inputBlockSize : blockSize);
+    EXPECT_EQ(describe(result), describe({conversionStop::readFailed, "Is a directory"}))
+        << "block size " << blockSize;
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+// 20000 seeded random inputs of up to 40 bytes, mostly from alphabet and now
+// and then from rare, with row lengths from -6 to 6 (not 0) and both
+// zero-label choices: the program at every block size from 1 to 9 gives
+// what the reference gives.
+inline void expectRandomAgreement(const conversionUnderTest& conversion, unsigned seed,
+                                  const std::string& alphabet, const std::string& rare) {
+  std::mt19937 random(seed);
+  int failures = 0;
+  for (int round = 0; round < 20000 && failures < 10; ++round) {
+    std::string input;
+    const auto length = std::uniform_int_distribution<int>(0, 40)(random);
+    for (int i = 0; i < length; ++i) {
+      const auto pick = std::uniform_int_distribution<std::size_t>(0, 99)(random);
+      if (pick == 0)
+        input += rare[std::uniform_int_distribution<std::size_t>(0, rare.size() - 1)(random)];
+      else
+        input += alphabet[pick % alphabet.size()];
+    }
+    auto rowLength = std::uniform_int_distribution<std::int32_t>(1, 6)(random);
+    if (std::uniform_int_distribution<int>(0, 3)(random) == 0) rowLength = -rowLength;
+    const bool zeroLabel = std::uniform_int_distribution<int>(0, 1)(random) == 1;
+    for (std::size_t blockSize = 1; blockSize <= 9; ++blockSize) {
+      if (!agreesWithReference(conversion, input, rowLength, zeroLabel, blockSize)) {
+        ++failures;
+        break;
+      }
+    }
+  }
+}
