@@ -88,20 +88,6 @@ std::string summary(std::string_view files, std::string_view count, std::string_
                pauseLine});
 }
 
-// A fresh empty folder for one test, removed with everything in it when the
-// last copy of the handle goes.
-std::shared_ptr<const fs::path> freshDirectory() {
-  std::string pattern = (fs::temp_directory_path() / "delim2svm-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
-  }
-  return {new fs::path(pattern), [](const fs::path* folder) {
-            std::error_code ignored;
-            fs::remove_all(*folder, ignored);
-            delete folder;
-          }};
-}
-
 void writeFile(const fs::path& file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -151,7 +137,7 @@ using conversionCase =
 void checkConversions(const std::vector<conversionCase>& cases) {
   for (const auto& [name, input, count, zero, delimiter, file, message] : cases) {
     SCOPED_TRACE(name);
-    const auto folder = freshDirectory();
+    const auto folder = freshDirectory("delim2svm-e2e");
     writeFile(*folder / "in.txt", input);
     const programRun run = runDelim2svm(*folder, answers(count, zero, delimiter));
     if (message.empty()) {
@@ -167,7 +153,7 @@ void checkConversions(const std::vector<conversionCase>& cases) {
 // The harness itself: a hang must fail a test, not block it.
 
 TEST(Harness, TimeoutKillsAHangingChild) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   const auto [out, err, status, peakKiB, timedOut] =
       runProgram({"/bin/sleep", "30"}, ""s, *folder, std::chrono::milliseconds(200));
   EXPECT_TRUE(timedOut);
@@ -175,7 +161,7 @@ TEST(Harness, TimeoutKillsAHangingChild) {
 }
 
 TEST(Harness, ChildThatReadsNoInput) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   const auto [out, err, status, peakKiB, timedOut] =
       runProgram({"/bin/true"}, std::string(1 << 20, 'x'), *folder);
   EXPECT_FALSE(timedOut);
@@ -186,7 +172,7 @@ TEST(Harness, ChildThatReadsNoInput) {
 // Typical runs, console spelled out in full.
 
 TEST(TypicalRun, SpaceDelimited) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / "in.txt", "1 2.50 +3 0.00001 1e-7\n0 0.0 -0.25 6.02e23 1234567\n");
   const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n4\ny\ns\nn\n");
   expectRun(run,
@@ -210,7 +196,7 @@ TEST(TypicalRun, SpaceDelimited) {
 }
 
 TEST(TypicalRun, CommaDelimited) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / "in.txt", "1,2.50,abc,0\n0,x y, 7 ,\n0.0,+3,\"a\",-0\n");
   const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n3\ny\nc\nn\n");
   expectRun(run,
@@ -235,7 +221,7 @@ TEST(TypicalRun, CommaDelimited) {
 }
 
 TEST(TypicalRun, FailedInputAttemptsThenSuccess) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / "in.txt", "1 2 3\n4 5 6\n");
   const programRun run = runDelim2svm(*folder, "out.txt\nmissing.txt\n\nin.txt\n2\nn\ns\nn\n");
   expectRun(run,
@@ -264,7 +250,7 @@ TEST(TypicalRun, FailedInputAttemptsThenSuccess) {
 
 // On a pipe the summary's pause writes its line and goes on at once.
 TEST(TypicalRun, SummaryAfterYes) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / "in.txt", "0 1 2 3 4\n");
   const programRun run = runDelim2svm(*folder, "out.txt\nmissing.txt\nin.txt\n4\ny\ns\ny\n");
   expectRun(run,
@@ -323,7 +309,7 @@ TEST(TypicalRun, ProgressLines) {
       input += delimiter == 's' ? a + " " + b + "\t" + c + "\n" : a + "," + b + "," + c + "\n";
       file += a + " 1:" + b + " 2:" + c + "\n";
     }
-    const auto folder = freshDirectory();
+    const auto folder = freshDirectory("delim2svm-e2e");
     writeFile(*folder / "in.txt", input + rest);
     const programRun run = runDelim2svm(*folder, answers("2", 'n', delimiter));
     if (message.empty()) {
@@ -364,7 +350,7 @@ TEST(TypicalRun, ZeroLabels) {
 // the line left for the next prompt.
 
 TEST(Answers, AllFourOnOneLine) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / "in.txt", "0 1 2 3 4\n");
   const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n4 y s n\n");
   expectCompleted(run);
@@ -374,7 +360,7 @@ TEST(Answers, AllFourOnOneLine) {
 // 4abc: the count is 4, "a" answers the zero-label prompt (no), "b" is
 // refused, "c" is taken as comma delimited.
 TEST(Answers, CountFollowedByLetters) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / "in.txt", "0,1,2,3,4\n");
   const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n4abc\nn\n");
   expectRun(run,
@@ -387,7 +373,7 @@ TEST(Answers, CountFollowedByLetters) {
 // "yes": "y" answers the zero-label prompt, "e" is refused, "s" is taken, and
 // only the verification prompt waits for a new line.
 TEST(Answers, YesAtTheZeroLabelPrompt) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / "in.txt", "0 1 2 3 4\n");
   const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n4\nyes\nn\n");
   expectRun(run,
@@ -398,7 +384,7 @@ TEST(Answers, YesAtTheZeroLabelPrompt) {
 }
 
 TEST(Answers, BlankLinesAreSkipped) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / "in.txt", "0 1 2\n");
   const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n\n \t\n2\n\n\ty\n  \ns\n\nn\n");
   expectCompleted(run);
@@ -407,7 +393,7 @@ TEST(Answers, BlankLinesAreSkipped) {
 
 // "s y" at the delimiter prompt: the "y" answers the verification prompt.
 TEST(Answers, TwoLettersAtTheDelimiterPrompt) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / "in.txt", "1 2 3\n");
   const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n2\nn\ns y\n");
   expectRun(run,
@@ -424,7 +410,7 @@ TEST(Answers, VerificationAnswers) {
       {"y n", true}};
   for (const auto& [answer, shown] : cases) {
     SCOPED_TRACE(answer);
-    const auto folder = freshDirectory();
+    const auto folder = freshDirectory("delim2svm-e2e");
     writeFile(*folder / "in.txt", "0,1\n");
     const programRun run =
         runDelim2svm(*folder, join({"out.txt\nin.txt\n0\nn\nc\n", answer, "\n"}));
@@ -458,7 +444,7 @@ TEST(Answers, RefusedDelimiter) {
       {"x\ns", 1, 's'}, {"xs", 1, 's'}, {"1\n?\nC", 2, 'c'}, {"e\nd\nq\nt", 3, 's'}};
   for (const auto& [typed, refusals, taken] : cases) {
     SCOPED_TRACE(typed);
-    const auto folder = freshDirectory();
+    const auto folder = freshDirectory("delim2svm-e2e");
     writeFile(*folder / "in.txt", "1,2\n");
     const programRun run = runDelim2svm(*folder, join({"out.txt\nin.txt\n1\nn\n", typed, "\nn\n"}));
     std::string menus(delimiterMenu);
@@ -484,7 +470,7 @@ TEST(Answers, RefusedCounts) {
   for (const char* typed :
        {"-1", "-5", "2147483647", "99999999999", "-2147483649", "abc", "abc 4", "-1 4", "x1"}) {
     SCOPED_TRACE(typed);
-    const auto folder = freshDirectory();
+    const auto folder = freshDirectory("delim2svm-e2e");
     writeFile(*folder / "in.txt", "1 2 3\n");
     const programRun run = runDelim2svm(*folder, join({"out.txt\nin.txt\n", typed, "\n2\nn\ns\nn\n"}));
     expectRun(run,
@@ -548,7 +534,7 @@ TEST(StandardInputEnds, AtEachPrompt) {
   };
   for (const auto& [name, typed, console, file] : cases) {
     SCOPED_TRACE(name);
-    const auto folder = freshDirectory();
+    const auto folder = freshDirectory("delim2svm-e2e");
     writeFile(*folder / "in.txt", "1 2 3\n");
     const programRun run = runDelim2svm(*folder, typed);
     expectRun(run, console, inputEndedLine, 2);
@@ -557,7 +543,7 @@ TEST(StandardInputEnds, AtEachPrompt) {
 }
 
 TEST(StandardInputEnds, NoStandardInputAtAll) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   const programRun run = runDelim2svm(*folder, std::nullopt);
   expectRun(run, join({banner, outputPrompt}), inputEndedLine, 2);
   EXPECT_TRUE(fs::is_empty(*folder));
@@ -568,7 +554,7 @@ TEST(StandardInputEnds, NoStandardInputAtAll) {
 
 // A name that cannot be created: the message, and the output prompt again.
 TEST(OutputFile, CannotBeCreated) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   fs::create_directory(*folder / "sub");
   writeFile(*folder / "in.txt", "1 2 3\n");
   const programRun run =
@@ -589,7 +575,7 @@ TEST(OutputFile, CannotBeCreated) {
 // empty or read some other file: such names are refused like any other that
 // cannot be opened.
 TEST(FileNames, NulByteIsRefused) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / "in.txt", "1 2 3\n");
   writeFile(*folder / "out", "must stay\n");
   const std::string out0 = std::string("out\0.txt", 8);
@@ -611,7 +597,7 @@ TEST(FileNames, NulByteIsRefused) {
 // An existing output file is emptied as soon as its name is entered, before
 // the input file is asked for.
 TEST(OutputFile, ExistingFileIsEmptied) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / "in.txt", "");
   writeFile(*folder / "out.txt", "old rows that must go\n1 1:2\n");
   expectCompleted(runDelim2svm(*folder, answers("2", 'n', 's')));
@@ -631,7 +617,7 @@ TEST(OutputFile, DeviceFull) {
   for (const auto& [delimiter, input] :
        std::vector<std::pair<char, std::string>>{{'s', "1 2 3\n4 5 6\n"}, {'c', "1,2,3\n4,5,6\n"}}) {
     SCOPED_TRACE(delimiter);
-    const auto folder = freshDirectory();
+    const auto folder = freshDirectory("delim2svm-e2e");
     writeFile(*folder / "in.txt", input);
     const programRun run = runDelim2svm(
         *folder, join({"/dev/full\nin.txt\n2\nn\n", std::string(1, delimiter), "\nn\n"}));
@@ -646,7 +632,7 @@ TEST(OutputFile, DeviceFull) {
 // The output file, however spelled, is refused as the input: a failed
 // attempt, kept in the record of names.
 TEST(InputFile, NamedAsTheOutput) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / "in.txt", "1 2 3\n");
   writeFile(*folder / "out.txt", "old\n");
   fs::create_hard_link(*folder / "out.txt", *folder / "hard.txt");
@@ -670,7 +656,7 @@ TEST(InputFile, NamedAsTheOutput) {
 
 // A folder opens but cannot be read: an ordinary failed attempt.
 TEST(InputFile, Directory) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   fs::create_directory(*folder / "sub");
   writeFile(*folder / "in.txt", "1 2 3\n");
   const programRun run = runDelim2svm(*folder, "out.txt\nsub\nsub/\n.\n/\nin.txt\n2\nn\ns\nn\n");
@@ -692,7 +678,7 @@ TEST(InputFile, ReadFails) {
   }
   for (const char delimiter : {'s', 'c'}) {
     SCOPED_TRACE(delimiter);
-    const auto folder = freshDirectory();
+    const auto folder = freshDirectory("delim2svm-e2e");
     const programRun run = runDelim2svm(
         *folder, join({"out.txt\n/proc/self/mem\n2\nn\n", std::string(1, delimiter), "\nn\n"}));
     expectRun(run, join({dialogue(), pauseLine}),
@@ -703,7 +689,7 @@ TEST(InputFile, ReadFails) {
 
 // Names are taken whole: blanks at either end and inside stay.
 TEST(InputFile, NamesKeptWhole) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / " my data.txt\t", "1 2 3\n");
   const programRun run =
       runDelim2svm(*folder, "my out.txt \nmy data.txt\n my data.txt\t\n2\nn\ns\ny\n");
@@ -825,7 +811,7 @@ TEST(LineEnds, CrLfData) {
 
 // Answers typed on a CR LF console: the names lose the CR.
 TEST(LineEnds, CrLfAnswers) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / "in.txt", "0,1,2\r\n3,4,5\r\n");
   const programRun run = runDelim2svm(*folder, "out.txt\r\nin.txt\r\n2\r\ny\r\nc\r\ny\r\n");
   expectRun(run,
@@ -909,7 +895,7 @@ void writeLongFile(const fs::path& file, std::string_view prefix, const std::str
 
 // The peak memory of a small conversion, to compare a large one with.
 long smallRunPeakKiB(char delimiter) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / "in.txt", "1,2\n");
   const programRun run = runDelim2svm(*folder, answers("1", 'n', delimiter));
   return std::get<3>(run);
@@ -924,7 +910,7 @@ void expectSmallPeak(long peakKiB, char delimiter) {
 }
 
 TEST(LargeInput, HundredMegabyteCommaField) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   const std::string chunk = fieldChunk();
   writeLongFile(*folder / "in.txt", "7,", chunk, hundredMegabytes, "\n0,x\n");
   const programRun run = runDelim2svm(*folder, answers("1", 'y', 'c'));
@@ -936,7 +922,7 @@ TEST(LargeInput, HundredMegabyteCommaField) {
 // One number of 100 MB of digits; a second row shows the reading went on
 // after it.
 TEST(LargeInput, HundredMegabyteNumber) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-e2e");
   std::string digits;
   while (digits.size() < (std::size_t{1} << 20)) digits += "14159265358979323846";
   writeLongFile(*folder / "in.txt", "3.", digits, hundredMegabytes, " 7\n0 8\n");

@@ -41,18 +41,6 @@ constexpr std::string_view row172Rounded =
     "2 1:12.77 2:2.39 3:2.28 4:19.5 5:86 6:1.39 7:0.51 8:0.48 9:0.64 10:9.9 11:0.57 12:1.63 "
     "13:470";
 
-std::shared_ptr<const fs::path> freshDirectory() {
-  std::string pattern = (fs::temp_directory_path() / "delim2svm-wine-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
-  }
-  return {new fs::path(pattern), [](const fs::path* folder) {
-            std::error_code ignored;
-            fs::remove_all(*folder, ignored);
-            delete folder;
-          }};
-}
-
 std::vector<std::string> readLines(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   EXPECT_TRUE(in.good()) << file;
@@ -103,7 +91,7 @@ std::vector<std::string> convertWine(const fs::path& folder, const char* name, c
 }
 
 TEST(WineData, CommaDelimitedCopiesEveryField) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-wine");
   const std::vector<std::string> rows = convertWine(*folder, "wine.csv", 'c');
   const std::vector<std::string> input = readLines(dataFolder() / "wine.csv");
   ASSERT_EQ(input.size(), wineRows);
@@ -114,7 +102,7 @@ TEST(WineData, CommaDelimitedCopiesEveryField) {
 }
 
 TEST(WineData, SpaceDelimitedRewritesNumbers) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-wine");
   const std::vector<std::string> rows = convertWine(*folder, "wine.txt", 's');
   const std::vector<std::string> input = readLines(dataFolder() / "wine.txt");
   ASSERT_EQ(input.size(), wineRows);
@@ -130,7 +118,7 @@ TEST(WineData, SpaceDelimitedRewritesNumbers) {
 }
 
 TEST(WineData, BothConversionsAgree) {
-  const auto folder = freshDirectory();
+  const auto folder = freshDirectory("delim2svm-wine");
   fs::create_directory(*folder / "comma");
   fs::create_directory(*folder / "space");
   const std::vector<std::string> comma = convertWine(*folder / "comma", "wine.csv", 'c');
@@ -163,7 +151,7 @@ TEST(WineData, LibsvmAcceptsBoth) {
   }
   for (const auto& [name, delimiter] : {std::pair{"wine.csv", 'c'}, std::pair{"wine.txt", 's'}}) {
     SCOPED_TRACE(name);
-    const auto folder = freshDirectory();
+    const auto folder = freshDirectory("delim2svm-wine");
     ASSERT_EQ(convertWine(*folder, name, delimiter).size(), wineRows);
     const std::string file = (*folder / "wine.svm").string();
 

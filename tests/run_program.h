@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +32,23 @@
 // the peak resident memory in KiB (ru_maxrss), and whether the timeout
 // killed it.
 using programRun = std::tuple<std::string, std::string, int, long, bool>;
+
+// A fresh empty folder for one test, named after prefix, removed with
+// everything in it when the last copy of the handle goes. Without one no
+// test can run, so a failure to make it ends the test program.
+inline std::shared_ptr<const std::filesystem::path> freshDirectory(std::string_view prefix) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  return {new std::filesystem::path(pattern), [](const std::filesystem::path* folder) {
+            std::error_code ignored;
+            std::filesystem::remove_all(*folder, ignored);
+            delete folder;
+          }};
+}
 
 // The executable named name on PATH, as an absolute path; nullopt when there
 // is none.
