@@ -16,12 +16,7 @@ conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFil
   const char* cur = block.data();
   const char* end = cur;
   int readError = 0;
-  auto refill = [&]() -> bool {
-    const std::size_t n = readBlock(inFile, block.data(), blockSize, readError);
-    cur = block.data();
-    end = cur + n;
-    return n != 0;
-  };
+  auto refill = blockRefill(inFile, block, cur, end, readError);
 
   // A row is built here and written with one write and one flush; a field
   // too long for it goes out in pieces, so memory never follows its length.
@@ -32,12 +27,7 @@ conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFil
   char* const rowLimit = rowStart + rowBufferSize - 16;
   char* out = rowStart;
   int writeError = 0;
-  auto writeRow = [&](bool flush) {
-    const bool written = writeOut(outFile, rowStart, static_cast<std::size_t>(out - rowStart),
-                                  flush, writeError);
-    out = rowStart;
-    return written;
-  };
+  auto writeRow = rowWriter(outFile, rowStart, out, writeError);
   auto failedWrite = [&] { return conversionResult{conversionStop::writeFailed, errorReason(writeError)}; };
 
   const std::int64_t perRow = valuesPerRow(rowLength);

@@ -44,12 +44,7 @@ conversionResult formatSpaceDelimited(std::istream& inFile, std::ostream& outFil
   const char* cur = block.data();
   const char* end = cur;
   int readError = 0;
-  auto refill = [&]() -> bool {
-    const std::size_t n = readBlock(inFile, block.data(), blockSize, readError);
-    cur = block.data();
-    end = cur + n;
-    return n != 0;
-  };
+  auto refill = blockRefill(inFile, block, cur, end, readError);
 
   // A whole row is built here and written with one write and one flush.
   std::vector<char> row(rowBufferSize);
@@ -58,12 +53,7 @@ conversionResult formatSpaceDelimited(std::istream& inFile, std::ostream& outFil
   // label or pair: index (10 digits), ":", number text, separator
   constexpr std::size_t maxValueLength = 10 + 1 + maxNumberTextLength + 1;
   int writeError = 0;
-  auto writeRow = [&](bool flush) {
-    const bool written = writeOut(outFile, rowStart, static_cast<std::size_t>(out - rowStart),
-                                  flush, writeError);
-    out = rowStart;
-    return written;
-  };
+  auto writeRow = rowWriter(outFile, rowStart, out, writeError);
 
   const std::int64_t perRow = valuesPerRow(rowLength);
   std::int64_t column = 1;

@@ -7,6 +7,8 @@
 #include <iosfwd>
 #include <string>
 
+#include <vector>
+
 // Reads up to size chars. Returns how many; 0 at the end of the input or
 // when the read failed, in which case readError holds the errno value.
 std::size_t readBlock(std::istream& in, char* buffer, std::size_t size, int& readError);
@@ -14,6 +16,31 @@ std::size_t readBlock(std::istream& in, char* buffer, std::size_t size, int& rea
 // Writes size chars and, when flush is set, flushes the stream. Returns false
 // and sets writeError (an errno value) when either fails.
 bool writeOut(std::ostream& out, const char* data, std::size_t size, bool flush, int& writeError);
+
+// The refill step of a block reader: loads the next block of in into
+// [cur, end) and returns false at the end of the input or when the read
+// failed (readError then set).
+inline auto blockRefill(std::istream& in, std::vector<char>& block, const char*& cur,
+                        const char*& end, int& readError) {
+  return [&in, &block, &cur, &end, &readError]() -> bool {
+    const std::size_t n = readBlock(in, block.data(), block.size(), readError);
+    cur = block.data();
+    end = cur + n;
+    return n != 0;
+  };
+}
+
+// The writer of a row built in [rowStart, out): writes it (and flushes when
+// asked), then starts the next piece at rowStart. False when the write failed
+// (writeError then set).
+inline auto rowWriter(std::ostream& outFile, char* rowStart, char*& out, int& writeError) {
+  return [&outFile, rowStart, &out, &writeError](bool flush) {
+    const bool written = writeOut(outFile, rowStart, static_cast<std::size_t>(out - rowStart),
+                                  flush, writeError);
+    out = rowStart;
+    return written;
+  };
+}
 
 // "Reading Row: N.." and a line end that flushes the console.
 void showProgress(std::ostream& console, std::int64_t row);
