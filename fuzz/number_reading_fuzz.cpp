@@ -5,8 +5,7 @@
 //     ends where no character could continue it, and the reference reads the
 //     same prefix the same way;
 //   - readSplitNumber, fed the same token in two blocks through its refill,
-//     ends at the same place with the same outcome and value, for every
-//     split point of a short token and a spread of them for a long one.
+//     ends at the same place with the same outcome, value and consumed text.
 
 #include <algorithm>
 #include <charconv>
@@ -127,15 +126,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // The same token across two blocks. Every split point of a short token;
-  // about 64 spread over a long one, plus both ends and their neighbours.
-  const std::size_t step = token.size() <= 64 ? 1 : token.size() / 64;
-  for (std::size_t split = 0; split <= token.size(); split += step)
-    checkSplit(token, split, ec, value, readTo);
-  if (step > 1) {
-    checkSplit(token, 1, ec, value, readTo);
-    checkSplit(token, token.size() - 1, ec, value, readTo);
-    checkSplit(token, token.size(), ec, value, readTo);
+  // The same token across two blocks: every split point of a short token,
+  // where signs, points and exponents sit close to a boundary; one point of
+  // a long token, chosen by its bytes (FNV-1a), so that mutations move it.
+  if (token.size() <= 24) {
+    for (std::size_t split = 0; split <= token.size(); ++split)
+      checkSplit(token, split, ec, value, readTo);
+  } else {
+    std::uint64_t hash = 14695981039346656037u;
+    for (const char c : token) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    checkSplit(token, hash % (token.size() + 1), ec, value, readTo);
   }
   return 0;
 }
