@@ -5,7 +5,11 @@
 //
 // FuzzedDataProvider takes the choices from the end of the data, one byte
 // each, the last byte first; the input is what is left at the front. A
-// corpus file is therefore its input followed by four bytes:
+// corpus file is therefore its input followed by five bytes:
+//   repeat byte:      255 repeats the input up to 72 KiB, so that a row can
+//                     outgrow the program's 64 KiB row buffer (rarely, as
+//                     such a run takes a hundred times as long); any other
+//                     value leaves the input as it is
 //   block size byte:  1 to 64 is the block size, 65 to 191 wrap round to
 //                     1 to 64, 0 and 192 to 255 the program's own block size
 //   zero-label byte:  odd for on
@@ -14,6 +18,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -34,17 +39,40 @@ constexpr std::array<std::int32_t, 16> rowLengths = {
     2, 1, 2, 3, 4, 5, 6, 3, std::numeric_limits<std::int32_t>::max(),
     -1, -2, -3, -4, -5, -6, std::numeric_limits<std::int32_t>::min()};
 
+std::size_t repeatsFor(std::uint8_t byte, std::size_t payloadSize) {
+  constexpr std::size_t repeatedLength = 72 * 1024;
+  if (byte != 255 || payloadSize == 0) return 1;
+  return std::max<std::size_t>(1, repeatedLength / payloadSize);
+}
+
 std::size_t blockSizeFor(std::uint8_t byte) {
   if (byte == 0 || byte >= 192) return inputBlockSize;
   return 1 + (byte - 1u) % 64;
 }
 
+// Text as a literal; a long one (a repeated input) only around the byte at
+// which it first differs from the other side's.
+std::string shown(const std::string& text, const std::string& other) {
+  constexpr std::size_t window = 200;
+  if (text.size() <= 2 * window) return quoted(text);
+  const auto mismatch = std::mismatch(text.begin(), text.end(), other.begin(), other.end());
+  const auto differ = static_cast<std::size_t>(mismatch.first - text.begin());
+  // Up to window bytes before the difference, 2 * window in all.
+  const std::size_t from = std::min(differ, text.size() - window) - std::min(differ, window);
+  const std::string where = text == other ? ", the same on both sides"
+                                          : ", first difference at byte " + std::to_string(differ);
+  return std::to_string(text.size()) + " bytes" + where + "; from byte " + std::to_string(from) +
+         ": " + quoted(std::string_view(text).substr(from, 2 * window));
+}
+
 std::string describeRun(const conversionResult& result, const std::string& output,
-                        const std::string& console) {
+                        const std::string& console, const std::string& otherOutput,
+                        const std::string& otherConsole) {
   const char* const stops[] = {"complete", "badInput", "writeFailed", "readFailed"};
   const auto stop = static_cast<std::size_t>(result.first);
   return std::string(stop < 4 ? stops[stop] : "unknown stop") + " " + quoted(result.second) +
-         "\n  output:  " + quoted(output) + "\n  console: " + quoted(console);
+         "\n  output:  " + shown(output, otherOutput) + "\n  console: " +
+         shown(console, otherConsole);
 }
 
 }  // namespace
@@ -56,7 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t rowLength = rowLengths[provider.ConsumeIntegral<std::uint8_t>() % 16];
   const bool zeroLabel = provider.ConsumeBool();
   const std::size_t blockSize = blockSizeFor(provider.ConsumeIntegral<std::uint8_t>());
-  const std::string input = provider.ConsumeRemainingBytesAsString();
+  const std::uint8_t repeatByte = provider.ConsumeIntegral<std::uint8_t>();
+  const std::string payload = provider.ConsumeRemainingBytesAsString();
+  const std::size_t repeats = repeatsFor(repeatByte, payload.size());
+  std::string input;
+  input.reserve(payload.size() * repeats);
+  for (std::size_t i = 0; i < repeats; ++i) input += payload;
 
   std::istringstream inFile(input);
   std::ostringstream outFile;
@@ -74,10 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string choices = std::string(comma ? "comma" : "space") + ", row length " +
                               std::to_string(rowLength) + ", zero label " +
                               (zeroLabel ? "on" : "off") + ", block size " +
-                              std::to_string(blockSize) + ", input " + quoted(input) + "\n  ";
+                              std::to_string(blockSize) + ", input " + quoted(payload) +
+                              (repeats > 1 ? " " + std::to_string(repeats) + " times" : "") +
+                              "\n  ";
   FUZZ_CHECK(result == expected && outFile.str() == expectedOutput &&
                  console.str() == expectedConsole,
-             whole, choices + describeRun(result, outFile.str(), console.str()),
-             describeRun(expected, expectedOutput, expectedConsole));
+             whole,
+             choices + describeRun(result, outFile.str(), console.str(), expectedOutput,
+                                   expectedConsole),
+             describeRun(expected, expectedOutput, expectedConsole, outFile.str(), console.str()));
   return 0;
 }
