@@ -104,12 +104,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       comma ? referenceCommaDelimited(input, rowLength, zeroLabel, expectedOutput, expectedConsole)
             : referenceSpaceDelimited(input, rowLength, zeroLabel, expectedOutput, expectedConsole);
 
-  const std::string choices = std::string(comma ? "comma" : "space") + ", row length " +
+  std::string choices = std::string(comma ? "comma" : "space") + ", row length " +
                               std::to_string(rowLength) + ", zero label " +
                               (zeroLabel ? "on" : "off") + ", block size " +
-                              std::to_string(blockSize) + ", input " + quoted(payload) +
-                              (repeats > 1 ? " " + std::to_string(repeats) + " times" : "") +
-                              "\n  ";
+                              std::to_string(blockSize) + ", input " + quoted(payload);
+  // Appended one by one: GCC 12 warns falsely (-Wrestrict) on "literal" + temporary.
+  if (repeats > 1) {
+    choices += ' ';
+    choices += std::to_string(repeats);
+    choices += " times";
+  }
+  choices += "\n  ";
   FUZZ_CHECK(result == expected && outFile.str() == expectedOutput &&
                  console.str() == expectedConsole,
              whole,
