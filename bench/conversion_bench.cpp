@@ -15,7 +15,7 @@
 #include "conversion.h"
 
 #ifndef DELIM2SVM_DATA_DIR
-#define DELIM2SVM_DATA_DIR "../shared/data"
+#define DELIM2SVM_DATA_DIR "tests/data"
 #endif
 
 namespace {
