@@ -54,24 +54,20 @@ std::size_t blockSizeFor(std::uint8_t byte) {
 // which it first differs from the other side's.
 std::string shown(const std::string& text, const std::string& other) {
   constexpr std::size_t window = 200;
-  if (text.size() <= 2 * window) return quoted(text);
-  const auto mismatch = std::mismatch(text.begin(), text.end(), other.begin(), other.end());
-  const auto differ = static_cast<std::size_t>(mismatch.first - text.begin());
+  if (text.size() <= 2 * window) return asLiteral(text);
+  const std::size_t differ = firstDifference(text, other);
   // Up to window bytes before the difference, 2 * window in all.
   const std::size_t from = std::min(differ, text.size() - window) - std::min(differ, window);
   const std::string where = text == other ? ", the same on both sides"
                                           : ", first difference at byte " + std::to_string(differ);
   return std::to_string(text.size()) + " bytes" + where + "; from byte " + std::to_string(from) +
-         ": " + quoted(std::string_view(text).substr(from, 2 * window));
+         ": " + asLiteral(std::string_view(text).substr(from, 2 * window));
 }
 
 std::string describeRun(const conversionResult& result, const std::string& output,
                         const std::string& console, const std::string& otherOutput,
                         const std::string& otherConsole) {
-  const char* const stops[] = {"complete", "badInput", "writeFailed", "readFailed"};
-  const auto stop = static_cast<std::size_t>(result.first);
-  return std::string(stop < 4 ? stops[stop] : "unknown stop") + " " + quoted(result.second) +
-         "\n  output:  " + shown(output, otherOutput) + "\n  console: " +
+  return describe(result) + "\n  output:  " + shown(output, otherOutput) + "\n  console: " +
          shown(console, otherConsole);
 }
 
@@ -107,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string choices = std::string(comma ? "comma" : "space") + ", row length " +
                               std::to_string(rowLength) + ", zero label " +
                               (zeroLabel ? "on" : "off") + ", block size " +
-                              std::to_string(blockSize) + ", input " + quoted(payload);
+                              std::to_string(blockSize) + ", input " + asLiteral(payload);
   // Appended one by one: GCC 12 warns falsely (-Wrestrict) on "literal" + temporary.
   if (repeats > 1) {
     choices += ' ';

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "shown.h"
+
 // The input as hex, 32 bytes to a line (the same bytes xxd -p shows).
 inline std::string hexLines(std::string_view bytes) {
   const char* const hexDigits = "0123456789abcdef";
@@ -24,47 +26,10 @@ inline std::string hexLines(std::string_view bytes) {
   return text.empty() ? "(empty)\n" : text;
 }
 
-// Bytes as a C string literal, so that line ends, CRs and NULs stay visible.
-inline std::string quoted(std::string_view bytes) {
-  const char* const hexDigits = "0123456789abcdef";
-  std::string text = "\"";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      text += "\\n";
-    } else if (c == '\r') {
-      text += "\\r";
-    } else if (c == '\t') {
-      text += "\\t";
-    } else if (c == '"' || c == '\\') {
-      text += '\\';
-      text += c;
-    } else if (byte >= 0x20 && byte < 0x7f) {
-      text += c;
-    } else {
-      text += "\\x";
-      text += hexDigits[byte >> 4];
-      text += hexDigits[byte & 15];
-    }
-  }
-  return text + "\"";
-}
-
-// A double exactly: hexadecimal float, 17 significant digits and its bits.
-inline std::string describeDouble(double value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  char text[96];
-  std::snprintf(text, sizeof text, "%a (%.17g, bits 0x%016llx)", value, value,
-                static_cast<unsigned long long>(bits));
-  return text;
-}
-
+// A double exactly, or "no value".
 inline std::string describeDouble(const std::optional<double>& value) {
   return value ? describeDouble(*value) : std::string("no value");
 }
-
-inline bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 [[noreturn]] inline void fuzzCheckFailed(const char* condition, const char* file, int line,
                                          std::string_view input, const std::string& program,
@@ -73,7 +38,7 @@ inline bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) 
                "\n%s:%d: FUZZ_CHECK(%s) failed\ninput (%zu bytes, hex):\n%sinput as text: %s\n"
                "program:   %s\nreference: %s\n",
                file, line, condition, input.size(), hexLines(input).c_str(),
-               quoted(input).c_str(), program.c_str(), reference.c_str());
+               asLiteral(input).c_str(), program.c_str(), reference.c_str());
   std::fflush(stderr);
   std::abort();  // libFuzzer and the replay both report the abort as a crash
 }

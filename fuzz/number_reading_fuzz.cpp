@@ -78,7 +78,7 @@ void checkSplit(std::string_view token, std::size_t split, std::errc wholeEc, do
   }
 
   const std::string program = describeOutcome(ec, value, stopped) + " (split at " +
-                              std::to_string(split) + ", consumed " + quoted(consumed) + ")";
+                              std::to_string(split) + ", consumed " + asLiteral(consumed) + ")";
   const std::string whole = "readNumber: " + describeOutcome(wholeEc, wholeValue, wholeEnd);
   FUZZ_CHECK(ec == wholeEc && stopped == wholeEnd, token, program, whole);
   FUZZ_CHECK(ec != std::errc{} || sameBits(value, wholeValue), token, program, whole);
@@ -115,10 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ec != std::errc::invalid_argument) {
     const std::string_view number = token.substr(0, readTo);
     const std::optional<double> prefixReference = referenceReadNumber(number);
-    const std::string reference = "prefix " + quoted(number) + ": " + describeDouble(prefixReference);
+    const std::string reference = "prefix " + asLiteral(number) + ": " + describeDouble(prefixReference);
     FUZZ_CHECK(readTo > 0, token, program, reference);
     FUZZ_CHECK(ptr == last || !canGoOn(number, *ptr), token, program,
-               "the number to go on through " + quoted(token.substr(readTo, 1)));
+               "the number to go on through " + asLiteral(token.substr(readTo, 1)));
     if (ec == std::errc{}) {
       FUZZ_CHECK(prefixReference && sameBits(value, *prefixReference), token, program, reference);
     } else {

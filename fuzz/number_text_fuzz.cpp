@@ -63,16 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::array<char, maxNumberTextLength> buffer;
   const char* const end = writeNumberText(buffer.data(), value);
   const std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
-  const std::string program = describeDouble(value) + " -> " + quoted(text);
+  const std::string program = describeDouble(value) + " -> " + asLiteral(text);
   FUZZ_CHECK(end > buffer.data() && text.size() <= maxNumberTextLength, input, program,
              "1 to " + std::to_string(maxNumberTextLength) + " chars");
 
   const std::string reference = referenceNumberText(value);
-  FUZZ_CHECK(text == reference, input, program, quoted(reference));
+  FUZZ_CHECK(text == reference, input, program, asLiteral(reference));
 
   if (value < 0) {
     const std::string magnitude = textOf(-value);
-    FUZZ_CHECK(text == "-" + magnitude, input, program, "\"-\" and " + quoted(magnitude));
+    FUZZ_CHECK(text == "-" + magnitude, input, program, "\"-\" and " + asLiteral(magnitude));
   }
   if (value == 0) return 0;
 
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Only a text below the smallest normal double is refused; read it anyway.
     const auto [subnormalEnd, subnormalEc] = std::from_chars(text.data(), end, reread);
     FUZZ_CHECK(subnormalEnd == end && subnormalEc == std::errc{} && std::fabs(reread) < DBL_MIN,
-               input, program, "readNumber refused " + quoted(text) + ", from_chars gives " +
+               input, program, "readNumber refused " + asLiteral(text) + ", from_chars gives " +
                                    describeDouble(reread));
   }
 
@@ -101,6 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "the sixth digit away");
   const std::string again = textOf(reread);
   FUZZ_CHECK(again == text, input, program,
-             "reads back as " + describeDouble(reread) + ", which is written " + quoted(again));
+             "reads back as " + describeDouble(reread) + ", which is written " + asLiteral(again));
   return 0;
 }

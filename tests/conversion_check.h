@@ -19,6 +19,7 @@
 
 #include "conversion.h"
 #include "reference.h"
+#include "shown.h"
 
 // A conversion of the program and its reference.
 using conversionUnderTest =
@@ -34,34 +35,16 @@ inline constexpr std::array<std::size_t, 6> blockSizes{1, 2, 3, 7, 4096, 0};
 using conversionCase =
     std::tuple<std::string, std::int32_t, bool, std::string, conversionStop, std::string>;
 
-inline std::string describe(const conversionResult& result) {
-  const char* const names[] = {"complete", "badInput", "writeFailed", "readFailed"};
-  return std::string(names[static_cast<int>(result.first)]) + " \"" + result.second + "\"";
-}
-
-// Input and output bytes in a form a failure message can show.
+// Input and output bytes in a form a failure message can show: the first 400.
 inline std::string shownBytes(std::string_view bytes) {
-  std::string shown = "\"";
-  for (const char c : bytes.substr(0, 400)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte <= 0x7E && c != '\\' && c != '"') {
-      shown += c;
-    } else {
-      const char* const hexDigits = "0123456789abcdef";
-      shown += "\\x";
-      shown += hexDigits[byte / 16];
-      shown += hexDigits[byte % 16];
-    }
-  }
-  return shown + (bytes.size() > 400 ? "\"..." : "\"");
+  return asLiteral(bytes.substr(0, 400)) + (bytes.size() > 400 ? "..." : "");
 }
 
 // "" when the bytes are equal; else where they first differ, with the
 // bytes from a little before that point in both.
 inline std::string difference(std::string_view actual, std::string_view expected) {
   if (actual == expected) return "";
-  std::size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  const std::size_t at = firstDifference(actual, expected);
   const std::size_t from = at < 40 ? 0 : at - 40;
   return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size()) +
          ", first difference at byte " + std::to_string(at) + ": actual " +

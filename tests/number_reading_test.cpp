@@ -11,7 +11,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
@@ -22,19 +21,9 @@
 
 #include "number_reading.h"
 #include "reference/reference.h"
+#include "reference/shown.h"
 
 namespace {
-
-// Bit equality, so that -0 and 0 differ.
-bool sameDouble(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-std::string hexText(double value) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%a", value);
-  return buffer;
-}
 
 // What the reader made of a text: the outcome, where it stopped (an offset
 // into the text) and the value (0 unless the outcome is success).
@@ -46,7 +35,7 @@ std::string describe(const readOutcome& outcome) {
                      : ec == std::errc::invalid_argument   ? "invalid_argument"
                      : ec == std::errc::result_out_of_range ? "result_out_of_range"
                                                             : "other";
-  return std::string(name) + " stop " + std::to_string(stop) + " value " + hexText(value);
+  return std::string(name) + " stop " + std::to_string(stop) + " value " + describeDouble(value);
 }
 
 readOutcome readWhole(std::string_view text) {
@@ -135,9 +124,9 @@ TEST(NumberReading, AcceptedTokens) {
     const auto [ec, stop, value] = readWhole(text);
     EXPECT_EQ(ec, std::errc{}) << token;
     EXPECT_EQ(stop, text.size()) << token;
-    EXPECT_TRUE(sameDouble(value, expected)) << token << ": " << hexText(value);
+    EXPECT_TRUE(sameBits(value, expected)) << token << ": " << describeDouble(value);
     const auto reference = referenceReadNumber(text);
-    EXPECT_TRUE(reference && sameDouble(*reference, expected)) << "reference, " << token;
+    EXPECT_TRUE(reference && sameBits(*reference, expected)) << "reference, " << token;
   }
 }
 
@@ -209,7 +198,7 @@ TEST(NumberReading, OutOfRange) {
   };
   for (const std::string_view token : table) {
     const auto [ec, stop, value] = readWhole(token);
-    EXPECT_EQ(ec, std::errc::result_out_of_range) << token << ": " << hexText(value);
+    EXPECT_EQ(ec, std::errc::result_out_of_range) << token << ": " << describeDouble(value);
     EXPECT_EQ(stop, token.size()) << token;
     EXPECT_FALSE(referenceReadNumber(token)) << "reference, " << token;
   }
@@ -470,10 +459,10 @@ TEST(NumberReading, MatchesReference) {
     const auto& [ec, stop, value] = whole;
     const bool isNumber = ec == std::errc{} && stop == text.size();
     accepted += isNumber;
-    if ((isNumber != reference.has_value() || (isNumber && !sameDouble(value, *reference))) &&
+    if ((isNumber != reference.has_value() || (isNumber && !sameBits(value, *reference))) &&
         ++failures <= 20) {
       ADD_FAILURE() << "\"" << text.substr(0, 200) << "\": " << describe(whole) << ", reference "
-                    << (reference ? hexText(*reference) : std::string("no value"));
+                    << (reference ? describeDouble(*reference) : std::string("no value"));
     }
     if (i % 8 == 0) {
       const std::size_t firstBlock = random() % (text.size() + 1);

@@ -10,7 +10,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <utility>
@@ -18,14 +17,9 @@
 
 #include "number_text.h"
 #include "reference/reference.h"
+#include "reference/shown.h"
 
 namespace {
-
-std::string hexText(double value) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%a", value);
-  return buffer;
-}
 
 // Bytes past the bound that writeNumberText must leave alone.
 constexpr std::size_t guardLength = 16;
@@ -39,7 +33,7 @@ std::string numberText(double value) {
   const bool guardIntact = std::all_of(buffer.begin() + maxNumberTextLength, buffer.end(),
                                        [](char c) { return c == '#'; });
   if (length > maxNumberTextLength || !guardIntact) {
-    ADD_FAILURE() << hexText(value) << ": " << length << " chars written, bound "
+    ADD_FAILURE() << describeDouble(value) << ": " << length << " chars written, bound "
                   << maxNumberTextLength;
     return std::string(buffer.data(), std::min(length, buffer.size()));
   }
@@ -48,8 +42,8 @@ std::string numberText(double value) {
 
 void expectTable(const std::vector<std::pair<double, const char*>>& table) {
   for (const auto& [value, expected] : table) {
-    EXPECT_EQ(numberText(value), expected) << hexText(value);
-    EXPECT_EQ(referenceNumberText(value), expected) << "reference, " << hexText(value);
+    EXPECT_EQ(numberText(value), expected) << describeDouble(value);
+    EXPECT_EQ(referenceNumberText(value), expected) << "reference, " << describeDouble(value);
   }
 }
 
@@ -272,7 +266,7 @@ TEST(NumberText, MatchesReference) {
     const std::string expected = referenceNumberText(value);
     const std::string actual = numberText(value);
     if (actual != expected && ++failures <= 20) {
-      ADD_FAILURE() << hexText(value) << ": wrote \"" << actual << "\", reference \"" << expected
+      ADD_FAILURE() << describeDouble(value) << ": wrote \"" << actual << "\", reference \"" << expected
                     << "\"";
     }
   }
