@@ -28,7 +28,6 @@ conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFil
   char* out = rowStart;
   int writeError = 0;
   auto writeRow = rowWriter(outFile, rowStart, out, writeError);
-  auto failedWrite = [&] { return conversionResult{conversionStop::writeFailed, errorReason(writeError)}; };
 
   const std::int64_t perRow = valuesPerRow(rowLength);
   std::int64_t column = 1;
@@ -40,12 +39,12 @@ conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFil
   while (!inputEnded) {
     if (column == 1 && cur == end && !refill()) break;  // nothing left where a row begins
 
-    const bool lastValue = column >= 2 && column % rowLength == 0;
+    const bool lastValue = closesRow(column, rowLength);
     const char delimiter = lastValue ? '\n' : ',';
     const char otherDelimiter = lastValue ? ',' : '\n';
     // Below rowLimit here, a value's index, its one-byte pieces and its
     // separator always fit; the copy below keeps the field itself in bounds.
-    if (out >= rowLimit && !writeRow(false)) return failedWrite();
+    if (out >= rowLimit && !writeRow(false)) return writeFailure(writeError);
     if (column >= 2) {
       out = std::to_chars(out, out + 10, column - 1).ptr;
       *out++ = ':';
@@ -60,7 +59,7 @@ conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFil
       while (stop != end && *stop != ',' && *stop != '\n' && *stop != '\r') ++stop;
       // Copy [cur, stop) in pieces that fit the row buffer.
       while (cur != stop) {
-        if (out >= rowLimit && !writeRow(false)) return failedWrite();
+        if (out >= rowLimit && !writeRow(false)) return writeFailure(writeError);
         const auto room = static_cast<std::size_t>(rowLimit - out) + 1;
         const std::size_t n = std::min(room, static_cast<std::size_t>(stop - cur));
         std::memcpy(out, cur, n);
@@ -81,7 +80,7 @@ conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFil
       } else if (c == otherDelimiter) {
         rowMismatched = true;
       }
-      if (out >= rowLimit && !writeRow(false)) return failedWrite();
+      if (out >= rowLimit && !writeRow(false)) return writeFailure(writeError);
       *out++ = c;
       ++fieldLength;
       if (inputEnded) break;
@@ -99,7 +98,7 @@ conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFil
       ++column;
     } else {
       *out++ = '\n';
-      if (!writeRow(true)) return failedWrite();
+      if (!writeRow(true)) return writeFailure(writeError);
       if (rowMismatched && mismatchedRows++ == 0) firstMismatch = rowNumber;
       rowMismatched = false;
       column = 1;
@@ -108,7 +107,7 @@ conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFil
     }
   }
 
-  if (out != rowStart && !writeRow(true)) return failedWrite();
+  if (out != rowStart && !writeRow(true)) return writeFailure(writeError);
   if (readError != 0) return {conversionStop::readFailed, errorReason(readError)};
   std::string message;
   if (mismatchedRows != 0) {

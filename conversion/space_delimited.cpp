@@ -78,7 +78,7 @@ conversionResult formatSpaceDelimited(std::istream& inFile, std::ostream& outFil
     }
     if (ec != std::errc{}) [[unlikely]] {
       const std::string text = badText(consumed, cur, end, refill);
-      if (!writeRow(true)) return {conversionStop::writeFailed, errorReason(writeError)};
+      if (!writeRow(true)) return writeFailure(writeError);
       return {conversionStop::badInput, "Row " + std::to_string(rowNumber) + ", value " +
                                             std::to_string(column) + ": \"" + text +
                                             "\" is not a number; the rest of the input was "
@@ -99,23 +99,22 @@ conversionResult formatSpaceDelimited(std::istream& inFile, std::ostream& outFil
     out = std::to_chars(out, out + 10, column - 1).ptr;
     *out++ = ':';
     out = writeNumberText(out, value);
-    if (column % rowLength != 0) {
+    if (!closesRow(column, rowLength)) {
       *out++ = ' ';
       ++column;
       if (static_cast<std::size_t>(rowStart + rowBufferSize - out) < maxValueLength) [[unlikely]] {
-        if (!writeRow(false)) return {conversionStop::writeFailed, errorReason(writeError)};
+        if (!writeRow(false)) return writeFailure(writeError);
       }
       continue;
     }
     *out++ = '\n';
-    if (!writeRow(true)) return {conversionStop::writeFailed, errorReason(writeError)};
+    if (!writeRow(true)) return writeFailure(writeError);
     column = 1;
     if (rowNumber % 100 == 0) showProgress(console, rowNumber);
     ++rowNumber;
   }
 
-  if (out != rowStart && !writeRow(true))
-    return {conversionStop::writeFailed, errorReason(writeError)};
+  if (out != rowStart && !writeRow(true)) return writeFailure(writeError);
   if (readError != 0) return {conversionStop::readFailed, errorReason(readError)};
   if (column != 1) return {conversionStop::badInput, endedInsideRow(rowNumber, column - 1, perRow)};
   return {conversionStop::complete, {}};

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
-
 #include <vector>
+
+#include "conversion.h"
 
 // Reads up to size chars. Returns how many; 0 at the end of the input or
 // when the read failed, in which case readError holds the errno value.
@@ -49,9 +50,19 @@ void showProgress(std::ostream& console, std::int64_t row);
 // first column position that is a whole multiple of rowLength (at least 2).
 std::int64_t valuesPerRow(std::int32_t rowLength);
 
+// Whether the value at this column position (the label is 1) ends its row.
+inline bool closesRow(std::int64_t column, std::int32_t rowLength) {
+  return column >= 2 && column % rowLength == 0;
+}
+
 std::string endedInsideRow(std::int64_t row, std::int64_t written, std::int64_t perRow);
 
 std::string errorReason(int error);
+
+// The stop for a write that failed with this errno value.
+inline conversionResult writeFailure(int error) {
+  return {conversionStop::writeFailed, errorReason(error)};
+}
 
 // Room kept in the row buffer; a row longer than this is written in pieces,
 // and only its last piece is flushed.
