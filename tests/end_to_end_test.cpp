@@ -105,6 +105,16 @@ programRun runDelim2svm(const fs::path& folder, const std::optional<std::string>
   return runProgram({DELIM2SVM_BINARY}, answers, folder);
 }
 
+// The program run in a fresh folder that holds in.txt with these bytes;
+// output gets what it left in out.txt ("<missing>" when there is none).
+programRun runOnInput(std::string_view input, const std::string& typed, std::string& output) {
+  const auto folder = freshDirectory("delim2svm-e2e");
+  writeFile(*folder / "in.txt", input);
+  const programRun run = runDelim2svm(*folder, typed);
+  output = readFile(*folder / "out.txt");
+  return run;
+}
+
 void expectRun(const programRun& run, std::string_view out, std::string_view err, int status) {
   const auto& [runOut, runErr, runStatus, peakKiB, timedOut] = run;
   EXPECT_FALSE(timedOut) << "the program did not end in time";
@@ -137,15 +147,14 @@ using conversionCase =
 void checkConversions(const std::vector<conversionCase>& cases) {
   for (const auto& [name, input, count, zero, delimiter, file, message] : cases) {
     SCOPED_TRACE(name);
-    const auto folder = freshDirectory("delim2svm-e2e");
-    writeFile(*folder / "in.txt", input);
-    const programRun run = runDelim2svm(*folder, answers(count, zero, delimiter));
+    std::string output;
+    const programRun run = runOnInput(input, answers(count, zero, delimiter), output);
     if (message.empty()) {
       expectCompleted(run);
     } else {
       expectStopped(run, message);
     }
-    EXPECT_EQ(readFile(*folder / "out.txt"), file);
+    EXPECT_EQ(output, file);
   }
 }
 
@@ -171,59 +180,44 @@ TEST(Harness, ChildThatReadsNoInput) {
 // ---------------------------------------------------------------------------
 // Typical runs, console spelled out in full.
 
-TEST(TypicalRun, SpaceDelimited) {
-  const auto folder = freshDirectory("delim2svm-e2e");
-  writeFile(*folder / "in.txt", "1 2.50 +3 0.00001 1e-7\n0 0.0 -0.25 6.02e23 1234567\n");
-  const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n4\ny\ns\nn\n");
-  expectRun(run,
-            "This program will take either space, tab or comma delimited\n"
-            "files and put them into the required formatting for SVMlight.\n"
-            "\n"
-            "Enter a file name for the new formatted text file: "
-            "Enter the name of the input data file: "
-            "How many attributes (exlcuding the classifier) are in the input file? "
-            "Would you like to convert the 0 classifications to -1? (y/n): \n"
-            "How is the current input file delimited: \n"
-            "s: Space or Tab delimited\n"
-            "c: Comma delimited\n"
-            "Do you want to verify your selections? (y/n)"
-            "File formatting complete.\n"
-            "Press any key to continue . . .\n",
-            "", 0);
-  EXPECT_EQ(readFile(*folder / "out.txt"),
-            "1 1:2.5 2:3 3:1e-005 4:1e-007\n"
-            "-1 1:0 2:-0.25 3:6.02e+023 4:1.23457e+006\n");
-}
-
-TEST(TypicalRun, CommaDelimited) {
-  const auto folder = freshDirectory("delim2svm-e2e");
-  writeFile(*folder / "in.txt", "1,2.50,abc,0\n0,x y, 7 ,\n0.0,+3,\"a\",-0\n");
-  const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n3\ny\nc\nn\n");
-  expectRun(run,
-            "This program will take either space, tab or comma delimited\n"
-            "files and put them into the required formatting for SVMlight.\n"
-            "\n"
-            "Enter a file name for the new formatted text file: "
-            "Enter the name of the input data file: "
-            "How many attributes (exlcuding the classifier) are in the input file? "
-            "Would you like to convert the 0 classifications to -1? (y/n): \n"
-            "How is the current input file delimited: \n"
-            "s: Space or Tab delimited\n"
-            "c: Comma delimited\n"
-            "Do you want to verify your selections? (y/n)"
-            "File formatting complete.\n"
-            "Press any key to continue . . .\n",
-            "", 0);
-  EXPECT_EQ(readFile(*folder / "out.txt"),
-            "1 1:2.50 2:abc 3:0\n"
-            "-1 1:x y 2: 7  3:\n"
-            "0.0 1:+3 2:\"a\" 3:-0\n");
+// Both conversions, each with every answer on a line of its own.
+TEST(TypicalRun, SpaceAndCommaDelimited) {
+  const std::string console =
+      "This program will take either space, tab or comma delimited\n"
+      "files and put them into the required formatting for SVMlight.\n"
+      "\n"
+      "Enter a file name for the new formatted text file: "
+      "Enter the name of the input data file: "
+      "How many attributes (exlcuding the classifier) are in the input file? "
+      "Would you like to convert the 0 classifications to -1? (y/n): \n"
+      "How is the current input file delimited: \n"
+      "s: Space or Tab delimited\n"
+      "c: Comma delimited\n"
+      "Do you want to verify your selections? (y/n)"
+      "File formatting complete.\n"
+      "Press any key to continue . . .\n";
+  // input file, answers, output file
+  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+      {"1 2.50 +3 0.00001 1e-7\n0 0.0 -0.25 6.02e23 1234567\n", "out.txt\nin.txt\n4\ny\ns\nn\n",
+       "1 1:2.5 2:3 3:1e-005 4:1e-007\n"
+       "-1 1:0 2:-0.25 3:6.02e+023 4:1.23457e+006\n"},
+      {"1,2.50,abc,0\n0,x y, 7 ,\n0.0,+3,\"a\",-0\n", "out.txt\nin.txt\n3\ny\nc\nn\n",
+       "1 1:2.50 2:abc 3:0\n"
+       "-1 1:x y 2: 7  3:\n"
+       "0.0 1:+3 2:\"a\" 3:-0\n"},
+  };
+  for (const auto& [input, typed, file] : cases) {
+    SCOPED_TRACE(typed);
+    std::string output;
+    expectRun(runOnInput(input, typed, output), console, "", 0);
+    EXPECT_EQ(output, file);
+  }
 }
 
 TEST(TypicalRun, FailedInputAttemptsThenSuccess) {
-  const auto folder = freshDirectory("delim2svm-e2e");
-  writeFile(*folder / "in.txt", "1 2 3\n4 5 6\n");
-  const programRun run = runDelim2svm(*folder, "out.txt\nmissing.txt\n\nin.txt\n2\nn\ns\nn\n");
+  std::string output;
+  const programRun run =
+      runOnInput("1 2 3\n4 5 6\n", "out.txt\nmissing.txt\n\nin.txt\n2\nn\ns\nn\n", output);
   expectRun(run,
             "This program will take either space, tab or comma delimited\n"
             "files and put them into the required formatting for SVMlight.\n"
@@ -245,14 +239,14 @@ TEST(TypicalRun, FailedInputAttemptsThenSuccess) {
             "File formatting complete.\n"
             "Press any key to continue . . .\n",
             "", 0);
-  EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n4 1:5 2:6\n");
+  EXPECT_EQ(output, "1 1:2 2:3\n4 1:5 2:6\n");
 }
 
 // On a pipe the summary's pause writes its line and goes on at once.
 TEST(TypicalRun, SummaryAfterYes) {
-  const auto folder = freshDirectory("delim2svm-e2e");
-  writeFile(*folder / "in.txt", "0 1 2 3 4\n");
-  const programRun run = runDelim2svm(*folder, "out.txt\nmissing.txt\nin.txt\n4\ny\ns\ny\n");
+  std::string output;
+  const programRun run =
+      runOnInput("0 1 2 3 4\n", "out.txt\nmissing.txt\nin.txt\n4\ny\ns\ny\n", output);
   expectRun(run,
             "This program will take either space, tab or comma delimited\n"
             "files and put them into the required formatting for SVMlight.\n"
@@ -278,7 +272,7 @@ TEST(TypicalRun, SummaryAfterYes) {
             "File formatting complete.\n"
             "Press any key to continue . . .\n",
             "", 0);
-  EXPECT_EQ(readFile(*folder / "out.txt"), "-1 1:1 2:2 3:3 4:4\n");
+  EXPECT_EQ(output, "-1 1:1 2:2 3:3 4:4\n");
 }
 
 // "Reading Row: N.." after every 100th complete row, in both conversions.
@@ -309,15 +303,14 @@ TEST(TypicalRun, ProgressLines) {
       input += delimiter == 's' ? a + " " + b + "\t" + c + "\n" : a + "," + b + "," + c + "\n";
       file += a + " 1:" + b + " 2:" + c + "\n";
     }
-    const auto folder = freshDirectory("delim2svm-e2e");
-    writeFile(*folder / "in.txt", input + rest);
-    const programRun run = runDelim2svm(*folder, answers("2", 'n', delimiter));
+    std::string output;
+    const programRun run = runOnInput(input + rest, answers("2", 'n', delimiter), output);
     if (message.empty()) {
       expectCompleted(run, progress);
     } else {
       expectRun(run, join({dialogue(), progress, pauseLine}), join({message, "\n"}), 1);
     }
-    EXPECT_EQ(readFile(*folder / "out.txt"), file + restRows);
+    EXPECT_EQ(output, file + restRows);
   }
 }
 
@@ -350,57 +343,51 @@ TEST(TypicalRun, ZeroLabels) {
 // the line left for the next prompt.
 
 TEST(Answers, AllFourOnOneLine) {
-  const auto folder = freshDirectory("delim2svm-e2e");
-  writeFile(*folder / "in.txt", "0 1 2 3 4\n");
-  const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n4 y s n\n");
+  std::string output;
+  const programRun run = runOnInput("0 1 2 3 4\n", "out.txt\nin.txt\n4 y s n\n", output);
   expectCompleted(run);
-  EXPECT_EQ(readFile(*folder / "out.txt"), "-1 1:1 2:2 3:3 4:4\n");
+  EXPECT_EQ(output, "-1 1:1 2:2 3:3 4:4\n");
 }
 
-// 4abc: the count is 4, "a" answers the zero-label prompt (no), "b" is
-// refused, "c" is taken as comma delimited.
-TEST(Answers, CountFollowedByLetters) {
-  const auto folder = freshDirectory("delim2svm-e2e");
-  writeFile(*folder / "in.txt", "0,1,2,3,4\n");
-  const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n4abc\nn\n");
-  expectRun(run,
-            join({banner, outputPrompt, inputPrompt, countPrompt, zeroPrompt, delimiterMenu,
-                  refusedDelimiter, delimiterMenu, verifyPrompt, completeLine, pauseLine}),
-            "", 0);
-  EXPECT_EQ(readFile(*folder / "out.txt"), "0 1:1 2:2 3:3 4:4\n");
-}
-
-// "yes": "y" answers the zero-label prompt, "e" is refused, "s" is taken, and
-// only the verification prompt waits for a new line.
-TEST(Answers, YesAtTheZeroLabelPrompt) {
-  const auto folder = freshDirectory("delim2svm-e2e");
-  writeFile(*folder / "in.txt", "0 1 2 3 4\n");
-  const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n4\nyes\nn\n");
-  expectRun(run,
-            join({banner, outputPrompt, inputPrompt, countPrompt, zeroPrompt, delimiterMenu,
-                  refusedDelimiter, delimiterMenu, verifyPrompt, completeLine, pauseLine}),
-            "", 0);
-  EXPECT_EQ(readFile(*folder / "out.txt"), "-1 1:1 2:2 3:3 4:4\n");
+// Letters left on a line answer the next prompts: with "4abc" the count is
+// 4, "a" answers the zero-label prompt (no), "b" is refused and "c" is taken
+// as comma delimited; with "yes" at the zero-label prompt, "y" answers it,
+// "e" is refused and "s" is taken. Only the verification prompt waits for a
+// new line.
+TEST(Answers, LettersLeftForLaterPrompts) {
+  // input file, answers, output file
+  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+      {"0,1,2,3,4\n", "out.txt\nin.txt\n4abc\nn\n", "0 1:1 2:2 3:3 4:4\n"},
+      {"0 1 2 3 4\n", "out.txt\nin.txt\n4\nyes\nn\n", "-1 1:1 2:2 3:3 4:4\n"},
+  };
+  for (const auto& [input, typed, file] : cases) {
+    SCOPED_TRACE(typed);
+    std::string output;
+    expectRun(runOnInput(input, typed, output),
+              join({banner, outputPrompt, inputPrompt, countPrompt, zeroPrompt, delimiterMenu,
+                    refusedDelimiter, delimiterMenu, verifyPrompt, completeLine, pauseLine}),
+              "", 0);
+    EXPECT_EQ(output, file);
+  }
 }
 
 TEST(Answers, BlankLinesAreSkipped) {
-  const auto folder = freshDirectory("delim2svm-e2e");
-  writeFile(*folder / "in.txt", "0 1 2\n");
-  const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n\n \t\n2\n\n\ty\n  \ns\n\nn\n");
+  std::string output;
+  const programRun run =
+      runOnInput("0 1 2\n", "out.txt\nin.txt\n\n \t\n2\n\n\ty\n  \ns\n\nn\n", output);
   expectCompleted(run);
-  EXPECT_EQ(readFile(*folder / "out.txt"), "-1 1:1 2:2\n");
+  EXPECT_EQ(output, "-1 1:1 2:2\n");
 }
 
 // "s y" at the delimiter prompt: the "y" answers the verification prompt.
 TEST(Answers, TwoLettersAtTheDelimiterPrompt) {
-  const auto folder = freshDirectory("delim2svm-e2e");
-  writeFile(*folder / "in.txt", "1 2 3\n");
-  const programRun run = runDelim2svm(*folder, "out.txt\nin.txt\n2\nn\ns y\n");
+  std::string output;
+  const programRun run = runOnInput("1 2 3\n", "out.txt\nin.txt\n2\nn\ns y\n", output);
   expectRun(run,
             join({dialogue(), summary("Output: out.txt  Input: in.txt", "2", "No"), completeLine,
                   pauseLine}),
             "", 0);
-  EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n");
+  EXPECT_EQ(output, "1 1:2 2:3\n");
 }
 
 // Only "y" and "Y" show the summary; whatever follows the answer is not read.
@@ -410,15 +397,14 @@ TEST(Answers, VerificationAnswers) {
       {"y n", true}};
   for (const auto& [answer, shown] : cases) {
     SCOPED_TRACE(answer);
-    const auto folder = freshDirectory("delim2svm-e2e");
-    writeFile(*folder / "in.txt", "0,1\n");
+    std::string output;
     const programRun run =
-        runDelim2svm(*folder, join({"out.txt\nin.txt\n0\nn\nc\n", answer, "\n"}));
+        runOnInput("0,1\n", join({"out.txt\nin.txt\n0\nn\nc\n", answer, "\n"}), output);
     expectRun(run,
               join({dialogue(), shown ? summary("Output: out.txt  Input: in.txt", "0", "No") : "",
                     completeLine, pauseLine}),
               "", 0);
-    EXPECT_EQ(readFile(*folder / "out.txt"), "0 1:1\n");
+    EXPECT_EQ(output, "0 1:1\n");
   }
 }
 
@@ -444,22 +430,22 @@ TEST(Answers, RefusedDelimiter) {
       {"x\ns", 1, 's'}, {"xs", 1, 's'}, {"1\n?\nC", 2, 'c'}, {"e\nd\nq\nt", 3, 's'}};
   for (const auto& [typed, refusals, taken] : cases) {
     SCOPED_TRACE(typed);
-    const auto folder = freshDirectory("delim2svm-e2e");
-    writeFile(*folder / "in.txt", "1,2\n");
-    const programRun run = runDelim2svm(*folder, join({"out.txt\nin.txt\n1\nn\n", typed, "\nn\n"}));
+    std::string output;
+    const programRun run =
+        runOnInput("1,2\n", join({"out.txt\nin.txt\n1\nn\n", typed, "\nn\n"}), output);
     std::string menus(delimiterMenu);
     for (int i = 0; i < refusals; ++i) menus += join({refusedDelimiter, delimiterMenu});
     const std::string head = join({banner, outputPrompt, inputPrompt, countPrompt, zeroPrompt,
                                    menus, verifyPrompt});
     if (taken == 'c') {
       expectRun(run, join({head, completeLine, pauseLine}), "", 0);
-      EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2\n");
+      EXPECT_EQ(output, "1 1:2\n");
     } else {
       expectRun(run, join({head, pauseLine}),
                 "Row 1, value 2: \",2\" is not a number; the rest of the input was not "
                 "converted.\n",
                 1);
-      EXPECT_EQ(readFile(*folder / "out.txt"), "1 ");
+      EXPECT_EQ(output, "1 ");
     }
   }
 }
@@ -470,14 +456,14 @@ TEST(Answers, RefusedCounts) {
   for (const char* typed :
        {"-1", "-5", "2147483647", "99999999999", "-2147483649", "abc", "abc 4", "-1 4", "x1"}) {
     SCOPED_TRACE(typed);
-    const auto folder = freshDirectory("delim2svm-e2e");
-    writeFile(*folder / "in.txt", "1 2 3\n");
-    const programRun run = runDelim2svm(*folder, join({"out.txt\nin.txt\n", typed, "\n2\nn\ns\nn\n"}));
+    std::string output;
+    const programRun run =
+        runOnInput("1 2 3\n", join({"out.txt\nin.txt\n", typed, "\n2\nn\ns\nn\n"}), output);
     expectRun(run,
               join({banner, outputPrompt, inputPrompt, countPrompt, refusedCount, countPrompt,
                     zeroPrompt, delimiterMenu, verifyPrompt, completeLine, pauseLine}),
               "", 0);
-    EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n");
+    EXPECT_EQ(output, "1 1:2 2:3\n");
   }
 }
 
@@ -534,11 +520,10 @@ TEST(StandardInputEnds, AtEachPrompt) {
   };
   for (const auto& [name, typed, console, file] : cases) {
     SCOPED_TRACE(name);
-    const auto folder = freshDirectory("delim2svm-e2e");
-    writeFile(*folder / "in.txt", "1 2 3\n");
-    const programRun run = runDelim2svm(*folder, typed);
+    std::string output;
+    const programRun run = runOnInput("1 2 3\n", typed, output);
     expectRun(run, console, inputEndedLine, 2);
-    EXPECT_EQ(readFile(*folder / "out.txt"), file);
+    EXPECT_EQ(output, file);
   }
 }
 
