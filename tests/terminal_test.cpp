@@ -192,20 +192,23 @@ std::shared_ptr<void> cleanUp(pid_t child, std::vector<int> fds, fs::path dir) {
           }};
 }
 
-// Starts the program in `dir` on a new pseudo-terminal. Returns the child,
-// the master side (the keyboard and the screen) and a slave side held open
-// here, so that the terminal and its settings outlive the program and any
-// key it left unread can be counted.
-std::tuple<pid_t, int, int> startOnTerminal(const fs::path& dir) {
+// Starts the program on a new pseudo-terminal, in a directory of its own
+// that holds in.txt. Returns the child (-1 when it could not start), the
+// master side (the keyboard and the screen), a slave side held open here, so
+// that the terminal and its settings outlive the program and any key it left
+// unread can be counted, the directory, and the guard that cleans up.
+std::tuple<pid_t, int, int, fs::path, std::shared_ptr<void>> startOnTerminal() {
+  const fs::path dir = makeRunDirectory();
+  if (dir.empty()) return {-1, -1, -1, dir, nullptr};
   int master = -1;
   const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
   if (child == 0) {
     if (chdir(dir.c_str()) == 0) execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, nullptr);
     _exit(127);
   }
-  if (child < 0) return {-1, -1, -1};
+  if (child < 0) return {-1, -1, -1, dir, cleanUp(-1, {}, dir)};
   const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  return {child, master, slave};
+  return {child, master, slave, dir, cleanUp(child, {master, slave}, dir)};
 }
 
 // Types each answer once its prompt has appeared.
@@ -299,11 +302,8 @@ TEST(Terminal, PausesWaitForOneKeyAndRestoreTheTerminal) {
   for (const auto& [verify, summaryKey, lastKey] : cases) {
     SCOPED_TRACE("verify \"" + verify + "\", keys " + std::to_string(summaryKey[0]) + " then " +
                  std::to_string(lastKey[0]));
-    const fs::path dir = makeRunDirectory();
-    ASSERT_FALSE(dir.empty());
-    const auto [child, master, slave] = startOnTerminal(dir);
+    const auto [child, master, slave, dir, guard] = startOnTerminal();
     ASSERT_GT(child, 0);
-    const auto guard = cleanUp(child, {master, slave}, dir);
 
     std::string seen;
     std::size_t from = 0;
@@ -353,11 +353,8 @@ TEST(Terminal, KeyOfSeveralBytesIsOnePress) {
   };
   for (const auto& [name, key] : cases) {
     SCOPED_TRACE(name);
-    const fs::path dir = makeRunDirectory();
-    ASSERT_FALSE(dir.empty());
-    const auto [child, master, slave] = startOnTerminal(dir);
+    const auto [child, master, slave, dir, guard] = startOnTerminal();
     ASSERT_GT(child, 0);
-    const auto guard = cleanUp(child, {master, slave}, dir);
 
     std::string seen;
     std::size_t from = 0;
@@ -375,11 +372,8 @@ TEST(Terminal, KeyOfSeveralBytesIsOnePress) {
 // pause before the conversion; the first pause is the last one, with the
 // file already complete.
 TEST(Terminal, NoSummaryAndNoPauseAfterNo) {
-  const fs::path dir = makeRunDirectory();
-  ASSERT_FALSE(dir.empty());
-  const auto [child, master, slave] = startOnTerminal(dir);
+  const auto [child, master, slave, dir, guard] = startOnTerminal();
   ASSERT_GT(child, 0);
-  const auto guard = cleanUp(child, {master, slave}, dir);
 
   std::string seen;
   std::size_t from = 0;
