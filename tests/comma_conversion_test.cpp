@@ -135,37 +135,17 @@ TEST(CommaConversion, BytesCopiedUnchanged) {
   });
 }
 
-// Rows 1..count, each "i,a,b"; written "i 1:a 2:b".
-std::pair<std::string, std::string> numberedRows(int count) {
-  std::string input;
-  std::string output;
-  for (int i = 1; i <= count; ++i) {
-    input += std::to_string(i) + ",a,b\n";
-    output += std::to_string(i) + " 1:a 2:b\n";
-  }
-  return {input, output};
-}
-
 TEST(CommaConversion, ProgressLines) {
   const auto complete = conversionStop::complete;
+  expectProgressLines(conversion, ',');
   {
-    const auto [input, output] = numberedRows(99);
-    expectConversion(conversion, input, 3, false, output, "", {complete, ""});
-  }
-  {
-    const auto [input, output] = numberedRows(100);
-    expectConversion(conversion, input, 3, false, output, "Reading Row: 100..\n", {complete, ""});
+    const auto [input, output] = numberedRows(100, ',');
     // A last line without a line end still completes its row.
     expectConversion(conversion, input.substr(0, input.size() - 1), 3, false, output,
                      "Reading Row: 100..\n", {complete, ""});
-    expectConversion(conversion, input + "101,a", 3, false, output + "101 1:a ", "Reading Row: 100..\n",
+    expectConversion(conversion, input + "101,1", 3, false, output + "101 1:1 ", "Reading Row: 100..\n",
                      {conversionStop::badInput,
                       endedInside(101, 2, 3)});
-  }
-  {
-    const auto [input, output] = numberedRows(250);
-    expectConversion(conversion, input, 3, false, output, "Reading Row: 100..\nReading Row: 200..\n",
-                     {complete, ""});
   }
   {
     // Mismatched rows count for progress like any other.
@@ -244,7 +224,7 @@ TEST(CommaConversion, WriteFailureStopsAtOnce) {
   const std::vector<std::tuple<std::string, std::int32_t>> cases = {
       {"1,2,3\n4,5,6\n", 3},
       {"1,2", 3},  // only a partial row to write
-      {numberedRows(250).first, 3},
+      {numberedRows(250, ',').first, 3},
       {std::string(200000, 'a') + ",1\n", 2},  // written in pieces before its end
   };
   expectWriteFailure(conversion, cases);

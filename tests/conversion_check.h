@@ -23,8 +23,8 @@
 
 // A conversion of the program and its reference.
 using conversionUnderTest =
-    std::pair<conversionResult (*)(std::istream&, std::ostream&, std::int32_t, bool,
-                                   std::ostream&, std::size_t),
+    std::pair<conversionResult (*)(std::istream&, std::ostream&, std::int32_t, bool, std::ostream&,
+                                   std::size_t),
               conversionResult (*)(std::string_view, std::int32_t, bool, std::string&,
                                    std::string&)>;
 
@@ -48,17 +48,18 @@ inline std::string difference(std::string_view actual, std::string_view expected
   const std::size_t from = at < 40 ? 0 : at - 40;
   return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size()) +
          ", first difference at byte " + std::to_string(at) + ": actual " +
-         shownBytes(actual.substr(from, 80)) + ", expected " + shownBytes(expected.substr(from, 80));
+         shownBytes(actual.substr(from, 80)) + ", expected " +
+         shownBytes(expected.substr(from, 80));
 }
 
-inline conversionResult runProgram(const conversionUnderTest& conversion, std::string_view input, std::int32_t rowLength, bool zeroLabel,
-                            std::size_t blockSize, std::string& output, std::string& console) {
+inline conversionResult runProgram(const conversionUnderTest& conversion, std::string_view input,
+                                   std::int32_t rowLength, bool zeroLabel, std::size_t blockSize,
+                                   std::string& output, std::string& console) {
   std::istringstream in{std::string(input)};
   std::ostringstream out;
   std::ostringstream consoleOut;
-  const conversionResult result =
-      conversion.first(in, out, rowLength, zeroLabel, consoleOut,
-                       blockSize == 0 ? inputBlockSize : blockSize);
+  const conversionResult result = conversion.first(in, out, rowLength, zeroLabel, consoleOut,
+                                                   blockSize == 0 ? inputBlockSize : blockSize);
   output = out.str();
   console = consoleOut.str();
   return result;
@@ -66,9 +67,10 @@ inline conversionResult runProgram(const conversionUnderTest& conversion, std::s
 
 // The reference and the program at every block size give exactly the
 // expected output bytes, console lines and result.
-inline void expectConversion(const conversionUnderTest& conversion, std::string_view input, std::int32_t rowLength, bool zeroLabel,
-                      std::string_view expectedOutput, std::string_view expectedConsole,
-                      const conversionResult& expected) {
+inline void expectConversion(const conversionUnderTest& conversion, std::string_view input,
+                             std::int32_t rowLength, bool zeroLabel,
+                             std::string_view expectedOutput, std::string_view expectedConsole,
+                             const conversionResult& expected) {
   const std::string context = "input " + shownBytes(input) + ", row length " +
                               std::to_string(rowLength) + ", zero label " +
                               (zeroLabel ? "on" : "off");
@@ -89,14 +91,15 @@ inline void expectConversion(const conversionUnderTest& conversion, std::string_
   }
 }
 
-inline void expectTable(const conversionUnderTest& conversion, const std::vector<conversionCase>& cases) {
+inline void expectTable(const conversionUnderTest& conversion,
+                        const std::vector<conversionCase>& cases) {
   for (const auto& [input, rowLength, zeroLabel, output, stop, detail] : cases)
     expectConversion(conversion, input, rowLength, zeroLabel, output, "", {stop, detail});
 }
 
 // The program at one block size gives what the reference gives.
-inline bool agreesWithReference(const conversionUnderTest& conversion, std::string_view input, std::int32_t rowLength, bool zeroLabel,
-                         std::size_t blockSize) {
+inline bool agreesWithReference(const conversionUnderTest& conversion, std::string_view input,
+                                std::int32_t rowLength, bool zeroLabel, std::size_t blockSize) {
   std::string expectedOutput;
   std::string expectedConsole;
   const conversionResult expected =
@@ -109,9 +112,9 @@ inline bool agreesWithReference(const conversionUnderTest& conversion, std::stri
   EXPECT_TRUE(same) << "input " << shownBytes(input) << ", row length " << rowLength
                     << ", zero label " << zeroLabel << ", block size " << blockSize
                     << "\n  program:   " << shownBytes(output) << " " << describe(result)
-                    << " console " << shownBytes(console) << "\n  reference: "
-                    << shownBytes(expectedOutput) << " " << describe(expected) << " console "
-                    << shownBytes(expectedConsole);
+                    << " console " << shownBytes(console)
+                    << "\n  reference: " << shownBytes(expectedOutput) << " " << describe(expected)
+                    << " console " << shownBytes(expectedConsole);
   return same;
 }
 
@@ -130,13 +133,38 @@ inline void expectWriteFailure(const conversionUnderTest& conversion,
       ASSERT_TRUE(out.is_open());
       std::istringstream in(input);
       std::ostringstream console;
-      const conversionResult result = conversion.first(
-          in, out, rowLength, false, console, blockSize == 0 ? inputBlockSize : blockSize);
+      const conversionResult result = conversion.first(in, out, rowLength, false, console,
+                                                       blockSize == 0 ? inputBlockSize : blockSize);
       EXPECT_EQ(describe(result),
                 describe({conversionStop::writeFailed, "No space left on device"}))
           << "input " << shownBytes(input) << ", block size " << blockSize;
       EXPECT_EQ(console.str(), "") << "input " << shownBytes(input);
     }
+  }
+}
+
+// Rows 1..count, each "i 1 2" with the delimiter between the values;
+// written "i 1:1 2:2".
+inline std::pair<std::string, std::string> numberedRows(int count, char delimiter) {
+  std::string input;
+  std::string output;
+  for (int i = 1; i <= count; ++i) {
+    input += std::to_string(i) + delimiter + '1' + delimiter + "2\n";
+    output += std::to_string(i) + " 1:1 2:2\n";
+  }
+  return {input, output};
+}
+
+// "Reading Row: N.." after every 100th complete row: none for 99 rows, one
+// for 100 and two for 250.
+inline void expectProgressLines(const conversionUnderTest& conversion, char delimiter) {
+  const conversionResult complete{conversionStop::complete, ""};
+  for (const auto& [rows, progress] : std::vector<std::pair<int, std::string>>{
+           {99, ""},
+           {100, "Reading Row: 100..\n"},
+           {250, "Reading Row: 100..\nReading Row: 200..\n"}}) {
+    const auto [input, output] = numberedRows(rows, delimiter);
+    expectConversion(conversion, input, 3, false, output, progress, complete);
   }
 }
 

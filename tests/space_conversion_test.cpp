@@ -175,41 +175,18 @@ TEST(SpaceConversion, RowLengthMagnitude) {
   });
 }
 
-// Rows 1..count, each "i 1 2"; written "i 1:1 2:2".
-std::pair<std::string, std::string> numberedRows(int count) {
-  std::string input;
-  std::string output;
-  for (int i = 1; i <= count; ++i) {
-    input += std::to_string(i) + " 1 2\n";
-    output += std::to_string(i) + " 1:1 2:2\n";
-  }
-  return {input, output};
-}
-
 TEST(SpaceConversion, ProgressLines) {
   const auto complete = conversionStop::complete;
-  {
-    const auto [input, output] = numberedRows(99);
-    expectConversion(conversion, input, 3, false, output, "", {complete, ""});
-  }
-  {
-    const auto [input, output] = numberedRows(100);
-    expectConversion(conversion, input, 3, false, output, "Reading Row: 100..\n", {complete, ""});
-  }
-  {
-    const auto [input, output] = numberedRows(250);
-    expectConversion(conversion, input, 3, false, output, "Reading Row: 100..\nReading Row: 200..\n",
-                     {complete, ""});
-  }
+  expectProgressLines(conversion, ' ');
   {
     // A row cut short by the end of the input is never counted.
-    const auto [input, output] = numberedRows(100);
+    const auto [input, output] = numberedRows(100, ' ');
     expectConversion(conversion, input + "101 1", 3, false, output + "101 1:1 ", "Reading Row: 100..\n",
                      {conversionStop::badInput, endedInside(101, 2, 3)});
   }
   {
     // Nor is a row cut short by text that is not a number.
-    const auto [input, output] = numberedRows(199);
+    const auto [input, output] = numberedRows(199, ' ');
     expectConversion(conversion, input + "200 1 x", 3, false, output + "200 1:1 ", "Reading Row: 100..\n",
                      {conversionStop::badInput, notANumber(200, 3, "x")});
   }
@@ -278,7 +255,7 @@ TEST(SpaceConversion, WriteFailureStopsAtOnce) {
       {"1 2 3\n4 5 6\n", 3},
       {"1 2", 3},  // only a partial row to write
       {"1 2 x", 3},
-      {numberedRows(250).first, 3},
+      {numberedRows(250, ' ').first, 3},
       {longRow, 30000},  // written in pieces before its end
   };
   expectWriteFailure(conversion, cases);
