@@ -56,12 +56,13 @@ void convert(benchmark::State& state, const std::string& input, std::int32_t row
     return;
   }
   std::ostringstream console;
+  const progressReport progress = rowCountLines(console);
   for (auto _ : state) {
     std::istringstream in(input);
     std::ofstream out(outputPath(), std::ios::trunc);
     const conversionResult result =
-        comma ? formatCommaDelimited(in, out, rowLength, true, console)
-              : formatSpaceDelimited(in, out, rowLength, true, console);
+        comma ? formatCommaDelimited(in, out, rowLength, true, progress)
+              : formatSpaceDelimited(in, out, rowLength, true, progress);
     if (result.first != conversionStop::complete) state.SkipWithError(result.second.c_str());
     console.str({});
   }

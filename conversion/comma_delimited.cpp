@@ -10,13 +10,14 @@
 
 conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFile,
                                       std::int32_t rowLength, bool zeroLabel,
-                                      std::ostream& console, std::size_t blockSize) {
+                                      const progressReport& progress, std::size_t blockSize) {
   assert(rowLength != 0 && blockSize > 0);
   std::vector<char> block(blockSize);
   const char* cur = block.data();
   const char* end = cur;
   int readError = 0;
-  auto refill = blockRefill(inFile, block, cur, end, readError);
+  std::uint64_t bytesRead = 0;
+  auto refill = blockRefill(inFile, block, cur, end, readError, bytesRead);
 
   // A row is built here and written with one write and one flush; a field
   // too long for it goes out in pieces, so memory never follows its length.
@@ -102,7 +103,7 @@ conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFil
       if (rowMismatched && mismatchedRows++ == 0) firstMismatch = rowNumber;
       rowMismatched = false;
       column = 1;
-      if (rowNumber % 100 == 0) showProgress(console, rowNumber);
+      if (rowNumber % 100 == 0 && progress) progress(rowNumber, bytesRead);
       ++rowNumber;
     }
   }

@@ -5,7 +5,7 @@
 // A row closes at every column position (1 is the label) that is a whole
 // multiple of the row length, so a row length of 1 still gives one pair.
 // Each completed row reaches the file with one write and one flush; after
-// every 100th row the console gets "Reading Row: N..".
+// every 100th row the caller's progress report is told how far it got.
 //
 // Neither conversion opens, closes or rewinds a stream or reads standard
 // input. Both stream: memory stays the same whatever the size of the input,
@@ -14,8 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
-#include <iostream>
 #include <string>
 #include <utility>
 
@@ -31,6 +31,14 @@ enum class conversionStop {
 };
 using conversionResult = std::pair<conversionStop, std::string>;
 
+// Told after every 100th completed row: the rows completed so far and the
+// bytes read from the input so far. An empty one is not called.
+using progressReport = std::function<void(std::int64_t rows, std::uint64_t bytesRead)>;
+
+// The dialogue's progress report: "Reading Row: N.." on a line of its own,
+// flushed, on console.
+progressReport rowCountLines(std::ostream& console);
+
 // Input is read in blocks of this size.
 inline constexpr std::size_t inputBlockSize = std::size_t{1} << 16;
 
@@ -41,7 +49,7 @@ inline constexpr std::size_t inputBlockSize = std::size_t{1} << 16;
 // rowLength must not be 0.
 conversionResult formatSpaceDelimited(std::istream& inFile, std::ostream& outFile,
                                       std::int32_t rowLength, bool zeroLabel,
-                                      std::ostream& console = std::cout,
+                                      const progressReport& progress = {},
                                       std::size_t blockSize = inputBlockSize);
 
 // Comma delimited input: every field copied as text, byte for byte. Each
@@ -50,5 +58,5 @@ conversionResult formatSpaceDelimited(std::istream& inFile, std::ostream& outFil
 // "0" becomes -1 when zeroLabel is set. rowLength must not be 0.
 conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFile,
                                       std::int32_t rowLength, bool zeroLabel,
-                                      std::ostream& console = std::cout,
+                                      const progressReport& progress = {},
                                       std::size_t blockSize = inputBlockSize);

@@ -38,13 +38,14 @@ std::string badText(std::string consumed, const char*& cur, const char*& end, Re
 
 conversionResult formatSpaceDelimited(std::istream& inFile, std::ostream& outFile,
                                       std::int32_t rowLength, bool zeroLabel,
-                                      std::ostream& console, std::size_t blockSize) {
+                                      const progressReport& progress, std::size_t blockSize) {
   assert(rowLength != 0 && blockSize > 0);
   std::vector<char> block(blockSize);
   const char* cur = block.data();
   const char* end = cur;
   int readError = 0;
-  auto refill = blockRefill(inFile, block, cur, end, readError);
+  std::uint64_t bytesRead = 0;
+  auto refill = blockRefill(inFile, block, cur, end, readError, bytesRead);
 
   // A whole row is built here and written with one write and one flush.
   std::vector<char> row(rowBufferSize);
@@ -110,7 +111,7 @@ conversionResult formatSpaceDelimited(std::istream& inFile, std::ostream& outFil
     *out++ = '\n';
     if (!writeRow(true)) return writeFailure(writeError);
     column = 1;
-    if (rowNumber % 100 == 0) showProgress(console, rowNumber);
+    if (rowNumber % 100 == 0 && progress) progress(rowNumber, bytesRead);
     ++rowNumber;
   }
 

@@ -27,8 +27,10 @@ bool writeOut(std::ostream& out, const char* data, std::size_t size, bool flush,
   return true;
 }
 
-void showProgress(std::ostream& console, std::int64_t row) {
-  console << "Reading Row: " << row << ".." << std::endl;
+progressReport rowCountLines(std::ostream& console) {
+  return [&console](std::int64_t rows, std::uint64_t) {
+    console << "Reading Row: " << rows << ".." << std::endl;
+  };
 }
 
 std::int64_t valuesPerRow(std::int32_t rowLength) {

@@ -19,14 +19,15 @@ std::size_t readBlock(std::istream& in, char* buffer, std::size_t size, int& rea
 bool writeOut(std::ostream& out, const char* data, std::size_t size, bool flush, int& writeError);
 
 // The refill step of a block reader: loads the next block of in into
-// [cur, end) and returns false at the end of the input or when the read
-// failed (readError then set).
+// [cur, end), adds its size to bytesRead and returns false at the end of the
+// input or when the read failed (readError then set).
 inline auto blockRefill(std::istream& in, std::vector<char>& block, const char*& cur,
-                        const char*& end, int& readError) {
-  return [&in, &block, &cur, &end, &readError]() -> bool {
+                        const char*& end, int& readError, std::uint64_t& bytesRead) {
+  return [&in, &block, &cur, &end, &readError, &bytesRead]() -> bool {
     const std::size_t n = readBlock(in, block.data(), block.size(), readError);
     cur = block.data();
     end = cur + n;
+    bytesRead += n;
     return n != 0;
   };
 }
@@ -42,9 +43,6 @@ inline auto rowWriter(std::ostream& outFile, char* rowStart, char*& out, int& wr
     return written;
   };
 }
-
-// "Reading Row: N.." and a line end that flushes the console.
-void showProgress(std::ostream& console, std::int64_t row);
 
 // The number of values that a row holds: the label and the values up to the
 // first column position that is a whole multiple of rowLength (at least 2).

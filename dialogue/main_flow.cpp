@@ -83,10 +83,11 @@ int runFormatter() {
   if (verify == 'y' || verify == 'Y') showSummary(files, rowLength, change);
 
   conversionResult result{conversionStop::complete, {}};
+  const progressReport progress = rowCountLines(std::cout);
   if (type == 's' || type == 'S') {
-    result = formatSpaceDelimited(inFile, outFile, rowLength, change);
+    result = formatSpaceDelimited(inFile, outFile, rowLength, change, progress);
   } else if (type == 'c' || type == 'C') {
-    result = formatCommaDelimited(inFile, outFile, rowLength, change);
+    result = formatCommaDelimited(inFile, outFile, rowLength, change, progress);
   }
 
   inFile.close();

@@ -90,9 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream inFile(input);
   std::ostringstream outFile;
   std::ostringstream console;
+  const progressReport progress = rowCountLines(console);
   const conversionResult result =
-      comma ? formatCommaDelimited(inFile, outFile, rowLength, zeroLabel, console, blockSize)
-            : formatSpaceDelimited(inFile, outFile, rowLength, zeroLabel, console, blockSize);
+      comma ? formatCommaDelimited(inFile, outFile, rowLength, zeroLabel, progress, blockSize)
+            : formatSpaceDelimited(inFile, outFile, rowLength, zeroLabel, progress, blockSize);
 
   std::string expectedOutput;
   std::string expectedConsole;

@@ -138,6 +138,7 @@ TEST(CommaConversion, BytesCopiedUnchanged) {
 TEST(CommaConversion, ProgressLines) {
   const auto complete = conversionStop::complete;
   expectProgressLines(conversion, ',');
+  expectProgressBytes(conversion, ',');
   {
     const auto [input, output] = numberedRows(100, ',');
     // A last line without a line end still completes its row.

@@ -23,8 +23,8 @@
 
 // A conversion of the program and its reference.
 using conversionUnderTest =
-    std::pair<conversionResult (*)(std::istream&, std::ostream&, std::int32_t, bool, std::ostream&,
-                                   std::size_t),
+    std::pair<conversionResult (*)(std::istream&, std::ostream&, std::int32_t, bool,
+                                   const progressReport&, std::size_t),
               conversionResult (*)(std::string_view, std::int32_t, bool, std::string&,
                                    std::string&)>;
 
@@ -58,7 +58,8 @@ inline conversionResult runProgram(const conversionUnderTest& conversion, std::s
   std::istringstream in{std::string(input)};
   std::ostringstream out;
   std::ostringstream consoleOut;
-  const conversionResult result = conversion.first(in, out, rowLength, zeroLabel, consoleOut,
+  const conversionResult result = conversion.first(in, out, rowLength, zeroLabel,
+                                                   rowCountLines(consoleOut),
                                                    blockSize == 0 ? inputBlockSize : blockSize);
   output = out.str();
   console = consoleOut.str();
@@ -133,8 +134,9 @@ inline void expectWriteFailure(const conversionUnderTest& conversion,
       ASSERT_TRUE(out.is_open());
       std::istringstream in(input);
       std::ostringstream console;
-      const conversionResult result = conversion.first(in, out, rowLength, false, console,
-                                                       blockSize == 0 ? inputBlockSize : blockSize);
+      const conversionResult result =
+          conversion.first(in, out, rowLength, false, rowCountLines(console),
+                           blockSize == 0 ? inputBlockSize : blockSize);
       EXPECT_EQ(describe(result),
                 describe({conversionStop::writeFailed, "No space left on device"}))
           << "input " << shownBytes(input) << ", block size " << blockSize;
@@ -168,6 +170,37 @@ inline void expectProgressLines(const conversionUnderTest& conversion, char deli
   }
 }
 
+// The progress report gets the rows completed and the bytes read so far: at
+// least the bytes of those rows, never more than the input, at every block
+// size (a command's percent of the input is worked out from them).
+inline void expectProgressBytes(const conversionUnderTest& conversion, char delimiter) {
+  const auto [input, output] = numberedRows(250, delimiter);
+  const auto [first100, ignored] = numberedRows(100, delimiter);
+  const auto [first200, ignored2] = numberedRows(200, delimiter);
+  const std::vector<std::pair<std::int64_t, std::uint64_t>> leastBytes{{100, first100.size()},
+                                                                        {200, first200.size()}};
+  for (const std::size_t blockSize : blockSizes) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::vector<std::pair<std::int64_t, std::uint64_t>> reports;
+    const progressReport progress = [&reports](std::int64_t rows, std::uint64_t bytesRead) {
+      reports.emplace_back(rows, bytesRead);
+    };
+    conversion.first(in, out, 3, false, progress, blockSize == 0 ? inputBlockSize : blockSize);
+    ASSERT_EQ(reports.size(), 2u) << "block size " << blockSize;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      EXPECT_EQ(reports[i].first, leastBytes[i].first) << "block size " << blockSize;
+      EXPECT_GE(reports[i].second, leastBytes[i].second) << "block size " << blockSize;
+      EXPECT_LE(reports[i].second, input.size()) << "block size " << blockSize;
+    }
+    if (blockSize == 1) {
+      // Read a byte at a time, nothing past a row's line end has been read.
+      EXPECT_EQ(reports[0].second, first100.size());
+      EXPECT_EQ(reports[1].second, first200.size());
+    }
+  }
+}
+
 // A directory opens for reading, but its first read fails.
 inline void expectReadFailure(const conversionUnderTest& conversion) {
   for (const std::size_t blockSize : blockSizes) {
@@ -176,7 +209,8 @@ inline void expectReadFailure(const conversionUnderTest& conversion) {
     std::ostringstream out;
     std::ostringstream console;
     const conversionResult result =
-        conversion.first(in, out, 3, false, console, blockSize == 0 ? inputBlockSize : blockSize);
+        conversion.first(in, out, 3, false, rowCountLines(console),
+                         blockSize == 0 ? inputBlockSize : blockSize);
     EXPECT_EQ(describe(result), describe({conversionStop::readFailed, "Is a directory"}))
         << "block size " << blockSize;
     EXPECT_EQ(out.str(), "");

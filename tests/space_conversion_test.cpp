@@ -178,6 +178,7 @@ TEST(SpaceConversion, RowLengthMagnitude) {
 TEST(SpaceConversion, ProgressLines) {
   const auto complete = conversionStop::complete;
   expectProgressLines(conversion, ' ');
+  expectProgressBytes(conversion, ' ');
   {
     // A row cut short by the end of the input is never counted.
     const auto [input, output] = numberedRows(100, ' ');
