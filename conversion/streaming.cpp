@@ -43,4 +43,14 @@ std::string endedInsideRow(std::int64_t row, std::int64_t written, std::int64_t 
          std::to_string(written) + " of " + std::to_string(perRow) + " values.";
 }
 
+std::string notANumberMessage(std::int64_t row, std::int64_t column, const std::string& text) {
+  return "Row " + std::to_string(row) + ", value " + std::to_string(column) + ": \"" + text +
+         "\" is not a number; the rest of the input was not converted.";
+}
+
+std::string offLineMessage(std::int64_t rows, std::int64_t perRow, std::int64_t firstRow) {
+  return std::to_string(rows) + " rows did not have exactly " + std::to_string(perRow) +
+         " values on their line (first: row " + std::to_string(firstRow) + ").";
+}
+
 std::string errorReason(int error) { return std::strerror(error); }

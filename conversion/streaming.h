@@ -1,14 +1,58 @@
-// Pieces both conversions share: block input, row output, the progress line
-// and the stop messages.
+// The row-streaming core that both conversions run on. It owns everything but
+// the reading of a value: the input blocks, the row buffer, the column and row
+// counters, the zero label, the separators and line ends, the write and
+// flush of each completed row, the progress report and every stop message.
+// A conversion hands streamRows one callable, "read the next value into the
+// row", and nothing else.
 #pragma once
 
+#include <cassert>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "conversion.h"
+
+// Every 100th completed row is reported.
+inline constexpr std::int64_t progressInterval = 100;
+
+// Room kept in the row buffer; a row longer than this is written in pieces,
+// and only its last piece is flushed.
+inline constexpr std::size_t rowBufferSize = std::size_t{1} << 16;
+
+// Readable bytes kept after the end of the input in the block: a scan may
+// look at a whole 64-byte vector that starts before the end. The first of
+// them is always 0, which no number or field scan stops on silently.
+inline constexpr std::size_t blockPadding = 64;
+
+// An index is at most 10 digits (a column position below 2^31), then ":".
+inline constexpr std::size_t maxIndexLength = 10;
+
+// The input side: the current block, its unread part [cur, end), and what
+// the reads so far gave. *end is always 0 (see blockPadding).
+struct blockInput {
+  std::istream& file;
+  std::vector<char> block;
+  std::size_t blockSize;
+  const char* cur;
+  const char* end;
+  std::uint64_t bytesRead;
+  int readError;  // the errno value of a failed read, else 0
+};
+
+// The row side: the row being built, [start, out), and how much of it has
+// gone out already in pieces.
+struct rowOutput {
+  std::ostream& file;
+  std::vector<char> buffer;
+  char* out;
+  std::uint64_t writtenOfRow;  // bytes of the current row written in pieces
+  int writeError;              // the errno value of a failed write, else 0
+};
 
 // Reads up to size chars. Returns how many; 0 at the end of the input or
 // when the read failed, in which case readError holds the errno value.
@@ -18,50 +62,176 @@ std::size_t readBlock(std::istream& in, char* buffer, std::size_t size, int& rea
 // and sets writeError (an errno value) when either fails.
 bool writeOut(std::ostream& out, const char* data, std::size_t size, bool flush, int& writeError);
 
-// The refill step of a block reader: loads the next block of in into
-// [cur, end), adds its size to bytesRead and returns false at the end of the
-// input or when the read failed (readError then set).
-inline auto blockRefill(std::istream& in, std::vector<char>& block, const char*& cur,
-                        const char*& end, int& readError, std::uint64_t& bytesRead) {
-  return [&in, &block, &cur, &end, &readError, &bytesRead]() -> bool {
-    const std::size_t n = readBlock(in, block.data(), block.size(), readError);
-    cur = block.data();
-    end = cur + n;
-    bytesRead += n;
-    return n != 0;
-  };
+// Loads the next block into [cur, end). False at the end of the input or
+// when the read failed (readError then set); [cur, end) is then empty.
+inline bool refill(blockInput& input) {
+  char* const first = input.block.data();
+  const std::size_t n = readBlock(input.file, first, input.blockSize, input.readError);
+  first[n] = '\0';
+  input.cur = first;
+  input.end = first + n;
+  input.bytesRead += n;
+  return n != 0;
 }
 
-// The writer of a row built in [rowStart, out): writes it (and flushes when
-// asked), then starts the next piece at rowStart. False when the write failed
-// (writeError then set).
-inline auto rowWriter(std::ostream& outFile, char* rowStart, char*& out, int& writeError) {
-  return [&outFile, rowStart, &out, &writeError](bool flush) {
-    const bool written = writeOut(outFile, rowStart, static_cast<std::size_t>(out - rowStart),
-                                  flush, writeError);
-    out = rowStart;
-    return written;
-  };
+// Writes the row so far without a flush: what a row that outgrows the
+// buffer does before it goes on. False when the write failed.
+inline bool writePiece(rowOutput& row) {
+  char* const start = row.buffer.data();
+  const auto size = static_cast<std::size_t>(row.out - start);
+  row.out = start;
+  row.writtenOfRow += size;
+  return writeOut(row.file, start, size, false, row.writeError);
 }
+
+// The one rule of the row buffer: before any append of n bytes (n at most
+// rowBufferSize), room is made for them here, and nowhere else. False when
+// the write that made room failed.
+inline bool makeRoom(rowOutput& row, std::size_t n) {
+  assert(n <= rowBufferSize);
+  if (static_cast<std::size_t>(row.buffer.data() + rowBufferSize - row.out) >= n) [[likely]]
+    return true;
+  return writePiece(row);
+}
+
+// Appends size bytes of any length, in pieces when they outgrow the buffer.
+inline bool appendBytes(rowOutput& row, const char* data, std::size_t size) {
+  while (size != 0) {
+    const std::size_t piece = size < rowBufferSize ? size : rowBufferSize;
+    if (!makeRoom(row, piece)) return false;
+    std::memcpy(row.out, data, piece);
+    row.out += piece;
+    data += piece;
+    size -= piece;
+  }
+  return true;
+}
+
+// The position within the current row that the next byte will take.
+inline std::uint64_t rowPosition(const rowOutput& row) {
+  return row.writtenOfRow + static_cast<std::uint64_t>(row.out - row.buffer.data());
+}
+
+// What reading one value gave.
+enum class valueRead {
+  value,       // a value was appended to the row
+  noValue,     // the input ended where the value would begin; nothing appended
+  notANumber,  // the text there is not a value; nothing appended
+};
+
+// Where a value stands in its row.
+enum class valuePlace { label, inner, last };
+
+struct valueOutcome {
+  valueRead read = valueRead::value;
+  bool inputEnded = false;  // the input ended right after this value
+  bool offLine = false;     // the value ran over a line end its row should not hold
+};
+
+// The stop messages, all of them.
+std::string endedInsideRow(std::int64_t row, std::int64_t written, std::int64_t perRow);
+std::string notANumberMessage(std::int64_t row, std::int64_t column, const std::string& text);
+std::string offLineMessage(std::int64_t rows, std::int64_t perRow, std::int64_t firstRow);
+std::string errorReason(int error);
 
 // The number of values that a row holds: the label and the values up to the
 // first column position that is a whole multiple of rowLength (at least 2).
 std::int64_t valuesPerRow(std::int32_t rowLength);
 
-// Whether the value at this column position (the label is 1) ends its row.
-inline bool closesRow(std::int64_t column, std::int32_t rowLength) {
-  return column >= 2 && column % rowLength == 0;
+// Converts the whole input. readValue(input, row, place, shown) reads the
+// next value at input.cur and appends its text to the row (making room
+// first, as every append does); place says where the value stands.
+// The core has made room for the index before the call and for valueRoom
+// bytes after it, so a value of at most valueRoom bytes never splits the
+// row. A value that is not there (notANumber) leaves the row as it found it
+// and the text to show in shown.
+template <typename ReadValue>
+conversionResult streamRows(std::istream& inFile, std::ostream& outFile, std::int32_t rowLength,
+                            bool zeroLabel, const progressReport& progress, std::size_t blockSize,
+                            std::size_t valueRoom, ReadValue&& readValue) {
+  assert(rowLength != 0 && blockSize > 0 && valueRoom + maxIndexLength + 2 <= rowBufferSize);
+  blockInput input{inFile, std::vector<char>(blockSize + blockPadding), blockSize, nullptr,
+                   nullptr, 0, 0};
+  input.cur = input.end = input.block.data();
+  input.block[0] = '\0';
+  rowOutput row{outFile, std::vector<char>(rowBufferSize), nullptr, 0, 0};
+  row.out = row.buffer.data();
+
+  const std::int64_t perRow = valuesPerRow(rowLength);
+  std::int64_t column = 1;
+  std::int64_t rowNumber = 1;
+  std::int64_t offLineRows = 0;
+  std::int64_t firstOffLine = 0;
+  bool rowOffLine = false;
+  std::string shown;
+  std::string stopMessage;
+  for (;;) {
+    const bool last = column == perRow;
+    const valuePlace place = column == 1 ? valuePlace::label : last ? valuePlace::last
+                                                                    : valuePlace::inner;
+    if (!makeRoom(row, maxIndexLength + 1 + valueRoom + 1)) break;
+    char* const mark = row.out;
+    if (column >= 2) {
+      row.out = std::to_chars(row.out, row.out + maxIndexLength, column - 1).ptr;
+      *row.out++ = ':';
+    }
+    const std::uint64_t valueStart = rowPosition(row);
+    const valueOutcome outcome = readValue(input, row, place, shown);
+    if (row.writeError != 0) break;
+    if (input.readError != 0) {
+      // A value the failed read cut short is not written.
+      if (rowPosition(row) - valueStart <= static_cast<std::uint64_t>(row.out - mark))
+        row.out = mark;
+      break;
+    }
+    if (outcome.read != valueRead::value) {
+      row.out = mark;  // nothing of the value was appended, so mark is still in the buffer
+      if (outcome.read == valueRead::notANumber)
+        stopMessage = notANumberMessage(rowNumber, column, shown);
+      break;
+    }
+    rowOffLine = rowOffLine || outcome.offLine;
+
+    if (column == 1) {
+      // The zero label: a label whose text is exactly "0" becomes -1.
+      if (zeroLabel && rowPosition(row) - valueStart == 1 && row.out != row.buffer.data() &&
+          row.out[-1] == '0') {
+        row.out[-1] = '-';
+        if (!makeRoom(row, 1)) break;
+        *row.out++ = '1';
+      }
+    }
+    if (!makeRoom(row, 1)) break;
+    if (!last) {
+      *row.out++ = ' ';
+      ++column;
+    } else {
+      *row.out++ = '\n';
+      const auto size = static_cast<std::size_t>(row.out - row.buffer.data());
+      row.out = row.buffer.data();
+      row.writtenOfRow = 0;
+      if (!writeOut(row.file, row.buffer.data(), size, true, row.writeError)) break;
+      if (rowOffLine && offLineRows++ == 0) firstOffLine = rowNumber;
+      rowOffLine = false;
+      column = 1;
+      if (rowNumber % progressInterval == 0 && progress) progress(rowNumber, input.bytesRead);
+      ++rowNumber;
+    }
+    if (outcome.inputEnded) break;
+  }
+
+  // The row so far, cut short, is written and flushed too.
+  if (row.writeError == 0 && row.out != row.buffer.data())
+    writeOut(row.file, row.buffer.data(), static_cast<std::size_t>(row.out - row.buffer.data()),
+             true, row.writeError);
+  if (row.writeError != 0) return {conversionStop::writeFailed, errorReason(row.writeError)};
+  if (input.readError != 0) return {conversionStop::readFailed, errorReason(input.readError)};
+  if (!stopMessage.empty()) return {conversionStop::badInput, stopMessage};  // not a number
+  if (offLineRows != 0) stopMessage = offLineMessage(offLineRows, perRow, firstOffLine);
+  if (column != 1) {
+    if (!stopMessage.empty()) stopMessage += '\n';
+    stopMessage += endedInsideRow(rowNumber, column - 1, perRow);
+  }
+  if (stopMessage.empty()) return {conversionStop::complete, {}};
+  return {conversionStop::badInput, stopMessage};
 }
-
-std::string endedInsideRow(std::int64_t row, std::int64_t written, std::int64_t perRow);
-
-std::string errorReason(int error);
-
-// The stop for a write that failed with this errno value.
-inline conversionResult writeFailure(int error) {
-  return {conversionStop::writeFailed, errorReason(error)};
-}
-
-// Room kept in the row buffer; a row longer than this is written in pieces,
-// and only its last piece is flushed.
-inline constexpr std::size_t rowBufferSize = std::size_t{1} << 16;

@@ -19,6 +19,7 @@
 
 #include "fuzz_common.h"
 #include "number_reading.h"
+#include "split_number.h"
 #include "reference.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "number_reading.h"
+#include "split_number.h"
 #include "reference/reference.h"
 #include "reference/shown.h"
 
