@@ -1,0 +1,62 @@
+#include "line_input.h"
+
+#include <algorithm>
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+// The blanks that formatted extraction skips in the "C" locale.
+bool blank(char c) { return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos; }
+
+bool answerWaiting(std::istringstream& rest) {
+  const std::streamoff at = rest.tellg();
+  if (at < 0) return false;
+  const std::string_view left = rest.view().substr(static_cast<std::size_t>(at));
+  return std::any_of(left.begin(), left.end(), [](char c) { return !blank(c); });
+}
+
+void inputEnded() { std::cin.setstate(std::ios::eofbit | std::ios::failbit); }
+
+}  // namespace
+
+answerInput openAnswerInput() { return {openLineEditor(), std::istringstream{}}; }
+
+std::istream& answerStream(answerInput& input, const char* prompt) {
+  if (!input.editor) {
+    std::cout << prompt;
+    return std::cin;
+  }
+  if (answerWaiting(input.rest)) {
+    std::cout << prompt;
+    return input.rest;
+  }
+  // The prompt stays where it was written; the cursor waits on the next
+  // line after a blank one, as it does without the editor.
+  for (const char* shown = prompt;; shown = "") {
+    const std::optional<std::string> line = editLine(*input.editor, shown, lineKind::answer);
+    if (!line) {
+      inputEnded();
+      return std::cin;
+    }
+    input.rest.str(*line + '\n');
+    input.rest.clear();
+    if (answerWaiting(input.rest)) return input.rest;
+  }
+}
+
+void readLine(answerInput& input, const char* prompt, std::string& line) {
+  if (!input.editor) {
+    std::cout << prompt;
+    std::getline(std::cin, line);
+    return;
+  }
+  std::optional<std::string> typed = editLine(*input.editor, prompt, lineKind::fileName);
+  if (!typed) {
+    line.clear();
+    inputEnded();
+    return;
+  }
+  line = std::move(*typed);
+}
