@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion.h"
@@ -72,6 +73,26 @@ inline bool refill(blockInput& input) {
   input.end = first + n;
   input.bytesRead += n;
   return n != 0;
+}
+
+// The UTF-8 byte order mark that spreadsheets put at the start of a file
+// saved as "CSV UTF-8". It is not data: skipped at the very start of the
+// input, and nowhere else.
+inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// The first load of the input: as refill, but at least the three bytes of a
+// byte order mark whatever the block size (the padding has room for them),
+// so that a mark is seen whole, and past one that the input begins with.
+inline void loadFirstBlock(blockInput& input) {
+  char* const first = input.block.data();
+  const std::size_t size =
+      input.blockSize < byteOrderMark.size() ? byteOrderMark.size() : input.blockSize;
+  const std::size_t n = readBlock(input.file, first, size, input.readError);
+  first[n] = '\0';
+  input.cur = first;
+  input.end = first + n;
+  input.bytesRead += n;
+  if (std::string_view(first, n).starts_with(byteOrderMark)) input.cur += byteOrderMark.size();
 }
 
 // Writes the row so far without a flush: what a row that outgrows the
@@ -152,8 +173,7 @@ conversionResult streamRows(std::istream& inFile, std::ostream& outFile, std::in
   assert(rowLength != 0 && blockSize > 0 && valueRoom + maxIndexLength + 2 <= rowBufferSize);
   blockInput input{inFile, std::vector<char>(blockSize + blockPadding), blockSize, nullptr,
                    nullptr, 0, 0};
-  input.cur = input.end = input.block.data();
-  input.block[0] = '\0';
+  loadFirstBlock(input);
   rowOutput row{outFile, std::vector<char>(rowBufferSize), nullptr, 0, 0};
   row.out = row.buffer.data();
 

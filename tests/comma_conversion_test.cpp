@@ -129,9 +129,28 @@ TEST(CommaConversion, BytesCopiedUnchanged) {
   const auto complete = conversionStop::complete;
   expectTable(conversion, {
       {"\0,\xff\n"s, 2, false, "\0 1:\xff\n"s, complete, ""},
-      {"\xef\xbb\xbf" "1,\0\0,\x7f\x80\n"s, 3, false, "\xef\xbb\xbf" "1 1:\0\0 2:\x7f\x80\n"s,
-       complete, ""},
+      {"1,\0\0,\x7f\x80\n"s, 3, false, "1 1:\0\0 2:\x7f\x80\n"s, complete, ""},
       {"\v\f,\x1b\n"s, 2, false, "\v\f 1:\x1b\n"s, complete, ""},
+  });
+}
+
+// A UTF-8 byte order mark (a spreadsheet's "CSV UTF-8") is skipped at the
+// very start of the input only: anywhere else, and a mark cut short, is
+// text. The block sizes of 1 and 2 split the mark across loads.
+TEST(CommaConversion, ByteOrderMark) {
+  const auto complete = conversionStop::complete;
+  const auto bad = conversionStop::badInput;
+  expectTable(conversion, {
+      {"\xef\xbb\xbf" "1,2\n0,4\n", 2, true, "1 1:2\n-1 1:4\n", complete, ""},
+      {"\xef\xbb\xbf" "0,2\r\n", 2, true, "-1 1:2\n", complete, ""},
+      {"\xef\xbb\xbf", 2, false, "", complete, ""},
+      {"\xef\xbb\xbf\xef\xbb\xbf" "1,2\n", 2, false, "\xef\xbb\xbf" "1 1:2\n", complete, ""},
+      {"1,2\n\xef\xbb\xbf" "3,4\n", 2, false, "1 1:2\n\xef\xbb\xbf" "3 1:4\n", complete, ""},
+      {"1,\xef\xbb\xbf" "2\n", 2, false, "1 1:\xef\xbb\xbf" "2\n", complete, ""},
+      {"\xef\xbb" "1,2\n", 2, false, "\xef\xbb" "1 1:2\n", complete, ""},
+      {"\xef" "1,2\n", 2, false, "\xef" "1 1:2\n", complete, ""},
+      {"\xef\xbb", 2, false, "\xef\xbb ", bad, endedInside(1, 1, 2)},
+      {"\xbb\xbf" "1,2\n", 2, false, "\xbb\xbf" "1 1:2\n", complete, ""},
   });
 }
 

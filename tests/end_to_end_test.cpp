@@ -767,6 +767,18 @@ TEST(Bytes, NulAndFF) {
   });
 }
 
+// A spreadsheet's "CSV UTF-8" begins with the byte order mark EF BB BF: it
+// is skipped there, in both conversions, and nowhere else.
+TEST(Bytes, ByteOrderMark) {
+  const std::string mark = "\xef\xbb\xbf";
+  checkConversions({
+      {"comma", mark + "0,1,2\r\n3,4,5\r\n", "2", 'y', 'c', "-1 1:1 2:2\n3 1:4 2:5\n", ""},
+      {"space", mark + "0 1 2\n3 4 5\n", "2", 'y', 's', "-1 1:1 2:2\n3 1:4 2:5\n", ""},
+      {"comma, a second mark is text", mark + "1,2\n" + mark + "3,4\n", "1", 'n', 'c',
+       "1 1:2\n" + mark + "3 1:4\n", ""},
+  });
+}
+
 TEST(LineEnds, NoLineEndAtAll) {
   checkConversions({
       {"space", "1 2 3", "2", 'n', 's', "1 1:2 2:3\n", ""},

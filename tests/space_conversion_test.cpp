@@ -157,6 +157,25 @@ TEST(SpaceConversion, BytesOutsidePrintableAscii) {
   });
 }
 
+// A UTF-8 byte order mark is skipped at the very start of the input only;
+// anywhere else, or cut short, it is text that is not a number. The block
+// sizes of 1 and 2 split the mark across loads.
+TEST(SpaceConversion, ByteOrderMark) {
+  const auto complete = conversionStop::complete;
+  const auto bad = conversionStop::badInput;
+  expectTable(conversion, {
+      {"\xef\xbb\xbf" "0 1 2\n3 4 5\n", 3, true, "-1 1:1 2:2\n3 1:4 2:5\n", complete, ""},
+      {"\xef\xbb\xbf" " \t1 2 3", 3, false, "1 1:2 2:3\n", complete, ""},
+      {"\xef\xbb\xbf", 3, false, "", complete, ""},
+      {"\xef\xbb\xbf" "\n", 3, false, "", complete, ""},
+      {"\xef\xbb\xbf\xef\xbb\xbf" "1 2 3", 3, false, "", bad, notANumber(1, 1, "\\xEF\\xBB\\xBF1")},
+      {" \xef\xbb\xbf" "1 2 3", 3, false, "", bad, notANumber(1, 1, "\\xEF\\xBB\\xBF1")},
+      {"1 2 3\n\xef\xbb\xbf" "4", 3, false, "1 1:2 2:3\n", bad, notANumber(2, 1, "\\xEF\\xBB\\xBF4")},
+      {"\xef\xbb" "1 2 3", 3, false, "", bad, notANumber(1, 1, "\\xEF\\xBB" "1")},
+      {"\xef", 3, false, "", bad, notANumber(1, 1, "\\xEF")},
+  });
+}
+
 // Only a zero remainder closes a row: the row length acts as its
 // magnitude, and 1 closes a row at the first attribute.
 TEST(SpaceConversion, RowLengthMagnitude) {

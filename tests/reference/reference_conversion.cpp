@@ -97,6 +97,13 @@ std::string withoutCrBeforeLf(std::string_view input) {
   return text;
 }
 
+// The input without the UTF-8 byte order mark EF BB BF when it begins with
+// one; a mark anywhere else is data.
+std::string_view withoutByteOrderMark(std::string_view input) {
+  if (input.substr(0, 3) == "\xEF\xBB\xBF") input.remove_prefix(3);
+  return input;
+}
+
 }  // namespace
 
 conversionResult referenceSpaceDelimited(std::string_view input, std::int32_t rowLength,
@@ -104,6 +111,7 @@ conversionResult referenceSpaceDelimited(std::string_view input, std::int32_t ro
                                          std::string& console) {
   output.clear();
   console.clear();
+  input = withoutByteOrderMark(input);
   std::int64_t column = 1;
   std::int64_t row = 1;
   std::size_t at = 0;
@@ -149,7 +157,7 @@ conversionResult referenceCommaDelimited(std::string_view input, std::int32_t ro
                                          std::string& console) {
   output.clear();
   console.clear();
-  const std::string text = withoutCrBeforeLf(input);
+  const std::string text = withoutCrBeforeLf(withoutByteOrderMark(input));
   std::int64_t column = 1;
   std::int64_t row = 1;
   std::int64_t mismatchedRows = 0;
