@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform.h"
+
 // Exit statuses of a run.
 inline constexpr int exitConverted = 0;     // the whole input converted cleanly
 inline constexpr int exitNotConverted = 1;  // the conversion stopped early or an I/O failed
@@ -19,12 +21,16 @@ int runFormatter();
 
 // Prints the banner, opens outFile (asking again while it cannot be created)
 // and then inFile (asking again until a readable file other than the output
-// opens). Returns the record of the names typed: "Output: " and the output
-// name, then "  Input: " and the name of every input attempt. The names that
-// opened are left in outfilename and infilename for later messages. When
-// standard input ends, returns early with std::cin in its fail state.
+// opens). The output file is created if missing but keeps its contents: the
+// caller empties it (emptyFile) when the conversion begins. Returns the
+// record of the names typed: "Output: " and the output name, then
+// "  Input: " and the name of every input attempt. The names that opened are
+// left in outfilename and infilename for later messages, the output file's
+// identity in output, and whether the input is the same file as standard
+// input in standardInput. When standard input ends, returns early with
+// std::cin in its fail state.
 std::string selectFiles(std::ifstream& inFile, std::ofstream& outFile, std::string& outfilename,
-                        std::string& infilename);
+                        std::string& infilename, fileIdentity& output, bool& standardInput);
 
 // Each prompt asks once and returns the answer; when standard input ends or
 // fails, std::cin is left in its fail state for the caller to see.

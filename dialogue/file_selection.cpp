@@ -1,18 +1,45 @@
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <system_error>
 
 #include "dialogue.h"
+#include "platform.h"
 
 namespace {
 
-// One whole line of standard input, its line end dropped; a CR before it
-// (a name typed on a CR LF console or piped from such a file) goes too.
-std::string readName() {
-  std::string name;
-  std::getline(std::cin, name);
-  if (!name.empty() && name.back() == '\r') name.pop_back();
+// One line of standard input, its line end dropped; a CR before it (a name
+// typed on a CR LF console or piped from such a file) goes too. No name
+// longer than the system's path limit can be opened, so no more of one is
+// kept: the rest of its line is read and dropped, and memory stays the same
+// however long the line runs (even an endless one, such as /dev/zero gives).
+// Such a name comes back cut to the limit, with tooLong set.
+std::string readName(bool& tooLong) {
+  const std::size_t limit = pathLimit();
+  // Room for the longest name, a CR after it, one byte more to tell a longer
+  // line, and the NUL that getline ends with.
+  std::string name(limit + 3, '\0');
+  std::cin.getline(name.data(), static_cast<std::streamsize>(name.size()));
+  auto length = static_cast<std::size_t>(std::cin.gcount());
+  // getline fails with a full buffer when the line goes on.
+  const bool lineGoesOn = std::cin.fail() && length == name.size() - 1;
+  if (lineGoesOn) {
+    std::cin.clear();
+    std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  } else if (!std::cin.eof() && !std::cin.fail()) {
+    --length;  // the line end, counted but not stored
+  }
+  name.resize(length);
+  if (!lineGoesOn && !name.empty() && name.back() == '\r') name.pop_back();
+  tooLong = name.size() > limit;
+  if (tooLong) name.resize(limit);
   return name;
+}
+
+// The name as messages and the record of names show it: a name cut to the
+// path limit ends in "...".
+std::string shownName(const std::string& name, bool tooLong) {
+  return tooLong ? name + "..." : name;
 }
 
 void tryAgain(const char* what, const std::string& name, const char* after = "") {
@@ -22,52 +49,71 @@ void tryAgain(const char* what, const std::string& name, const char* after = "")
 }  // namespace
 
 std::string selectFiles(std::ifstream& inFile, std::ofstream& outFile, std::string& outfilename,
-                        std::string& infilename) {
+                        std::string& infilename, fileIdentity& output, bool& standardInput) {
   std::string files;
+  bool tooLong = false;
   std::cout << "This program will take either space, tab or comma delimited" << std::endl
             << "files and put them into the required formatting for SVMlight." << std::endl
             << std::endl;
   for (;;) {
     std::cout << "Enter a file name for the new formatted text file: ";
-    outfilename = readName();
+    outfilename = readName(tooLong);
     if (!std::cin) return files;
     // A name with a NUL byte would open the file named by its first part.
-    if (outfilename.find('\0') == std::string::npos) {
-      outFile.open(outfilename, std::ios::out | std::ios::trunc);
-      if (!outFile.fail()) break;
+    // An existing file keeps its contents until the conversion begins
+    // (append mode creates a missing file and never empties one), so a
+    // data file named here by mistake survives the dialogue.
+    if (!tooLong && outfilename.find('\0') == std::string::npos) {
+      outFile.open(outfilename, std::ios::out | std::ios::app);
+      if (!outFile.fail()) {
+        if (const auto identity = identityOfFile(outfilename)) {
+          output = *identity;
+          break;
+        }
+        outFile.close();
+        outFile.setstate(std::ios::failbit);
+      }
     }
     outFile.clear();
-    tryAgain("Unable to create file named ", outfilename);
+    tryAgain("Unable to create file named ", shownName(outfilename, tooLong));
   }
   files = "Output: " + outfilename;
 
   for (;;) {
     std::cout << "Enter the name of the input data file: ";
-    infilename = readName();
+    infilename = readName(tooLong);
     if (!std::cin) return files;
-    if (infilename.find('\0') == std::string::npos) {
+    if (!tooLong && infilename.find('\0') == std::string::npos) {
       inFile.open(infilename, std::ios::in);
     } else {
       inFile.setstate(std::ios::failbit);
     }
-    files += "  Input: " + infilename;
-    std::error_code error;
+    files += "  Input: " + shownName(infilename, tooLong);
     if (!inFile.fail()) {
-      // A directory opens but cannot be read; the output file must not be
-      // read while it is being written.
-      if (std::filesystem::is_directory(infilename, error)) {
+      // A directory opens but cannot be read. The output file must not be
+      // read while it is being written, whatever kind of file it is and
+      // however it is named; a file whose identity cannot be learned might
+      // be it, so it is refused too.
+      std::error_code error;
+      const auto identity = identityOfFile(infilename);
+      if (!identity || std::filesystem::is_directory(infilename, error)) {
         inFile.close();
         inFile.setstate(std::ios::failbit);
-      } else if (std::filesystem::equivalent(infilename, outfilename, error)) {
+      } else if (*identity == output) {
         inFile.close();
         inFile.clear();
         tryAgain("File named ", infilename, " is the output file");
         continue;
       } else {
+        // Standard input named as the input (/dev/stdin, or any name of the
+        // same file): the answers were read from it through std::cin, which
+        // has already taken more than the answers, so the rows must be read
+        // through std::cin too.
+        standardInput = identity == identityOfStandardInput();
         return files;
       }
     }
     inFile.clear();
-    tryAgain("Unable to open file named ", infilename);
+    tryAgain("Unable to open file named ", shownName(infilename, tooLong));
   }
 }

@@ -65,11 +65,15 @@ char askVerify() {
 }
 
 int runFormatter() {
+  ignoreWriteSignals();
   std::ifstream inFile;
   std::ofstream outFile;
   std::string outfilename;
   std::string infilename;
-  const std::string files = selectFiles(inFile, outFile, outfilename, infilename);
+  fileIdentity output{};
+  bool fromStandardInput = false;
+  const std::string files =
+      selectFiles(inFile, outFile, outfilename, infilename, output, fromStandardInput);
   if (!std::cin) return inputEnded();
   const std::int32_t rowLength = askAttributeCount() + 1;
   if (!std::cin) return inputEnded();
@@ -82,12 +86,20 @@ int runFormatter() {
 
   if (verify == 'y' || verify == 'Y') showSummary(files, rowLength, change);
 
+  // With standard input as the input file, the rows follow the line of the
+  // last answer, and std::cin holds whatever it has read ahead of them.
+  if (fromStandardInput) discardLine();
+  std::istream& input = fromStandardInput ? static_cast<std::istream&>(std::cin) : inFile;
+
+  // The output file kept its old contents through the dialogue.
   conversionResult result{conversionStop::complete, {}};
   const progressReport progress = rowCountLines(std::cout);
-  if (type == 's' || type == 'S') {
-    result = formatSpaceDelimited(inFile, outFile, rowLength, change, progress);
+  if (const std::string reason = emptyFile(outfilename, output); !reason.empty()) {
+    result = {conversionStop::writeFailed, reason};
+  } else if (type == 's' || type == 'S') {
+    result = formatSpaceDelimited(input, outFile, rowLength, change, progress);
   } else if (type == 'c' || type == 'C') {
-    result = formatCommaDelimited(inFile, outFile, rowLength, change, progress);
+    result = formatCommaDelimited(input, outFile, rowLength, change, progress);
   }
 
   inFile.close();

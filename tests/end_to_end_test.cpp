@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -579,19 +580,29 @@ TEST(FileNames, NulByteIsRefused) {
   EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n");
 }
 
-// An existing output file is emptied as soon as its name is entered, before
-// the input file is asked for.
-TEST(OutputFile, ExistingFileIsEmptied) {
+// An existing output file keeps its contents through the dialogue and is
+// emptied when the conversion begins: a dialogue cut short leaves it as it
+// was, and so does naming it by mistake, then again as the input.
+TEST(OutputFile, OldContentsKeptUntilTheConversion) {
   const auto folder = freshDirectory("delim2svm-e2e");
+  const std::string old = "old rows that must go\n1 1:2\n";
   writeFile(*folder / "in.txt", "");
-  writeFile(*folder / "out.txt", "old rows that must go\n1 1:2\n");
+  writeFile(*folder / "out.txt", old);
   expectCompleted(runDelim2svm(*folder, answers("2", 'n', 's')));
   EXPECT_EQ(readFile(*folder / "out.txt"), "");
 
-  writeFile(*folder / "out.txt", "old rows that must go\n1 1:2\n");
+  writeFile(*folder / "out.txt", old);
   expectRun(runDelim2svm(*folder, "out.txt\n"), join({banner, outputPrompt, inputPrompt}),
             inputEndedLine, 2);
-  EXPECT_EQ(readFile(*folder / "out.txt"), "");
+  EXPECT_EQ(readFile(*folder / "out.txt"), old);
+
+  const std::string data = "1,2,3\n4,5,6\n";
+  writeFile(*folder / "data.csv", data);
+  expectRun(runDelim2svm(*folder, "data.csv\ndata.csv\n"),
+            join({banner, outputPrompt, inputPrompt, "File named data.csv is the output file\n",
+                  "Please try again.\n", inputPrompt}),
+            inputEndedLine, 2);
+  EXPECT_EQ(readFile(*folder / "data.csv"), data);
 }
 
 // A write that fails: the reason on standard error, the pause, exit status 1.
@@ -927,6 +938,197 @@ TEST(LargeInput, HundredMegabyteNumber) {
   expectCompleted(run);
   EXPECT_EQ(readFile(*folder / "out.txt"), "3.14159 1:7\n-1 1:8\n");
   expectSmallPeak(std::get<3>(run), 's');
+}
+
+// ---------------------------------------------------------------------------
+// Set-ups a shell makes: the program started by /bin/sh running script, in
+// which "$0" is the program.
+
+programRun runThroughShell(const fs::path& folder, const std::string& script,
+                           const std::optional<std::string>& typed,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+  return runProgram({"/bin/sh", "-c", script, DELIM2SVM_BINARY}, typed, folder, timeout);
+}
+
+void makeFifo(const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0) << file; }
+
+// count rows "i,2i,3i" (or with blanks), each written "i 1:2i 2:3i", and the
+// progress lines of that many rows.
+std::tuple<std::string, std::string, std::string> manyRows(int count, char delimiter) {
+  std::string input;
+  std::string file;
+  std::string progress;
+  for (int i = 1; i <= count; ++i) {
+    const std::string a = std::to_string(i);
+    const std::string b = std::to_string(2 * i);
+    const std::string c = std::to_string(3 * i);
+    input += delimiter == 'c' ? a + "," + b + "," + c + "\n" : a + " " + b + "\t" + c + "\n";
+    file += a + " 1:" + b + " 2:" + c + "\n";
+    if (i % 100 == 0) progress += "Reading Row: " + a + "..\n";
+  }
+  return {input, file, progress};
+}
+
+// Standard input named as the input file: the rows follow the answers on
+// standard input, after the line of the last answer, and every row is
+// converted, by whatever name standard input is reached and whatever it is.
+// 1000 rows are far more than what reading the answers takes ahead.
+TEST(StandardInputAsInput, EveryRowConverted) {
+  // name, delimiter, the verification answer's line
+  const std::vector<std::tuple<std::string, char, std::string>> cases = {
+      {"/dev/stdin", 'c', "n"},
+      {"/dev/stdin", 's', "n"},
+      {"/dev/fd/0", 'c', "n"},
+      {"/dev/fd/0", 's', "n and the rest of this line"},
+  };
+  for (const auto& [name, delimiter, verify] : cases) {
+    SCOPED_TRACE(name + " " + delimiter);
+    const auto [input, file, progress] = manyRows(1000, delimiter);
+    const auto folder = freshDirectory("delim2svm-e2e");
+    const programRun run = runDelim2svm(
+        *folder, join({"out.svm\n", name, "\n2\nn\n", std::string(1, delimiter), "\n", verify,
+                       "\n", input}));
+    expectCompleted(run, progress);
+    EXPECT_EQ(readFile(*folder / "out.svm"), file);
+  }
+
+  // Standard input a regular file, named by its own name; the rows after the
+  // answers begin with a byte order mark, which is skipped.
+  const auto [input, file, progress] = manyRows(1000, 'c');
+  const auto folder = freshDirectory("delim2svm-e2e");
+  writeFile(*folder / "script.txt", "out.svm\nscript.txt\n2\nn\nc\nn\n\xef\xbb\xbf" + input);
+  expectCompleted(runThroughShell(*folder, "exec \"$0\" < script.txt", std::nullopt), progress);
+  EXPECT_EQ(readFile(*folder / "out.svm"), file);
+}
+
+// The output file named again as the input, where there is no ordinary path
+// to compare: a FIFO (a reader is there, so that the output opens) and
+// standard output (a pipe here). Read while it is written, either would wait
+// for ever; each is refused as the output file, and the run goes on.
+TEST(InputFile, OutputOfAnyKindIsRefused) {
+  const std::string afterRefusal = join({inputPrompt, countPrompt, zeroPrompt, delimiterMenu,
+                                         verifyPrompt});
+  {
+    const auto folder = freshDirectory("delim2svm-e2e");
+    makeFifo(*folder / "rows");
+    writeFile(*folder / "in.txt", "1 2 3\n");
+    const programRun run = runThroughShell(
+        *folder, "cat rows > got.txt & exec \"$0\"", "rows\nrows\nin.txt\n2\nn\ns\nn\n",
+        std::chrono::seconds(20));
+    expectRun(run,
+              join({banner, outputPrompt, inputPrompt, "File named rows is the output file\n",
+                    "Please try again.\n", afterRefusal, completeLine, pauseLine}),
+              "", 0);
+    EXPECT_EQ(readFile(*folder / "got.txt"), "1 1:2 2:3\n");
+  }
+  {
+    const auto folder = freshDirectory("delim2svm-e2e");
+    writeFile(*folder / "in.txt", "1 2 3\n");
+    const programRun run =
+        runProgram({DELIM2SVM_BINARY}, "/dev/stdout\n/dev/stdout\nin.txt\n2\nn\ns\nn\n",
+                   *folder, std::chrono::seconds(20));
+    expectRun(run,
+              join({banner, outputPrompt, inputPrompt,
+                    "File named /dev/stdout is the output file\n", "Please try again.\n",
+                    afterRefusal, "1 1:2 2:3\n", completeLine, pauseLine}),
+              "", 0);
+  }
+}
+
+// Writes that fail where the system would send a signal (SIGPIPE: the
+// output a FIFO whose reader has left; SIGXFSZ: past the file-size limit)
+// are reported like any failed write: the message, the pause, exit status 1.
+TEST(OutputFile, WritesFailWithAMessageNotASignal) {
+  const auto [input, file, progress] = manyRows(20000, 's');
+  {
+    // The reader leaves after 10 bytes; the rows are far more than a pipe
+    // holds.
+    const auto folder = freshDirectory("delim2svm-e2e");
+    makeFifo(*folder / "rows");
+    writeFile(*folder / "in.txt", input);
+    const auto [out, err, status, peakKiB, timedOut] =
+        runThroughShell(*folder, "head -c 10 rows > /dev/null & exec \"$0\"",
+                        "rows\nin.txt\n2\nn\ns\nn\n", std::chrono::seconds(20));
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(err, "Unable to write to file named rows: Broken pipe\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(out.starts_with(dialogue()) && out.ends_with(pauseLine)) << out;
+  }
+  {
+    // ulimit -f 1: the file may hold 512 or 1024 bytes, whichever unit the
+    // shell counts in.
+    const auto folder = freshDirectory("delim2svm-e2e");
+    writeFile(*folder / "in.txt", input);
+    const auto [out, err, status, peakKiB, timedOut] = runThroughShell(
+        *folder, "ulimit -f 1 && exec \"$0\"", "out.txt\nin.txt\n2\nn\ns\nn\n");
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(err, "Unable to write to file named out.txt: File too large\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(out.starts_with(dialogue()) && out.ends_with(pauseLine)) << out;
+    const std::string written = readFile(*folder / "out.txt");
+    EXPECT_TRUE(written.size() == 512 || written.size() == 1024) << written.size();
+    EXPECT_TRUE(file.starts_with(written));
+  }
+}
+
+// A console that cannot be written to (standard output closed, or a pipe
+// whose reader has left) does not stop the conversion: the rows still reach
+// the file, and the run ends as it would have.
+TEST(OutputFile, ConsoleWriteFailuresDoNotStopTheConversion) {
+  const auto [input, file, progress] = manyRows(250, 'c');
+  for (const std::string script : {
+           "exec \"$0\" >&-",
+           // The console is a FIFO whose only reader closes before the
+           // program starts.
+           "mkfifo console && exec 3<>console && exec >console 3<&- && exec \"$0\"",
+       }) {
+    SCOPED_TRACE(script);
+    const auto folder = freshDirectory("delim2svm-e2e");
+    writeFile(*folder / "in.txt", input);
+    expectRun(runThroughShell(*folder, script, answers("2", 'n', 'c'), std::chrono::seconds(20)),
+              "", "", 0);
+    EXPECT_EQ(readFile(*folder / "out.txt"), file);
+  }
+}
+
+// A name longer than the system's path limit (4096 bytes) cannot be opened:
+// a failed attempt that shows its first 4096 bytes and "...", the rest of
+// its line dropped. Memory does not follow the length of the line.
+TEST(FileNames, LongerThanThePathLimit) {
+  const std::string limit(4096, 'n');
+  const auto folder = freshDirectory("delim2svm-e2e");
+  writeFile(*folder / "in.txt", "1 2 3\n");
+  // The answers come from a file: a test that held them in memory would
+  // lend the program its own size, since the peak counts from the fork.
+  const std::string chunk(std::size_t{1} << 20, 'n');
+  writeLongFile(*folder / "answers.txt", join({chunk, "\nout.txt\n"}), chunk, hundredMegabytes,
+                join({"\n", limit, "\n", limit, "x\n", "in.txt\n2\nn\ns\ny\n"}));
+  const programRun run = runThroughShell(*folder, "exec \"$0\" < answers.txt", std::nullopt);
+  expectRun(run,
+            join({banner, outputPrompt, "Unable to create file named ", limit, "...\n",
+                  "Please try again.\n", outputPrompt,
+                  inputPrompt, "Unable to open file named ", limit, "...\n", "Please try again.\n",
+                  inputPrompt, "Unable to open file named ", limit, "\n", "Please try again.\n",
+                  inputPrompt, "Unable to open file named ", limit, "...\n", "Please try again.\n",
+                  inputPrompt, countPrompt, zeroPrompt, delimiterMenu, verifyPrompt,
+                  summary(join({"Output: out.txt  Input: ", limit, "...  Input: ", limit,
+                                "  Input: ", limit, "...  Input: in.txt"}),
+                          "2", "No"),
+                  completeLine, pauseLine}),
+            "", 0);
+  EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n");
+  expectSmallPeak(std::get<3>(run), 's');
+}
+
+// An answer line that never ends (/dev/zero as standard input): the program
+// reads on, but its memory stays as small as a short run's.
+TEST(FileNames, EndlessLine) {
+  const auto folder = freshDirectory("delim2svm-e2e");
+  const auto [out, err, status, peakKiB, timedOut] = runThroughShell(
+      *folder, "exec \"$0\" < /dev/zero", std::nullopt, std::chrono::seconds(3));
+  EXPECT_TRUE(timedOut);
+  EXPECT_EQ(out, join({banner, outputPrompt}));
+  expectSmallPeak(peakKiB, 's');
 }
 
 }  // namespace

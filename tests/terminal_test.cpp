@@ -290,14 +290,14 @@ std::string leftoverKeys(int slave) {
 // After "y" at the verification prompt: the summary and a pause before
 // anything is converted, then the completion line and a pause with the file
 // complete. Each pause holds until one key (no Enter) is pressed, the key is
-// not echoed, and the terminal ends as it began. Ctrl-C is a key like any
-// other there: it neither ends the program nor leaves the terminal raw.
+// not echoed, and the terminal ends as it began. Ctrl-D is a key like any
+// other there.
 TEST(Terminal, PausesWaitForOneKeyAndRestoreTheTerminal) {
   const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
       // verification answer, key at the summary's pause, key at the last pause
       {"y", "x", "x"},
-      {"Y", "\x03", "q"},
-      {"y", " ", "\x03"},
+      {"Y", "\x04", "q"},
+      {"y", " ", "\x04"},
   };
   for (const auto& [verify, summaryKey, lastKey] : cases) {
     SCOPED_TRACE("verify \"" + verify + "\", keys " + std::to_string(summaryKey[0]) + " then " +

@@ -1,0 +1,51 @@
+// What the dialogue needs of the operating system, in one place: the
+// terminal, signals and the identity of open files. Each system has one file
+// that implements all of it (platform_posix.cpp); nothing else in the program
+// calls the system directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+// Called once, first thing in a run. A write to a pipe or FIFO whose reader
+// has left, or past the file-size limit, then fails with an error that the
+// program reports ("Unable to write to file named ...") instead of ending
+// the program by a signal with no word and the last row cut.
+void ignoreWriteSignals();
+
+// Whether standard input is a terminal, where someone can press a key.
+bool standardInputIsTerminal();
+
+// On a terminal: waits for one key press, taken without Enter and not
+// echoed; a key that sends several bytes is one press. The terminal's
+// settings are put back however the wait ends. Ctrl-C, Ctrl-\ or a hangup,
+// interrupt, quit or terminate signal during the wait ends the program as
+// that signal would, with the settings put back first; Ctrl-Z suspends it
+// with the settings put back, and once it resumes the wait goes on. Returns
+// at once when the terminal cannot be set up for single keys.
+void waitForKeyPress();
+
+// The longest file name the system takes, in bytes (PATH_MAX where there is
+// one); the dialogue reads no more of a name than this.
+std::size_t pathLimit();
+
+// Which file an open file is: the device and the file's number on it. Two
+// names lead to the same file exactly when their identities are equal,
+// whatever the kind of file (a regular file, a FIFO, a pipe, a terminal, a
+// device) and however the names are spelled (links, /dev/fd/N, /dev/stdin).
+using fileIdentity = std::pair<std::uint64_t, std::uint64_t>;
+
+// The identity of the file that name leads to, learned right after the
+// dialogue opened it; nullopt when it cannot be learned.
+std::optional<fileIdentity> identityOfFile(const std::string& name);
+
+// The identity of what standard input reads; nullopt when it is closed.
+std::optional<fileIdentity> identityOfStandardInput();
+
+// Empties the regular file named name, when it is still the file with the
+// identity output; any other kind of file (a FIFO, a pipe, a device) has
+// nothing to empty. Returns "" or the reason it failed.
+std::string emptyFile(const std::string& name, const fileIdentity& output);

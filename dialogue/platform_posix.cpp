@@ -1,0 +1,172 @@
+// The system side of the dialogue on POSIX systems (Linux, the BSDs, macOS).
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/select.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform.h"
+
+namespace {
+
+// The signal that arrived during a pause's wait, 0 while none has. A signal
+// handler may only do async-signal-safe work and gets no argument of the
+// program's own, so it records the number here and the wait acts on it once
+// the terminal is safe to touch: this is the program's one value at file
+// scope.
+volatile std::sig_atomic_t arrivedSignal = 0;
+
+extern "C" void recordSignal(int number) { arrivedSignal = number; }
+
+// What ends or suspends the program from the keyboard or from outside.
+constexpr std::array<int, 5> pauseSignals{SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP};
+
+fileIdentity identityOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// Single keys: no line editing, no echo, one byte ends a read. Signals from
+// the keyboard stay on, so that Ctrl-C and Ctrl-Z work as anywhere else.
+bool takeSingleKeys(const termios& saved) {
+  termios oneKey = saved;
+  oneKey.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  oneKey.c_cc[VMIN] = 1;
+  oneKey.c_cc[VTIME] = 0;
+  return tcsetattr(STDIN_FILENO, TCSANOW, &oneKey) == 0;
+}
+
+void setAction(int number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(number, &action, nullptr);
+}
+
+// Delivers number, blocked until now, with its default action: the program
+// ends by it (or, for SIGTSTP, stops until it is continued).
+void actAsDefault(int number) {
+  setAction(number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, number);
+  raise(number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+}
+
+}  // namespace
+
+void ignoreWriteSignals() {
+  setAction(SIGPIPE, SIG_IGN);
+  setAction(SIGXFSZ, SIG_IGN);
+}
+
+bool standardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+// The signals stay blocked except inside pselect, which unblocks them and
+// waits for a key in one step, so none can slip in between the check and the
+// wait. Their handlers only record them; the loop puts the terminal back and
+// then lets each act as it would have without the pause.
+void waitForKeyPress() {
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int number : pauseSignals) sigaddset(&blocked, number);
+  sigset_t previousMask;
+  sigprocmask(SIG_BLOCK, &blocked, &previousMask);
+  std::array<struct sigaction, pauseSignals.size()> previous{};
+  for (std::size_t i = 0; i < pauseSignals.size(); ++i) {
+    sigaction(pauseSignals[i], nullptr, &previous[i]);
+    // A signal the program was started with ignored stays ignored.
+    if (previous[i].sa_handler != SIG_IGN) setAction(pauseSignals[i], recordSignal);
+  }
+  sigset_t waitMask = previousMask;
+  for (const int number : pauseSignals) sigdelset(&waitMask, number);
+  arrivedSignal = 0;
+
+  while (takeSingleKeys(saved)) {
+    fd_set keys;
+    FD_ZERO(&keys);
+    FD_SET(STDIN_FILENO, &keys);
+    const int ready = pselect(STDIN_FILENO + 1, &keys, nullptr, nullptr, nullptr, &waitMask);
+    if (ready < 0 && errno == EINTR) {
+      const int number = arrivedSignal;
+      arrivedSignal = 0;
+      if (number == 0) continue;  // some other signal's handler ran
+      tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+      actAsDefault(number);
+      if (number != SIGTSTP) break;  // only if the signal did not end the program
+      // Continued: the settings may have been changed meanwhile (stty).
+      setAction(SIGTSTP, recordSignal);
+      if (tcgetattr(STDIN_FILENO, &saved) != 0) break;
+      continue;
+    }
+    if (ready > 0) {
+      char key = 0;
+      while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+      }
+      // One key may send several bytes (arrows, function keys, UTF-8
+      // letters): the rest must not end the next pause or reach the shell
+      // afterwards.
+      tcflush(STDIN_FILENO, TCIFLUSH);
+    }
+    break;
+  }
+
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  // A signal that came after the key press acts now, on the terminal as it
+  // was before the pause.
+  for (std::size_t i = 0; i < pauseSignals.size(); ++i) {
+    sigaction(pauseSignals[i], &previous[i], nullptr);
+  }
+  sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+}
+
+std::size_t pathLimit() {
+#ifdef PATH_MAX
+  return PATH_MAX;
+#else
+  return 4096;
+#endif
+}
+
+std::optional<fileIdentity> identityOfFile(const std::string& name) {
+  struct stat status {};
+  if (stat(name.c_str(), &status) != 0) return std::nullopt;
+  return identityOf(status);
+}
+
+std::optional<fileIdentity> identityOfStandardInput() {
+  struct stat status {};
+  if (fstat(STDIN_FILENO, &status) != 0) return std::nullopt;
+  return identityOf(status);
+}
+
+std::string emptyFile(const std::string& name, const fileIdentity& output) {
+  struct stat status {};
+  if (stat(name.c_str(), &status) != 0) return std::strerror(errno);
+  if (!S_ISREG(status.st_mode)) return "";
+  // Opened without O_TRUNC and checked before it is emptied: only the file
+  // the output stream writes to may lose its contents.
+  const int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  std::string reason;
+  if (fstat(fd, &status) != 0) {
+    reason = std::strerror(errno);
+  } else if (identityOf(status) != output) {
+    reason = std::strerror(ESTALE);
+  } else if (S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0) {
+    reason = std::strerror(errno);
+  }
+  close(fd);
+  return reason;
+}
