@@ -211,6 +211,58 @@ std::tuple<pid_t, int, int, fs::path, std::shared_ptr<void>> startOnTerminal() {
   return {child, master, slave, dir, cleanUp(child, {master, slave}, dir)};
 }
 
+// As startOnTerminal, but under a small job-control shell, as a user's
+// shell runs it: the session's leader puts the program in a process group of
+// its own, makes that the terminal's foreground group and waits for it to
+// end, leaving it stopped when it stops. (Where the program led its session
+// itself, a stop from the keyboard would be dropped by the system, its
+// process group having no parent in the session to resume it.) The child
+// returned is the leader, whose exit status is the program's; the program's
+// own process is the terminal's foreground group.
+std::tuple<pid_t, int, int, fs::path, std::shared_ptr<void>> startUnderJobControl() {
+  const fs::path dir = makeRunDirectory();
+  if (dir.empty()) return {-1, -1, -1, dir, nullptr};
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    const pid_t program = fork();
+    if (program == 0) {
+      setpgid(0, 0);
+      // Reading the terminal before it is in the foreground would stop it.
+      while (tcgetpgrp(STDIN_FILENO) != getpid()) usleep(1000);
+      execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, nullptr);
+      _exit(127);
+    }
+    if (program < 0) _exit(127);
+    setpgid(program, program);
+    tcsetpgrp(STDIN_FILENO, program);
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0) {
+      if (errno != EINTR) _exit(127);
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+  if (child < 0) return {-1, -1, -1, dir, cleanUp(-1, {}, dir)};
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  // When the leader is killed at the end, the system hangs up the program.
+  return {child, master, slave, dir, cleanUp(child, {master, slave}, dir)};
+}
+
+// Whether process pid is stopped (state T in /proc/<pid>/stat) within the
+// deadline.
+bool stoppedWithin(pid_t pid) {
+  const auto until = steadyClock::now() + deadline;
+  for (;;) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') return true;
+    if (steadyClock::now() >= until) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+}
+
 // Types each answer once its prompt has appeared.
 testing::AssertionResult answerPrompts(int master, std::string& seen, std::size_t& from,
                                        const std::string& verify) {
@@ -419,6 +471,99 @@ TEST(Terminal, PipeNeverWaits) {
   EXPECT_EQ(seen, dialogueText("y", false, "\n") + summaryText("\n") + pausePrompt + "\n" +
                       endText("\n"));
   EXPECT_EQ(readWholeFile(dir / "out.txt"), convertedText);
+}
+
+// Ctrl-C, Ctrl-\\ and the hangup and terminate signals at a pause end the
+// program as they would anywhere else, so that a shell sees 128 plus the
+// signal's number, and the terminal ends with the settings it began with. At
+// the summary's pause nothing has been converted; the output file, new, is
+// still empty.
+TEST(Terminal, SignalsAtAPauseEndTheProgram) {
+  // keys typed, or else the signal sent; exit status
+  const std::vector<std::tuple<std::string, int, int>> cases = {
+      {"\x03", 0, 128 + SIGINT},
+      {"\x1c", 0, 128 + SIGQUIT},
+      {"", SIGTERM, 128 + SIGTERM},
+      {"", SIGHUP, 128 + SIGHUP},
+  };
+  for (const bool lastPause : {false, true}) {
+    for (const auto& [keys, signal, status] : cases) {
+      SCOPED_TRACE(std::string(lastPause ? "last pause, " : "summary's pause, ") +
+                   (keys.empty() ? "signal " + std::to_string(signal)
+                                 : "key " + std::to_string(keys[0])));
+      const auto [child, master, slave, dir, guard] = startOnTerminal();
+      ASSERT_GT(child, 0);
+      std::string seen;
+      std::size_t from = 0;
+      ASSERT_TRUE(readUntil(master, seen, from, "new formatted text file: ")) << seen;
+      termios before{};
+      ASSERT_EQ(tcgetattr(master, &before), 0);
+      from = 0;
+      ASSERT_TRUE(answerPrompts(master, seen, from, lastPause ? "n" : "y"));
+      const std::string output = lastPause ? convertedText : "";
+      ASSERT_TRUE(waitsAtPause(child, master, seen, from, dir / "out.txt", output));
+      if (keys.empty()) {
+        kill(child, signal);
+      } else {
+        type(master, keys);
+      }
+      EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(status));
+      EXPECT_EQ(readWholeFile(dir / "out.txt"), output);
+      termios after{};
+      ASSERT_EQ(tcgetattr(master, &after), 0);
+      EXPECT_TRUE(sameSettings(before, after));
+    }
+  }
+}
+
+// Ctrl-Z (or SIGTSTP) at a pause suspends the program with the terminal's
+// settings as they were before the pause; once continued, the pause waits
+// again for a single key, and then the run goes on as usual.
+TEST(Terminal, StopAtAPauseSuspendsAndWaitsAgain) {
+  for (const bool fromKeyboard : {true, false}) {
+    SCOPED_TRACE(fromKeyboard ? "Ctrl-Z" : "SIGTSTP");
+    const auto [child, master, slave, dir, guard] = startUnderJobControl();
+    ASSERT_GT(child, 0);
+    std::string seen;
+    std::size_t from = 0;
+    ASSERT_TRUE(readUntil(master, seen, from, "new formatted text file: ")) << seen;
+    termios before{};
+    ASSERT_EQ(tcgetattr(master, &before), 0);
+    from = 0;
+    ASSERT_TRUE(answerPrompts(master, seen, from, "y"));
+    ASSERT_TRUE(waitsAtPause(child, master, seen, from, dir / "out.txt", ""));
+    const pid_t program = tcgetpgrp(master);
+    ASSERT_GT(program, 0);
+
+    if (fromKeyboard) {
+      type(master, "\x1a");
+    } else {
+      kill(program, SIGTSTP);
+    }
+    ASSERT_TRUE(stoppedWithin(program));
+    termios stopped{};
+    ASSERT_EQ(tcgetattr(master, &stopped), 0);
+    EXPECT_TRUE(sameSettings(before, stopped));
+    EXPECT_EQ(readWholeFile(dir / "out.txt"), "");
+
+    kill(program, SIGCONT);
+    // Waiting again: single keys, nothing printed, nothing converted.
+    const auto until = steadyClock::now() + deadline;
+    while (!singleKeys(master) && steadyClock::now() < until) std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(singleKeys(master));
+    const std::size_t shown = seen.size();
+    readFor(master, seen, holdTime);
+    EXPECT_EQ(seen.substr(shown), "");
+    EXPECT_EQ(readWholeFile(dir / "out.txt"), "");
+
+    type(master, "x");
+    ASSERT_TRUE(waitsAtPause(child, master, seen, from, dir / "out.txt", convertedText));
+    type(master, "x");
+    EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(0));
+    termios after{};
+    ASSERT_EQ(tcgetattr(master, &after), 0);
+    EXPECT_TRUE(sameSettings(before, after));
+  }
 }
 
 }  // namespace
