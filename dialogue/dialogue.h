@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "line_input.h"
 #include "platform.h"
 
 // Exit statuses of a run.
@@ -29,15 +30,16 @@ int runFormatter();
 // identity in output, and whether the input is the same file as standard
 // input in standardInput. When standard input ends, returns early with
 // std::cin in its fail state.
-std::string selectFiles(std::ifstream& inFile, std::ofstream& outFile, std::string& outfilename,
-                        std::string& infilename, fileIdentity& output, bool& standardInput);
+std::string selectFiles(answerInput& input, std::ifstream& inFile, std::ofstream& outFile,
+                        std::string& outfilename, std::string& infilename, fileIdentity& output,
+                        bool& standardInput);
 
 // Each prompt asks once and returns the answer; when standard input ends or
 // fails, std::cin is left in its fail state for the caller to see.
-std::int32_t askAttributeCount();  // 0 to 2147483646; asks again on anything else
-bool askZeroConversion();          // true for "y" or "Y"
-char askDelimiter();               // 's', 'S', 'c' or 'C' ('t' and 'T' become 's')
-char askVerify();                  // the answer character as typed
+std::int32_t askAttributeCount(answerInput& input);  // 0 to 2147483646; asks again otherwise
+bool askZeroConversion(answerInput& input);          // true for "y" or "Y"
+char askDelimiter(answerInput& input);  // 's', 'S', 'c' or 'C' ('t' and 'T' become 's')
+char askVerify(answerInput& input);     // the answer character as typed
 
 // The summary of the selections, then the pause.
 void showSummary(std::string files, std::int32_t rowLength, bool zeroLabel);

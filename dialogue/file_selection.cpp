@@ -8,28 +8,18 @@
 
 namespace {
 
-// One line of standard input, its line end dropped; a CR before it (a name
+// One line after `prompt`, its line end dropped; a CR before it (a name
 // typed on a CR LF console or piped from such a file) goes too. No name
 // longer than the system's path limit can be opened, so no more of one is
 // kept: the rest of its line is read and dropped, and memory stays the same
 // however long the line runs (even an endless one, such as /dev/zero gives).
 // Such a name comes back cut to the limit, with tooLong set.
-std::string readName(bool& tooLong) {
+std::string readName(answerInput& input, const char* prompt, bool& tooLong) {
   const std::size_t limit = pathLimit();
-  // Room for the longest name, a CR after it, one byte more to tell a longer
-  // line, and the NUL that getline ends with.
-  std::string name(limit + 3, '\0');
-  std::cin.getline(name.data(), static_cast<std::streamsize>(name.size()));
-  auto length = static_cast<std::size_t>(std::cin.gcount());
-  // getline fails with a full buffer when the line goes on.
-  const bool lineGoesOn = std::cin.fail() && length == name.size() - 1;
-  if (lineGoesOn) {
-    std::cin.clear();
-    std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-  } else if (!std::cin.eof() && !std::cin.fail()) {
-    --length;  // the line end, counted but not stored
-  }
-  name.resize(length);
+  std::string name;
+  // Room for the longest name, a CR after it, and one byte more to tell a
+  // longer line.
+  const bool lineGoesOn = readLine(input, prompt, limit + 2, name);
   if (!lineGoesOn && !name.empty() && name.back() == '\r') name.pop_back();
   tooLong = name.size() > limit;
   if (tooLong) name.resize(limit);
@@ -48,16 +38,16 @@ void tryAgain(const char* what, const std::string& name, const char* after = "")
 
 }  // namespace
 
-std::string selectFiles(std::ifstream& inFile, std::ofstream& outFile, std::string& outfilename,
-                        std::string& infilename, fileIdentity& output, bool& standardInput) {
+std::string selectFiles(answerInput& input, std::ifstream& inFile, std::ofstream& outFile,
+                        std::string& outfilename, std::string& infilename, fileIdentity& output,
+                        bool& standardInput) {
   std::string files;
   bool tooLong = false;
   std::cout << "This program will take either space, tab or comma delimited" << std::endl
             << "files and put them into the required formatting for SVMlight." << std::endl
             << std::endl;
   for (;;) {
-    std::cout << "Enter a file name for the new formatted text file: ";
-    outfilename = readName(tooLong);
+    outfilename = readName(input, "Enter a file name for the new formatted text file: ", tooLong);
     if (!std::cin) return files;
     // A name with a NUL byte would open the file named by its first part.
     // An existing file keeps its contents until the conversion begins
@@ -80,8 +70,7 @@ std::string selectFiles(std::ifstream& inFile, std::ofstream& outFile, std::stri
   files = "Output: " + outfilename;
 
   for (;;) {
-    std::cout << "Enter the name of the input data file: ";
-    infilename = readName(tooLong);
+    infilename = readName(input, "Enter the name of the input data file: ", tooLong);
     if (!std::cin) return files;
     if (!tooLong && infilename.find('\0') == std::string::npos) {
       inFile.open(infilename, std::ios::in);

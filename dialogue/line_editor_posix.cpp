@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +17,8 @@
 #include <cstring>
 #include <cwchar>
 #include <iostream>
-#include <string_view>
+#include <optional>
+#include <vector>
 
 #include "line_editor.h"
 #include "name_completion.h"
@@ -52,13 +54,34 @@ std::wstring lineAndCursor(EditLine* editor) {
   return text;
 }
 
+// The text in the user's character set as wide characters; nothing when it
+// is not text in that set.
+std::optional<std::wstring> wideText(const std::string& text) {
+  std::mbstate_t state{};
+  const char* from = text.c_str();
+  std::wstring wide(text.size() + 1, L'\0');
+  const std::size_t length = std::mbsrtowcs(wide.data(), &from, wide.size(), &state);
+  if (length == static_cast<std::size_t>(-1)) return std::nullopt;
+  wide.resize(length);
+  return wide;
+}
+
+// The columns a name takes on the screen.
+std::size_t shownWidth(const std::string& name) {
+  const std::optional<std::wstring> wide = wideText(name);
+  if (!wide) return name.size();
+  const int width = wcswidth(wide->c_str(), wide->size());
+  return width < 0 ? wide->size() : static_cast<std::size_t>(width);
+}
+
 // The choices in columns, down then across as ls shows them, within the
 // terminal's width.
 void listChoices(EditLine* editor, const std::vector<std::string>& choices) {
   int columns = 80;
   el_get(editor, EL_GETTC, "co", &columns, nullptr);
-  std::size_t widest = 0;
-  for (const std::string& choice : choices) widest = std::max(widest, choice.size());
+  std::vector<std::size_t> widths;
+  for (const std::string& choice : choices) widths.push_back(shownWidth(choice));
+  const std::size_t widest = *std::max_element(widths.begin(), widths.end());
   const std::size_t across =
       std::max<std::size_t>(1, (static_cast<std::size_t>(std::max(columns, 1)) + 2) / (widest + 2));
   const std::size_t down = (choices.size() + across - 1) / across;
@@ -67,7 +90,7 @@ void listChoices(EditLine* editor, const std::vector<std::string>& choices) {
     for (std::size_t column = 0; column < across; ++column) {
       const std::size_t at = column * down + row;
       if (at >= choices.size()) break;
-      if (column > 0) text.append(widest + 2 - choices[at - down].size(), ' ');
+      if (column > 0) text.append(widest + 2 - widths[at - down], ' ');
       text += choices[at];
     }
     text += '\n';
@@ -89,15 +112,11 @@ unsigned char completeKey(EditLine* editor, int) {
   if (completion.typed != typed) {
     // A name that is not text in the user's character set cannot be shown
     // or edited: the line stays as it is.
-    std::mbstate_t state{};
-    const char* from = completion.typed.c_str();
-    std::wstring wide(completion.typed.size() + 1, L'\0');
-    const std::size_t length = std::mbsrtowcs(wide.data(), &from, wide.size(), &state);
-    if (length == static_cast<std::size_t>(-1)) return CC_ERROR;
-    wide.resize(length);
+    const std::optional<std::wstring> wide = wideText(completion.typed);
+    if (!wide) return CC_ERROR;
     const LineInfoW* line = el_wline(editor);
     el_wdeletestr(editor, static_cast<int>(line->cursor - line->buffer));
-    el_winsertstr(editor, wide.c_str());
+    el_winsertstr(editor, wide->c_str());
     outcome = completion.choices.empty() ? CC_REFRESH : CC_REFRESH_BEEP;
   } else if (!completion.choices.empty() && self.tabbed && self.lastTab == lineAndCursor(editor)) {
     listChoices(editor, completion.choices);
@@ -144,6 +163,7 @@ History* makeHistory() {
   History* history = history_init();
   if (history == nullptr) return nullptr;
   HistEvent event{};
+  // The last 100 lines: more than a run usually has.
   ::history(history, &event, H_SETSIZE, 100);
   ::history(history, &event, H_SETUNIQUE, 1);
   return history;
@@ -178,7 +198,9 @@ lineEditorHandle openLineEditor() {
     freelocale(editor->characters);
     editor->characters = nullptr;
   }
-  if (editor->characters == nullptr) editor->characters = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if (editor->characters == nullptr) {
+    editor->characters = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  }
   if (editor->characters == nullptr) return none;
   const locale_t before = uselocale(editor->characters);
 

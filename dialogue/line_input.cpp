@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -46,17 +47,41 @@ std::istream& answerStream(answerInput& input, const char* prompt) {
   }
 }
 
-void readLine(answerInput& input, const char* prompt, std::string& line) {
+bool readLine(answerInput& input, const char* prompt, std::size_t keep, std::string& line) {
   if (!input.editor) {
     std::cout << prompt;
-    std::getline(std::cin, line);
-    return;
+    // One byte more for the NUL that getline ends with.
+    line.assign(keep + 1, '\0');
+    std::cin.getline(line.data(), static_cast<std::streamsize>(line.size()));
+    auto length = static_cast<std::size_t>(std::cin.gcount());
+    // getline fails with a full buffer when the line goes on.
+    const bool lineGoesOn = std::cin.fail() && length == keep;
+    if (lineGoesOn) {
+      std::cin.clear();
+      std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    } else if (!std::cin.eof() && !std::cin.fail()) {
+      --length;  // the line end, counted but not stored
+    }
+    line.resize(length);
+    return lineGoesOn;
   }
   std::optional<std::string> typed = editLine(*input.editor, prompt, lineKind::fileName);
   if (!typed) {
     line.clear();
     inputEnded();
-    return;
+    return false;
   }
   line = std::move(*typed);
+  const bool lineGoesOn = line.size() > keep;
+  if (lineGoesOn) line.resize(keep);
+  return lineGoesOn;
+}
+
+void dropRestOfLine(answerInput& input) {
+  if (!input.editor) {
+    std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    return;
+  }
+  input.rest.str({});
+  input.rest.clear();
 }

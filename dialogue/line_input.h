@@ -4,6 +4,7 @@
 // answers the next prompt, and a line of blanks only is passed over.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <sstream>
 #include <string>
@@ -26,7 +27,13 @@ answerInput openAnswerInput();
 // end of the input, std::cin is returned in its fail state.
 std::istream& answerStream(answerInput& input, const char* prompt);
 
-// Shows `prompt` and reads one whole line, its line end dropped, into
-// `line`; with the editor, Tab completes it as a file name. At the end of
-// the input `line` is empty and std::cin is left in its fail state.
-void readLine(answerInput& input, const char* prompt, std::string& line);
+// Shows `prompt` and reads one line into `line`, its line end dropped,
+// keeping no more than its first `keep` bytes; with the editor, Tab
+// completes it as a file name. Returns whether the line held more: the rest
+// was read and dropped, so memory stays bounded however long it runs. At the
+// end of the input `line` holds what came before it (with the editor,
+// nothing) and std::cin is left in its fail state.
+bool readLine(answerInput& input, const char* prompt, std::size_t keep, std::string& line);
+
+// Drops what is left of the line that the last answer came from.
+void dropRestOfLine(answerInput& input);

@@ -14,53 +14,55 @@ int inputEnded() {
   return exitInputEnded;
 }
 
-void discardLine() { std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n'); }
+void discardLine(std::istream& in) { in.ignore(std::numeric_limits<std::streamsize>::max(), '\n'); }
 
 }  // namespace
 
-std::int32_t askAttributeCount() {
+std::int32_t askAttributeCount(answerInput& input) {
   std::int32_t size = 1;
   for (;;) {
-    std::cout << "How many attributes (exlcuding the classifier) are in the input file? ";
+    std::istream& in = answerStream(
+        input, "How many attributes (exlcuding the classifier) are in the input file? ");
     size = 1;
-    std::cin >> size;
+    in >> size;
     // 2147483647 has no row length in 32 bits, and a negative count would
     // give rows the user never asked for.
-    if (std::cin && size >= 0 && size <= 2147483646) return size;
-    if (!std::cin) {
-      if (std::cin.eof() || std::cin.bad()) return size;
-      std::cin.clear();
+    if (in && size >= 0 && size <= 2147483646) return size;
+    if (!in) {
+      if (in.eof() || in.bad()) return size;
+      in.clear();
     }
-    discardLine();
+    discardLine(in);
     std::cout << "Please enter a whole number from 0 to 2147483646." << std::endl;
   }
 }
 
-bool askZeroConversion() {
-  std::cout << "Would you like to convert the 0 classifications to -1? (y/n): ";
+bool askZeroConversion(answerInput& input) {
+  std::istream& in =
+      answerStream(input, "Would you like to convert the 0 classifications to -1? (y/n): ");
   char answer = 'n';
-  std::cin >> answer;
-  return std::cin && (answer == 'y' || answer == 'Y');
+  in >> answer;
+  return in && (answer == 'y' || answer == 'Y');
 }
 
-char askDelimiter() {
+char askDelimiter(answerInput& input) {
   char type = '\0';
   for (;;) {
     std::cout << std::endl
               << "How is the current input file delimited: " << std::endl
               << "s: Space or Tab delimited" << std::endl
               << "c: Comma delimited" << std::endl;
-    if (!(std::cin >> type)) return '\0';
+    if (!(answerStream(input, "") >> type)) return '\0';
     if (type == 't' || type == 'T') return 's';
     if (type == 's' || type == 'S' || type == 'c' || type == 'C') return type;
     std::cout << "Incorrect entry, please choose s, t or c" << std::endl;
   }
 }
 
-char askVerify() {
-  std::cout << "Do you want to verify your selections? (y/n)";
+char askVerify(answerInput& input) {
+  std::istream& in = answerStream(input, "Do you want to verify your selections? (y/n)");
   char verify = '\0';
-  std::cin >> verify;
+  in >> verify;
   return verify;
 }
 
@@ -70,26 +72,27 @@ int runFormatter() {
   std::ofstream outFile;
   std::string outfilename;
   std::string infilename;
+  answerInput input = openAnswerInput();
   fileIdentity output{};
   bool fromStandardInput = false;
   const std::string files =
-      selectFiles(inFile, outFile, outfilename, infilename, output, fromStandardInput);
+      selectFiles(input, inFile, outFile, outfilename, infilename, output, fromStandardInput);
   if (!std::cin) return inputEnded();
-  const std::int32_t rowLength = askAttributeCount() + 1;
+  const std::int32_t rowLength = askAttributeCount(input) + 1;
   if (!std::cin) return inputEnded();
-  const bool change = askZeroConversion();
+  const bool change = askZeroConversion(input);
   if (!std::cin) return inputEnded();
-  const char type = askDelimiter();
+  const char type = askDelimiter(input);
   if (!std::cin) return inputEnded();
-  const char verify = askVerify();
+  const char verify = askVerify(input);
   if (!std::cin) return inputEnded();
 
   if (verify == 'y' || verify == 'Y') showSummary(files, rowLength, change);
 
   // With standard input as the input file, the rows follow the line of the
   // last answer, and std::cin holds whatever it has read ahead of them.
-  if (fromStandardInput) discardLine();
-  std::istream& input = fromStandardInput ? static_cast<std::istream&>(std::cin) : inFile;
+  if (fromStandardInput) dropRestOfLine(input);
+  std::istream& rows = fromStandardInput ? static_cast<std::istream&>(std::cin) : inFile;
 
   // The output file kept its old contents through the dialogue.
   conversionResult result{conversionStop::complete, {}};
@@ -97,9 +100,9 @@ int runFormatter() {
   if (const std::string reason = emptyFile(outfilename, output); !reason.empty()) {
     result = {conversionStop::writeFailed, reason};
   } else if (type == 's' || type == 'S') {
-    result = formatSpaceDelimited(input, outFile, rowLength, change, progress);
+    result = formatSpaceDelimited(rows, outFile, rowLength, change, progress);
   } else if (type == 'c' || type == 'C') {
-    result = formatCommaDelimited(input, outFile, rowLength, change, progress);
+    result = formatCommaDelimited(rows, outFile, rowLength, change, progress);
   }
 
   inFile.close();

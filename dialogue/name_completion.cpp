@@ -35,8 +35,7 @@ nameCompletion completeName(std::string_view typed, std::string_view home) {
   std::sort(matches.begin(), matches.end());
   // Sorted, the first and the last differ soonest: their common beginning is
   // everyone's.
-  const auto [common, ignored] =
-      std::mismatch(matches.front().begin(), matches.front().end(), matches.back().begin(),
-                    matches.back().end());
+  const auto [common, ignored] = std::mismatch(matches.front().begin(), matches.front().end(),
+                                               matches.back().begin(), matches.back().end());
   return {folder + std::string(matches.front().begin(), common), std::move(matches)};
 }

@@ -3,14 +3,13 @@
 
 #include "name_completion.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -42,15 +41,24 @@ TEST(NameCompletion, Table) {
       {"whole name stays", "{dir}/in.txt", "", "{dir}/in.txt", {}},
       {"unique folder gains its slash", "{dir}/su", "", "{dir}/sub/", {}},
       {"link to a folder gains a slash", "{dir}/lin", "", "{dir}/linked/", {}},
-      {"several: common beginning and the choices", "{dir}/da", "", "{dir}/data",
+      {"several: common beginning and the choices",
+       "{dir}/da",
+       "",
+       "{dir}/data",
        {"data1.csv", "data2.csv", "dataset/"}},
-      {"nothing to add: the same choices", "{dir}/data", "", "{dir}/data",
+      {"nothing to add: the same choices",
+       "{dir}/data",
+       "",
+       "{dir}/data",
        {"data1.csv", "data2.csv", "dataset/"}},
       {"inside a folder", "{dir}/sub/", "", "{dir}/sub/rows", {"rows.txt", "rows2.txt"}},
       {"the one name in a folder", "{dir}/only/", "", "{dir}/only/one.txt", {}},
       {"a blank is part of the name", "{dir}/my", "", "{dir}/my data.csv", {}},
       {"hidden names only when asked for", "{dir}/.h", "", "{dir}/.hidden", {}},
-      {"hidden names not listed otherwise", "{dir}/d", "", "{dir}/data",
+      {"hidden names not listed otherwise",
+       "{dir}/d",
+       "",
+       "{dir}/data",
        {"data1.csv", "data2.csv", "dataset/"}},
       {"no match: unchanged", "{dir}/zzz", "", "{dir}/zzz", {}},
       {"no such folder: unchanged", "{dir}/nowhere/a", "", "{dir}/nowhere/a", {}},

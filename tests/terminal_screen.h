@@ -52,12 +52,14 @@ inline std::string renderedScreen(std::string_view bytes, std::size_t width = 80
         at = end;
         continue;
       }
-      if (end >= bytes.size() || bytes[end] != '[') return "unknown: ESC" + std::string(bytes.substr(end, 4));
+      if (end >= bytes.size() || bytes[end] != '[')
+        return "unknown: ESC" + std::string(bytes.substr(end, 4));
       ++end;
       const bool privateMode = end < bytes.size() && bytes[end] == '?';
       if (privateMode) ++end;
       const std::size_t digitsFrom = end;
-      while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
+      while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
+        ++end;
       if (end >= bytes.size()) return "unknown: unfinished ESC[";
       const std::string_view digits = bytes.substr(digitsFrom, end - digitsFrom);
       const char final = bytes[end];
@@ -92,8 +94,9 @@ inline std::string renderedScreen(std::string_view bytes, std::size_t width = 80
         if (line.size() > width) line.resize(width);
       } else if (final == 'm') {
       } else {
-        return "unknown: ESC[" + std::string(bytes.substr(digitsFrom - (privateMode ? 1 : 0),
-                                                         end + 1 - digitsFrom + (privateMode ? 1 : 0)));
+        return "unknown: ESC[" +
+               std::string(bytes.substr(digitsFrom - (privateMode ? 1 : 0),
+                                        end + 1 - digitsFrom + (privateMode ? 1 : 0)));
       }
       at = end;
     } else if (c < 0x20 || c == 0x7f) {

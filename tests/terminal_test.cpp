@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include "terminal_screen.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -192,17 +194,27 @@ std::shared_ptr<void> cleanUp(pid_t child, std::vector<int> fds, fs::path dir) {
           }};
 }
 
-// Starts the program on a new pseudo-terminal, in a directory of its own
-// that holds in.txt. Returns the child (-1 when it could not start), the
-// master side (the keyboard and the screen), a slave side held open here, so
-// that the terminal and its settings outlive the program and any key it left
-// unread can be counted, the directory, and the guard that cleans up.
-std::tuple<pid_t, int, int, fs::path, std::shared_ptr<void>> startOnTerminal() {
+// Starts the program on a new pseudo-terminal of 80 columns, an xterm, in a
+// directory of its own that holds in.txt, with `environment` added to its
+// own ("{dir}" as a value stands for that directory). Returns the child (-1
+// when it could not start), the master side (the keyboard and the screen), a
+// slave side held open here, so that the terminal and its settings outlive
+// the program and any key it left unread can be counted, the directory, and
+// the guard that cleans up.
+std::tuple<pid_t, int, int, fs::path, std::shared_ptr<void>> startOnTerminal(
+    const std::vector<std::pair<std::string, std::string>>& environment = {}) {
   const fs::path dir = makeRunDirectory();
   if (dir.empty()) return {-1, -1, -1, dir, nullptr};
   int master = -1;
-  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 80;
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child == 0) {
+    setenv("TERM", "xterm", 1);
+    for (const auto& [name, value] : environment) {
+      setenv(name.c_str(), value == "{dir}" ? dir.c_str() : value.c_str(), 1);
+    }
     if (chdir(dir.c_str()) == 0) execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, nullptr);
     _exit(127);
   }
@@ -223,8 +235,12 @@ std::tuple<pid_t, int, int, fs::path, std::shared_ptr<void>> startUnderJobContro
   const fs::path dir = makeRunDirectory();
   if (dir.empty()) return {-1, -1, -1, dir, nullptr};
   int master = -1;
-  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 80;
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child == 0) {
+    setenv("TERM", "xterm", 1);
     if (chdir(dir.c_str()) != 0) _exit(127);
     const pid_t program = fork();
     if (program == 0) {
@@ -263,26 +279,58 @@ bool stoppedWithin(pid_t pid) {
   }
 }
 
-// Types each answer once its prompt has appeared.
-testing::AssertionResult answerPrompts(int master, std::string& seen, std::size_t& from,
-                                       const std::string& verify) {
-  for (const auto& [prompt, answer] : answers(verify)) {
-    const std::string shown = onScreen(prompt);
-    if (!readUntil(master, seen, from, shown)) {
-      return testing::AssertionFailure() << "no prompt \"" << prompt << "\"; the screen:\n"
-                                         << seen;
+bool singleKeys(int fd) {
+  termios settings{};
+  return tcgetattr(fd, &settings) == 0 && (settings.c_lflag & ICANON) == 0;
+}
+
+// Types each step's keys once its text has appeared and the line editor
+// reads single keys: keys that arrive while the terminal still reads whole
+// lines are echoed by the terminal and then once more by the editor. The
+// editor shows its prompt only once it reads single keys, and the program
+// writes a menu only after the editor has read the line before it.
+testing::AssertionResult typeAtPrompts(
+    int master, std::string& seen, std::size_t& from,
+    const std::vector<std::pair<std::string, std::string>>& steps) {
+  for (const auto& [prompt, keys] : steps) {
+    if (!readUntil(master, seen, from, onScreen(prompt))) {
+      return testing::AssertionFailure() << "no \"" << prompt << "\"; the screen:\n" << seen;
     }
-    if (write(master, (answer + "\r").data(), answer.size() + 1) !=
-        static_cast<ssize_t>(answer.size() + 1)) {
-      return testing::AssertionFailure() << "could not type " << answer;
+    const auto until = steadyClock::now() + deadline;
+    while (!singleKeys(master)) {
+      if (steadyClock::now() >= until) {
+        return testing::AssertionFailure() << "the editor never read keys after \"" << prompt
+                                           << "\"; the screen:\n" << seen;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+      return testing::AssertionFailure() << "could not type " << keys;
     }
   }
   return testing::AssertionSuccess();
 }
 
-bool singleKeys(int fd) {
+// Types each answer and Enter once its prompt has appeared.
+testing::AssertionResult answerPrompts(int master, std::string& seen, std::size_t& from,
+                                       const std::string& verify) {
+  std::vector<std::pair<std::string, std::string>> steps;
+  for (const auto& [prompt, answer] : answers(verify)) steps.emplace_back(prompt, answer + "\r");
+  return typeAtPrompts(master, seen, from, steps);
+}
+
+// The settings every new pseudo-terminal starts with: the program's
+// terminal had them before it started.
+termios freshSettings() {
   termios settings{};
-  return tcgetattr(fd, &settings) == 0 && (settings.c_lflag & ICANON) == 0;
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    tcgetattr(slave, &settings);
+    close(master);
+    close(slave);
+  }
+  return settings;
 }
 
 // At a pause: the prompt is on the screen, the terminal takes single keys,
@@ -361,8 +409,7 @@ TEST(Terminal, PausesWaitForOneKeyAndRestoreTheTerminal) {
     std::size_t from = 0;
     std::size_t firstPrompt = 0;
     ASSERT_TRUE(readUntil(master, seen, firstPrompt, "new formatted text file: ")) << seen;
-    termios before{};
-    ASSERT_EQ(tcgetattr(master, &before), 0);
+    const termios before = freshSettings();
     ASSERT_TRUE(before.c_lflag & ICANON);
     ASSERT_TRUE(before.c_lflag & ECHO);
 
@@ -496,8 +543,7 @@ TEST(Terminal, SignalsAtAPauseEndTheProgram) {
       std::string seen;
       std::size_t from = 0;
       ASSERT_TRUE(readUntil(master, seen, from, "new formatted text file: ")) << seen;
-      termios before{};
-      ASSERT_EQ(tcgetattr(master, &before), 0);
+      const termios before = freshSettings();
       from = 0;
       ASSERT_TRUE(answerPrompts(master, seen, from, lastPause ? "n" : "y"));
       const std::string output = lastPause ? convertedText : "";
@@ -527,8 +573,7 @@ TEST(Terminal, StopAtAPauseSuspendsAndWaitsAgain) {
     std::string seen;
     std::size_t from = 0;
     ASSERT_TRUE(readUntil(master, seen, from, "new formatted text file: ")) << seen;
-    termios before{};
-    ASSERT_EQ(tcgetattr(master, &before), 0);
+    const termios before = freshSettings();
     from = 0;
     ASSERT_TRUE(answerPrompts(master, seen, from, "y"));
     ASSERT_TRUE(waitsAtPause(child, master, seen, from, dir / "out.txt", ""));
@@ -564,6 +609,294 @@ TEST(Terminal, StopAtAPauseSuspendsAndWaitsAgain) {
     ASSERT_EQ(tcgetattr(master, &after), 0);
     EXPECT_TRUE(sameSettings(before, after));
   }
+}
+
+// The screen of a run on a terminal that names out.txt, then each of
+// `names` at the input prompt (all but the last failing to open), answers 2,
+// y, s and n, and ends at the last pause.
+std::string plainScreen(const std::vector<std::string>& names) {
+  std::string screen =
+      "This program will take either space, tab or comma delimited\n"
+      "files and put them into the required formatting for SVMlight.\n\n"
+      "Enter a file name for the new formatted text file: out.txt\n";
+  for (std::size_t at = 0; at < names.size(); ++at) {
+    screen += "Enter the name of the input data file: " + names[at] + "\n";
+    if (at + 1 < names.size()) {
+      screen += "Unable to open file named " + names[at] + "\nPlease try again.\n";
+    }
+  }
+  return screen +
+         "How many attributes (exlcuding the classifier) are in the input file? 2\n"
+         "Would you like to convert the 0 classifications to -1? (y/n): y\n\n"
+         "How is the current input file delimited:\n"
+         "s: Space or Tab delimited\n"
+         "c: Comma delimited\n"
+         "s\n"
+         "Do you want to verify your selections? (y/n)n\n"
+         "File formatting complete.\n" +
+         pausePrompt + "\n";
+}
+
+struct terminalRun {
+  std::optional<int> status;
+  std::string screen;  // as rendered
+  std::string output;  // out.txt afterwards
+  bool settingsKept;   // the terminal ended with the settings it began with
+  fs::path dir;        // where it ran (removed by now)
+};
+
+// Runs the program on a terminal in a folder that also holds `files` (a
+// name ending in "/" is a folder), with `environment`: types out.txt, then
+// each of `inputKeys` at one input prompt, then 2, y, s, n and a key at the
+// pause.
+terminalRun runWithInputKeys(const std::vector<std::pair<std::string, std::string>>& files,
+                             const std::vector<std::string>& inputKeys,
+                             const std::vector<std::pair<std::string, std::string>>& environment =
+                                 {}) {
+  const auto [child, master, slave, dir, guard] = startOnTerminal(environment);
+  if (child <= 0) return {};
+  for (const auto& [name, text] : files) {
+    if (name.ends_with('/')) {
+      fs::create_directories(dir / name);
+    } else {
+      std::ofstream(dir / name, std::ios::binary) << text;
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> steps = {
+      {"Enter a file name for the new formatted text file: ", "out.txt\r"}};
+  for (const std::string& keys : inputKeys) {
+    steps.emplace_back("Enter the name of the input data file: ", keys);
+  }
+  steps.insert(steps.end(),
+               {{"How many attributes (exlcuding the classifier) are in the input file? ", "2\r"},
+                {"Would you like to convert the 0 classifications to -1? (y/n): ", "y\r"},
+                {"c: Comma delimited\n", "s\r"},
+                {"Do you want to verify your selections? (y/n)", "n\r"},
+                {pausePrompt + "\n", "x"}});
+  std::string seen;
+  std::size_t from = 0;
+  terminalRun run;
+  run.dir = dir;
+  const auto typed = typeAtPrompts(master, seen, from, steps);
+  run.status = exitStatusWithin(child, deadline);
+  readFor(master, seen, 50ms);
+  run.screen = typed ? renderedScreen(seen) : "not all typed: " + std::string(typed.message());
+  run.output = readWholeFile(dir / "out.txt");
+  termios after{};
+  run.settingsKept = tcgetattr(slave, &after) == 0 && sameSettings(after, freshSettings());
+  return run;
+}
+
+// Tab at a file-name prompt completes a unique beginning to the whole name,
+// a folder's with its "/", names with blanks or letters outside ASCII as
+// they are, and "~/" as the home folder; the run then converts that file.
+TEST(Terminal, TabCompletesFileNames) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"sub/", ""}, {"sub/rows.txt", inputText}, {"my rows.txt", inputText},
+      {"donn\xc3\xa9" "es.txt", inputText}, {".hidden.txt", inputText}};
+  struct completionCase {
+    std::string name;
+    std::string keys;  // at the input prompt
+    std::string shown;
+    std::vector<std::pair<std::string, std::string>> environment;
+  };
+  const std::vector<completionCase> cases = {
+      {"unique beginning", "i\t\r", "in.txt", {}},
+      {"folder, then a name in it", "s\tr\t\r", "sub/rows.txt", {}},
+      {"a name with a blank", "my\t\r", "my rows.txt", {}},
+      {"a name outside ASCII, C locale", "do\t\r", "donn\xc3\xa9" "es.txt", {{"LC_ALL", "C"}}},
+      {"typed outside ASCII, C locale", "donn\xc3\xa9" "es.txt\r", "donn\xc3\xa9" "es.txt",
+       {{"LC_ALL", "C"}}},
+      {"hidden only when asked for", ".h\t\r", ".hidden.txt", {}},
+      {"home folder", "~/s\tr\t\r", "{dir}/sub/rows.txt", {{"HOME", "{dir}"}}},
+  };
+  for (const completionCase& one : cases) {
+    SCOPED_TRACE(one.name);
+    const terminalRun run = runWithInputKeys(files, {one.keys}, one.environment);
+    std::string shown = one.shown;
+    if (shown.starts_with("{dir}")) shown.replace(0, 5, run.dir.string());
+    EXPECT_EQ(run.status, std::optional<int>(0));
+    EXPECT_EQ(run.screen, plainScreen({shown}));
+    EXPECT_EQ(run.output, convertedText);
+    EXPECT_TRUE(run.settingsKept);
+  }
+}
+
+// Tab with several names that match gives their common beginning; a second
+// Tab lists them all, folders with their "/", and shows the prompt and the
+// line again below the list. A Tab that can add nothing lists nothing.
+TEST(Terminal, SecondTabListsTheChoices) {
+  const terminalRun run =
+      runWithInputKeys({{"data1.csv", inputText}, {"data2.csv", inputText}, {"dataset/", ""}},
+                       {"da\t\t1\t\r"});
+  EXPECT_EQ(run.status, std::optional<int>(0));
+  std::string screen = plainScreen({"data1.csv"});
+  const std::string prompt = "Enter the name of the input data file: ";
+  screen.insert(screen.find(prompt), prompt + "data\ndata1.csv  data2.csv  dataset/\n");
+  EXPECT_EQ(run.screen, screen);
+  EXPECT_EQ(run.output, convertedText);
+
+  const terminalRun once = runWithInputKeys({{"data1.csv", inputText}, {"data2.csv", inputText}},
+                                            {"data\t1.csv\r"});
+  EXPECT_EQ(once.status, std::optional<int>(0));
+  EXPECT_EQ(once.screen, plainScreen({"data1.csv"}));
+}
+
+// The editing keys, in the forms terminals send them, correct a name
+// before Enter: the screen shows only the corrected name and that file
+// converts.
+TEST(Terminal, EditingKeysCorrectTheName) {
+  const std::string left = "\x1b[D";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"left arrow and Backspace", "inx.txt" + left + left + left + left + "\x7f\r"},
+      {"left arrow and Ctrl-H", "inx.txt" + left + left + left + left + "\b\r"},
+      {"right arrow", "nx.txt" + left + left + left + left + left + left + "i\x1b[C\x1b[3~\r"},
+      {"Home and End, xterm", "n.tx\x1b[Hi\x1b[Ft\r"},
+      {"Home and End, application keypad", "n.tx\x1bOHi\x1bOFt\r"},
+      {"Home and End, VT220", "n.tx\x1b[1~i\x1b[4~t\r"},
+      {"Ctrl-A and Ctrl-E", "n.tx\x01i\x05t\r"},
+      {"Ctrl-W", "wrong/name\x17\x17in.txt\r"},
+      {"Ctrl-D inside the line deletes", "inx.txt" + left + left + left + left + left + "\x04\r"},
+  };
+  for (const auto& [name, keys] : cases) {
+    SCOPED_TRACE(name);
+    const terminalRun run = runWithInputKeys({}, {keys});
+    EXPECT_EQ(run.status, std::optional<int>(0));
+    EXPECT_EQ(run.screen, plainScreen({"in.txt"}));
+    EXPECT_EQ(run.output, convertedText);
+  }
+}
+
+// Up and down recall the names typed before in this run, so a mistyped name
+// is mended instead of typed again.
+TEST(Terminal, UpArrowRecallsEarlierNames) {
+  const std::string up = "\x1b[A";
+  const std::string down = "\x1b[B";
+  const std::string left = "\x1b[D";
+  const terminalRun run = runWithInputKeys(
+      {}, {"inn.txt\r", up + up + down + left + left + left + left + "\x7f\r"});
+  EXPECT_EQ(run.status, std::optional<int>(0));
+  EXPECT_EQ(run.screen, plainScreen({"inn.txt", "in.txt"}));
+  EXPECT_EQ(run.output, convertedText);
+
+  // The output's name is there too (and refused as the input).
+  const terminalRun outName = runWithInputKeys({}, {"missing\r", up + up + "\r", "in.txt\r"});
+  EXPECT_EQ(outName.status, std::optional<int>(0));
+  EXPECT_NE(outName.screen.find("Please try again.\nEnter the name of the input data file: "
+                                "out.txt\nFile named out.txt is the output file\n"),
+            std::string::npos)
+      << outName.screen;
+}
+
+// Ctrl-D on an empty line at any prompt is the end of the input: the run
+// ends with status 2 and its message, shown right after the prompt as
+// without the editor, and the terminal is as it was.
+TEST(Terminal, CtrlDOnAnEmptyLineEndsTheInput) {
+  // Each prompt's whole text, the end of it that is waited for, the answer.
+  const std::vector<std::tuple<std::string, std::string, std::string>> prompts = {
+      {"Enter a file name for the new formatted text file: ", "", "out.txt"},
+      {"Enter the name of the input data file: ", "", "in.txt"},
+      {"How many attributes (exlcuding the classifier) are in the input file? ", "", "2"},
+      {"Would you like to convert the 0 classifications to -1? (y/n): ", "", "y"},
+      {"\nHow is the current input file delimited: \ns: Space or Tab delimited\n"
+       "c: Comma delimited\n",
+       "c: Comma delimited\n", "s"},
+      {"Do you want to verify your selections? (y/n)", "", "y"}};
+  for (std::size_t answered = 0; answered < prompts.size(); ++answered) {
+    SCOPED_TRACE(std::get<0>(prompts[answered]));
+    const auto [child, master, slave, dir, guard] = startOnTerminal();
+    ASSERT_GT(child, 0);
+    std::vector<std::pair<std::string, std::string>> steps;
+    // What a terminal without the editor shows for the same keys.
+    std::string screen =
+        "This program will take either space, tab or comma delimited\n"
+        "files and put them into the required formatting for SVMlight.\n\n";
+    for (std::size_t at = 0; at <= answered; ++at) {
+      const auto& [text, end, answer] = prompts[at];
+      steps.emplace_back(end.empty() ? text : end, at < answered ? answer + "\r" : "\x04");
+      screen += text + (at < answered ? answer + "\n" : "");
+    }
+    screen += "Standard input ended before all answers were given; nothing was converted.\n";
+    std::string seen;
+    std::size_t from = 0;
+    ASSERT_TRUE(typeAtPrompts(master, seen, from, steps));
+    EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(2));
+    readFor(master, seen, 50ms);
+    EXPECT_EQ(renderedScreen(seen), renderedScreen(onScreen(screen)));
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(sameSettings(after, freshSettings()));
+  }
+}
+
+// Ctrl-C while a line is edited ends the program as the signal does, shows
+// "^C" as the terminal does without the editor, and leaves the terminal's
+// settings as they were.
+TEST(Terminal, CtrlCEndsTheRunAndRestoresTheTerminal) {
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"Enter a file name for the new formatted text file: ", "out.txt\r"},
+      {"Enter the name of the input data file: ", "in"},
+      {"in", "\x03"}};
+  const auto [child, master, slave, dir, guard] = startOnTerminal();
+  ASSERT_GT(child, 0);
+  std::string seen;
+  std::size_t from = 0;
+  ASSERT_TRUE(typeAtPrompts(master, seen, from, steps));
+  EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(128 + SIGINT));
+  readFor(master, seen, 50ms);
+  EXPECT_EQ(renderedScreen(seen),
+            "This program will take either space, tab or comma delimited\n"
+            "files and put them into the required formatting for SVMlight.\n\n"
+            "Enter a file name for the new formatted text file: out.txt\n"
+            "Enter the name of the input data file: in^C\n");
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_TRUE(sameSettings(after, freshSettings()));
+  EXPECT_EQ(leftoverKeys(slave), "");
+}
+
+// One-answer prompts take their answers from the line typed as formatted
+// extraction does: a blank line is passed over without the prompt again,
+// the rest of a line answers the next prompts at once (each prompt is still
+// written), and a count that cannot be read throws the rest of its line
+// away. The screen is the one a terminal shows without the editor.
+TEST(Terminal, RestOfALineAnswersTheNextPrompts) {
+  const auto [child, master, slave, dir, guard] = startOnTerminal();
+  ASSERT_GT(child, 0);
+  const std::string count =
+      "How many attributes (exlcuding the classifier) are in the input file? ";
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"Enter a file name for the new formatted text file: ", "out.txt\r"},
+      {"Enter the name of the input data file: ", "in.txt\r"},
+      {count, "\r  \rabc 3\r"},
+      {count, "2 yes\r"},
+      {"Do you want to verify your selections? (y/n)", "n\r"},
+      {pausePrompt + "\n", "x"}};
+  std::string seen;
+  std::size_t from = 0;
+  ASSERT_TRUE(typeAtPrompts(master, seen, from, steps));
+  EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(0));
+  readFor(master, seen, 50ms);
+  EXPECT_EQ(renderedScreen(seen),
+            "This program will take either space, tab or comma delimited\n"
+            "files and put them into the required formatting for SVMlight.\n\n"
+            "Enter a file name for the new formatted text file: out.txt\n"
+            "Enter the name of the input data file: in.txt\n" +
+                count.substr(0, count.size() - 1) + "\n\nabc 3\n"
+                "Please enter a whole number from 0 to 2147483646.\n" +
+                count + "2 yes\n"
+                "Would you like to convert the 0 classifications to -1? (y/n):\n"
+                "How is the current input file delimited:\n"
+                "s: Space or Tab delimited\n"
+                "c: Comma delimited\n"
+                "Incorrect entry, please choose s, t or c\n\n"
+                "How is the current input file delimited:\n"
+                "s: Space or Tab delimited\n"
+                "c: Comma delimited\n"
+                "Do you want to verify your selections? (y/n)n\n"
+                "File formatting complete.\n" +
+                pausePrompt + "\n");
+  EXPECT_EQ(readWholeFile(dir / "out.txt"), convertedText);
 }
 
 }  // namespace
