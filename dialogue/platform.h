@@ -1,7 +1,8 @@
 // What the dialogue needs of the operating system, in one place: the
 // terminal, signals and the identity of open files. Each system has one file
 // that implements all of it (platform_posix.cpp); nothing else in the program
-// calls the system directly.
+// calls the system directly, but for the line editor at the prompts, which
+// has a seam of its own (line_editor.h).
 #pragma once
 
 #include <cstddef>
