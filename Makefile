@@ -1,21 +1,43 @@
-# make        build build/delim2svm (Release)
-# make run    build it and start it
-# make test   build it and run every test
+# make            build build/delim2svm (Release) and its manual page
+# make run        build it and start it
+# make test       build it and every test (needs GoogleTest), run the tests
+# make install    install it under PREFIX (default /usr/local); DESTDIR as usual
+# make uninstall  remove what make install put there (same PREFIX and DESTDIR)
+# make package    build a Debian package in build/package/
 BUILD := build
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release
 JOBS := $(shell nproc 2>/dev/null || echo 2)
+PREFIX := /usr/local
 
-.PHONY: all run test clean
+.PHONY: all run test install uninstall package clean
 
+# The program alone: neither GoogleTest nor the tests are needed to build,
+# run or install it.
 all:
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DDELIM2SVM_NEED_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target delim2svm manual -- --no-print-directory
 
 run: all
 	@./$(BUILD)/delim2svm
 
-test: all
+test:
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DDELIM2SVM_NEED_TESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+install: all
+	@DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+
+# The files that install puts in place (CMake lists them, for the last
+# install, in $(BUILD)/install_manifest.txt too).
+uninstall:
+	rm -f '$(DESTDIR)$(PREFIX)/bin/delim2svm' \
+	      '$(DESTDIR)$(PREFIX)/share/man/man1/delim2svm.1.gz' \
+	      '$(DESTDIR)$(PREFIX)/share/doc/delim2svm/README.md'
+	rmdir --ignore-fail-on-non-empty '$(DESTDIR)$(PREFIX)/share/doc/delim2svm' 2>/dev/null || true
+
+package: all
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

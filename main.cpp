@@ -1,3 +1,6 @@
+#include "command/command.h"
 #include "dialogue/dialogue.h"
 
-int main() { return runFormatter(); }
+// With no arguments the dialogue asks for every choice; with any, the
+// command line gives them.
+int main(int argc, char* argv[]) { return argc > 1 ? runCommand(argc, argv) : runFormatter(); }

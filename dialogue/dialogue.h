@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "conversion.h"
 #include "line_input.h"
 #include "platform.h"
 
@@ -47,3 +48,21 @@ void showSummary(std::string files, std::int32_t rowLength, bool zeroLabel);
 // "Press any key to continue . . ." then, on a terminal, waits for one key
 // press (no Enter, no echo); elsewhere returns at once.
 void pauseConsole();
+
+// The choices a conversion runs with, the same whether the dialogue asked for
+// them or a command line gave them.
+struct conversionChoices {
+  std::int32_t rowLength = 1;  // the attribute count plus one; never 0
+  bool zeroLabel = false;      // a class label of 0 becomes -1
+  char delimiter = 's';        // 's' or 'S': space or tab delimited; 'c' or 'C': comma
+};
+
+// The one conversion of a run, chosen by the delimiter.
+conversionResult convertInput(std::istream& inFile, std::ostream& outFile,
+                              const conversionChoices& choices, const progressReport& progress);
+
+// The message of a conversion that did not complete: one or more lines, no
+// line end after the last. input and output are the files as a message
+// names them ("file named NAME").
+std::string stopMessage(const conversionResult& result, const std::string& input,
+                        const std::string& output);

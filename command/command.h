@@ -1,0 +1,54 @@
+// The command form of the program: every choice the dialogue asks for is
+// given as an option instead, and the conversion runs with no prompt, no
+// summary and no pause. Usage errors, help and version are decided from the
+// options alone, before any file is touched.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Exit status of a command line that cannot be used (sysexits' EX_USAGE), so
+// that it never looks like a conversion's 1 or the dialogue's 2.
+inline constexpr int exitUsage = 64;
+
+// The standard streams' name as an input or an output file.
+inline constexpr const char* standardStreamName = "-";
+
+// What a command line asks for.
+enum class commandAction {
+  convert,     // run the conversion with the options below
+  showHelp,    // --help
+  showVersion, // --version
+  usageError,  // problem holds what is wrong with the command line
+};
+
+// The options of a command line, as plain data.
+struct commandOptions {
+  commandAction action = commandAction::convert;
+  std::string problem;       // with usageError: one line, no "delim2svm: ", no line end
+  std::string input;         // "-" for standard input
+  std::string output;        // "-" for standard output
+  std::int32_t rowLength = 0;  // the attribute count plus one
+  bool zeroLabel = false;
+  char delimiter = 's';        // 's' space or tab delimited, 'c' comma delimited
+  bool quiet = false;
+};
+
+// Reads the options of argv[1..argc) with getopt_long. Called once per
+// process (getopt keeps its place in globals of the C library).
+commandOptions readOptions(int argc, char* argv[]);
+
+// The text of --help and of --version, each ending in a line end.
+std::string usageText();
+std::string versionText();
+
+// The whole command: reads the options, then converts, reporting on
+// standard error. Returns the exit status.
+int runCommand(int argc, char* argv[]);
+
+// The progress line of a command on a terminal, for example
+//   "delim2svm: 123400 rows, 45.6 MB read (37%), 180.2 MB/s"
+// inputSize is 0 when the size of the input is not known (a pipe), and the
+// percent is then left out; so is the rate before half a second has passed.
+std::string progressText(std::int64_t rows, std::uint64_t bytesRead, std::uint64_t inputSize,
+                         double seconds);

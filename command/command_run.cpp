@@ -1,0 +1,223 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "command.h"
+#include "dialogue.h"
+
+namespace {
+
+using steadyClock = std::chrono::steady_clock;
+
+// A number with one decimal, as "45.6".
+std::string oneDecimal(double amount) {
+  char text[32];
+  char* end = std::to_chars(text, text + sizeof text, amount, std::chars_format::fixed, 1).ptr;
+  return std::string(text, end);
+}
+
+// Bytes as "512 B", "45.6 kB", "45.6 MB" or "45.6 GB" (powers of 1000).
+std::string shownBytes(std::uint64_t bytes) {
+  if (bytes < 1000) return std::to_string(bytes) + " B";
+  double amount = static_cast<double>(bytes) / 1000;
+  const char* unit = "kB";
+  for (const char* larger : {"MB", "GB"}) {
+    if (amount < 999.95) break;  // would show as 1000.0
+    amount /= 1000;
+    unit = larger;
+  }
+  return oneDecimal(amount) + " " + unit;
+}
+
+// What a run needs to keep its progress line on the terminal up to date.
+struct progressLine {
+  std::uint64_t inputSize = 0;
+  steadyClock::time_point started = steadyClock::now();
+  steadyClock::time_point shown{};
+  std::size_t shownLength = 0;  // 0 while no line is on the screen
+};
+
+// Writes text over the line shown before, with one write: a terminal draws
+// it at once, and standard error is not buffered.
+void redraw(progressLine& line, const std::string& text) {
+  std::string drawn = "\r" + text;
+  if (text.size() < line.shownLength) drawn.append(line.shownLength - text.size(), ' ');
+  if (text.empty()) drawn += '\r';
+  std::cerr << drawn << std::flush;
+  line.shownLength = text.size();
+}
+
+// A report that redraws the line at most ten times a second: a fast
+// conversion reports every few microseconds, and a terminal write for each
+// would slow it down.
+progressReport reportOn(progressLine& line) {
+  return [&line](std::int64_t rows, std::uint64_t bytesRead) {
+    const auto now = steadyClock::now();
+    if (line.shownLength != 0 && now - line.shown < std::chrono::milliseconds(100)) return;
+    line.shown = now;
+    const std::chrono::duration<double> seconds = now - line.started;
+    redraw(line, progressText(rows, bytesRead, line.inputSize, seconds.count()));
+  };
+}
+
+// The status of the file behind a name, or behind the standard stream fd
+// for "-"; nullopt when there is none.
+std::optional<struct stat> statusOf(const std::string& name, int fd) {
+  struct stat status {};
+  const int result = name == standardStreamName ? fstat(fd, &status) : stat(name.c_str(), &status);
+  if (result != 0) return std::nullopt;
+  return status;
+}
+
+std::string namedInput(const std::string& name) {
+  return name == standardStreamName ? "standard input" : "file named " + name;
+}
+
+std::string namedOutput(const std::string& name) {
+  return name == standardStreamName ? "standard output" : "file named " + name;
+}
+
+int usageError(const std::string& problem) {
+  std::cerr << "delim2svm: " << problem << "\nTry 'delim2svm --help'." << std::endl;
+  return exitUsage;
+}
+
+// Every line of message, each behind the program's name.
+int failed(const std::string& message) {
+  std::string lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = message.find('\n', start);
+    lines += "delim2svm: " + message.substr(start, end - start) + "\n";
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::cerr << lines << std::flush;
+  return exitNotConverted;
+}
+
+std::string reason(int error) { return std::strerror(error != 0 ? error : EIO); }
+
+// Writes text to standard output: 0, or 1 with a message when it failed.
+int writeText(const std::string& text) {
+  errno = 0;
+  std::cout << text << std::flush;
+  if (std::cout) return exitConverted;
+  return failed("Unable to write to standard output: " + reason(errno));
+}
+
+int convert(const commandOptions& options) {
+  const bool fromStandardInput = options.input == standardStreamName;
+  const bool toStandardOutput = options.output == standardStreamName;
+
+  std::ifstream inFile;
+  if (!fromStandardInput) {
+    errno = 0;
+    inFile.open(options.input, std::ios::in);
+    if (!inFile.is_open()) {
+      return failed("Unable to open file named " + options.input + ": " + reason(errno));
+    }
+  }
+  const std::optional<struct stat> inStatus = statusOf(options.input, STDIN_FILENO);
+  if (!inStatus && fromStandardInput) {
+    return failed("Unable to read standard input: " + reason(errno));
+  }
+  if (inStatus && S_ISDIR(inStatus->st_mode)) {
+    return failed("Unable to open " + namedInput(options.input) + ": " + std::strerror(EISDIR));
+  }
+  // Reading a file while it is being written gives nothing useful and may
+  // never end. A terminal, or /dev/null, can be both ends without harm.
+  const std::optional<struct stat> outStatus = statusOf(options.output, STDOUT_FILENO);
+  if (inStatus && outStatus && !S_ISCHR(inStatus->st_mode) &&
+      inStatus->st_dev == outStatus->st_dev && inStatus->st_ino == outStatus->st_ino) {
+    return failed(fromStandardInput ? "Standard input is the output file"
+                                    : "File named " + options.input + " is the output file");
+  }
+  std::uint64_t inputSize = 0;
+  if (inStatus && S_ISREG(inStatus->st_mode) && inStatus->st_size > 0) {
+    // Standard input may have been read part of the way already.
+    const off_t offset = fromStandardInput ? lseek(STDIN_FILENO, 0, SEEK_CUR) : 0;
+    if (offset >= 0 && offset < inStatus->st_size) {
+      inputSize = static_cast<std::uint64_t>(inStatus->st_size - offset);
+    }
+  }
+
+  // Only now, with the input open and known to be another file, is the
+  // output created or emptied.
+  std::ofstream outFile;
+  if (!toStandardOutput) {
+    errno = 0;
+    outFile.open(options.output, std::ios::out | std::ios::trunc);
+    if (!outFile.is_open()) {
+      return failed("Unable to create file named " + options.output + ": " + reason(errno));
+    }
+  }
+
+  std::istream& in = fromStandardInput ? std::cin : inFile;
+  std::ostream& out = toStandardOutput ? std::cout : outFile;
+  progressLine line;
+  line.inputSize = inputSize;
+  // No progress line off a terminal, nor when the rows themselves are going
+  // to the terminal.
+  progressReport progress;
+  if (!options.quiet && isatty(STDERR_FILENO) != 0 && !(toStandardOutput && isatty(STDOUT_FILENO) != 0)) {
+    progress = reportOn(line);
+  }
+
+  const conversionChoices choices{options.rowLength, options.zeroLabel, options.delimiter};
+  conversionResult result = convertInput(in, out, choices, progress);
+  if (line.shownLength != 0) redraw(line, "");
+
+  inFile.close();
+  errno = 0;
+  if (toStandardOutput) {
+    out.flush();
+  } else {
+    outFile.close();
+  }
+  if (out.fail() && result.first != conversionStop::writeFailed) {
+    result = {conversionStop::writeFailed, reason(errno)};
+  }
+  if (result.first == conversionStop::complete) return exitConverted;
+  return failed(stopMessage(result, namedInput(options.input), namedOutput(options.output)));
+}
+
+}  // namespace
+
+std::string progressText(std::int64_t rows, std::uint64_t bytesRead, std::uint64_t inputSize,
+                         double seconds) {
+  std::string text =
+      "delim2svm: " + std::to_string(rows) + " rows, " + shownBytes(bytesRead) + " read";
+  if (inputSize != 0) {
+    const std::uint64_t percent = bytesRead >= inputSize ? 100 : bytesRead * 100 / inputSize;
+    text += " (" + std::to_string(percent) + "%)";
+  }
+  if (seconds >= 0.5) text += ", " + oneDecimal(static_cast<double>(bytesRead) / seconds / 1e6) + " MB/s";
+  return text;
+}
+
+int runCommand(int argc, char* argv[]) {
+  // Off the C library's stdio, standard input is read in large blocks and a
+  // failed read shows as a read error instead of an early end of the input.
+  std::ios::sync_with_stdio(false);
+  const commandOptions options = readOptions(argc, argv);
+  switch (options.action) {
+    case commandAction::showHelp:
+      return writeText(usageText());
+    case commandAction::showVersion:
+      return writeText(versionText());
+    case commandAction::usageError:
+      return usageError(options.problem);
+    case commandAction::convert:
+      break;
+  }
+  return convert(options);
+}

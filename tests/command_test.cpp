@@ -1,0 +1,347 @@
+// The program started with options, as a script or a pipeline starts it: a
+// table of command lines, each run in a fresh folder, against the exit
+// status, standard output, standard error and the output file afterwards.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "command.h"
+#include "run_program.h"
+
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+const std::string try_ = "Try 'delim2svm --help'.\n";
+// What out.txt holds before each run, so that a run that must not touch it
+// shows when it did.
+const std::string untouched = "rows from before\n";
+
+void writeFile(const fs::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << file;
+}
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "<missing>";
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A folder with in.txt (space delimited), in.csv (comma delimited) and
+// out.txt as it was before the run.
+std::shared_ptr<const fs::path> preparedFolder() {
+  auto folder = freshDirectory("delim2svm-command");
+  writeFile(*folder / "in.txt", "1 2 3\n0 4 5\n");
+  writeFile(*folder / "in.csv", "1,2,3\n0,4,5\n");
+  writeFile(*folder / "out.txt", untouched);
+  return folder;
+}
+
+std::vector<std::string> command(std::vector<std::string> options) {
+  options.insert(options.begin(), DELIM2SVM_BINARY);
+  return options;
+}
+
+// A shell line run in the folder, with $0 the program: for redirections
+// that the harness's pipes cannot make.
+std::vector<std::string> shell(const std::string& line) {
+  return {"/bin/sh", "-c", line, DELIM2SVM_BINARY};
+}
+
+struct commandCase {
+  const char* name;
+  std::vector<std::string> command;
+  std::optional<std::string> input;  // standard input; nullopt: none
+  int status;
+  std::string out;
+  std::string err;
+  std::string file;  // out.txt afterwards
+};
+
+void expectCases(const std::vector<commandCase>& cases) {
+  for (const commandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto folder = preparedFolder();
+    const auto [out, err, status, peakKiB, timedOut] = runProgram(c.command, c.input, *folder);
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(readFile(*folder / "out.txt"), c.file);
+  }
+}
+
+const std::string spaceRows = "1 1:2 2:3\n0 1:4 2:5\n";
+const std::string zeroRows = "1 1:2 2:3\n-1 1:4 2:5\n";
+
+TEST(Command, Conversions) {
+  expectCases({
+      {"short options", command({"-i", "in.txt", "-o", "out.txt", "-n", "2", "-d", "s"}),
+       std::nullopt, 0, "", "", spaceRows},
+      {"comma, zero labels", command({"-i", "in.csv", "-o", "out.txt", "-n", "2", "-d", "c", "-z"}),
+       std::nullopt, 0, "", "", zeroRows},
+      {"long options, both value forms",
+       command({"--input=in.txt", "--output", "out.txt", "--attributes=2", "--delimiter", "T",
+                "--zero-to-minus-one"}),
+       std::nullopt, 0, "", "", zeroRows},
+      {"joined short options", command({"-iin.csv", "-oout.txt", "-n2", "-dC", "-zq"}),
+       std::nullopt, 0, "", "", zeroRows},
+      {"options in any order", command({"-d", "s", "-n", "2", "-o", "out.txt", "-i", "in.txt"}),
+       std::nullopt, 0, "", "", spaceRows},
+      {"a name that starts with -",
+       shell("cp in.txt ./-in && exec \"$0\" -o out.txt -n 2 -d s -i -in"), std::nullopt, 0,
+       "", "", spaceRows},
+      {"standard input to standard output, a pipe both ways",
+       command({"-i", "-", "-o", "-", "-n", "2", "-d", "c", "-z"}), "7,8,9\n0,1,2\n", 0,
+       "7 1:8 2:9\n-1 1:1 2:2\n", "", untouched},
+      {"standard input to a file", command({"-i", "-", "-o", "out.txt", "-n", "1", "-d", "s"}),
+       "1 2\n3 4\n", 0, "", "", "1 1:2\n3 1:4\n"},
+      {"a file to standard output", command({"-i", "in.txt", "-o", "-", "-n", "2", "-d", "s"}),
+       std::nullopt, 0, spaceRows, "", untouched},
+      {"count 0: a label and one value", command({"-i", "in.txt", "-o", "-", "-n", "0", "-d", "s"}),
+       std::nullopt, 0, "1 1:2\n3 1:0\n4 1:5\n", "", untouched},
+      {"an empty input", command({"-i", "/dev/null", "-o", "out.txt", "-n", "2", "-d", "s"}),
+       std::nullopt, 0, "", "", ""},
+  });
+}
+
+// Off a terminal there is no progress at all, and the dialogue's progress
+// lines never reach the rows on standard output.
+TEST(Command, NoProgressOffATerminal) {
+  std::string input;
+  std::string rows;
+  for (int i = 1; i <= 250; ++i) {
+    input += std::to_string(i) + " 5\n";
+    rows += std::to_string(i) + " 1:5\n";
+  }
+  expectCases({{"250 rows", command({"-i", "-", "-o", "-", "-n", "1", "-d", "s"}), input, 0, rows,
+                "", untouched}});
+}
+
+TEST(Command, UsageErrors) {
+  const std::vector<std::string> all = {"-i", "in.txt", "-o", "out.txt", "-n", "2", "-d", "s"};
+  auto without = [&](const std::string& option) {
+    std::vector<std::string> options;
+    for (std::size_t i = 0; i < all.size(); i += 2) {
+      if (all[i] != option) options.insert(options.end(), {all[i], all[i + 1]});
+    }
+    return command(options);
+  };
+  auto with = [&](const std::string& option, const std::string& value) {
+    std::vector<std::string> options = without(option);
+    options.insert(options.end(), {option, value});
+    return options;
+  };
+  auto usage = [&](const char* name, std::vector<std::string> line, const std::string& problem) {
+    return commandCase{name, std::move(line), std::nullopt, 64, "",
+                       "delim2svm: " + problem + "\n" + try_, untouched};
+  };
+  expectCases({
+      usage("no -i", without("-i"), "no input file given (-i FILE, or -i - for standard input)"),
+      usage("no -o", without("-o"), "no output file given (-o FILE, or -o - for standard output)"),
+      usage("no -n", without("-n"), "no attribute count given (-n N)"),
+      usage("no -d", without("-d"), "no delimiter given (-d s, -d t or -d c)"),
+      usage("count -1", with("-n", "-1"),
+            "the attribute count must be a whole number from 0 to 2147483646, not '-1'"),
+      usage("count 2147483647", with("-n", "2147483647"),
+            "the attribute count must be a whole number from 0 to 2147483646, not '2147483647'"),
+      usage("count beyond 64 bits", with("-n", "99999999999999999999"),
+            "the attribute count must be a whole number from 0 to 2147483646, "
+            "not '99999999999999999999'"),
+      usage("count with letters", with("-n", "4abc"),
+            "the attribute count must be a whole number from 0 to 2147483646, not '4abc'"),
+      usage("count with a plus", with("-n", "+4"),
+            "the attribute count must be a whole number from 0 to 2147483646, not '+4'"),
+      usage("empty count", with("-n", ""),
+            "the attribute count must be a whole number from 0 to 2147483646, not ''"),
+      usage("delimiter x", with("-d", "x"), "the delimiter must be s, t or c, not 'x'"),
+      usage("delimiter of two letters", with("-d", "sc"), "the delimiter must be s, t or c, not 'sc'"),
+      usage("empty delimiter", with("-d", ""), "the delimiter must be s, t or c, not ''"),
+      usage("unknown long option", command({"--bogus", "-i", "in.txt"}), "unknown option '--bogus'"),
+      usage("unknown long option with a value", command({"--colour=red"}),
+            "unknown option '--colour'"),
+      usage("unknown short option", command({"-i", "in.txt", "-x"}), "unknown option '-x'"),
+      usage("unknown letter among joined ones", command({"-zqy"}), "unknown option '-y'"),
+      usage("-i without its value", command({"-n", "2", "-i"}), "option '-i' needs a value"),
+      usage("--output without its value", command({"-i", "in.txt", "--output"}),
+            "option '--output' needs a value"),
+      usage("a value for an option that takes none", command({"--quiet=yes"}),
+            "option '--quiet' takes no value"),
+      usage("an extra argument", command({"-i", "in.txt", "-o", "out.txt", "-n", "2", "-d", "s", "x"}),
+            "unexpected argument 'x'"),
+      usage("a name left over", command({"-i", "in.txt", "out.txt"}),
+            "unexpected argument 'out.txt'"),
+      usage("an empty argument", command({""}), "unexpected argument ''"),
+  });
+}
+
+// As usual for commands, an option given twice counts with its last value.
+TEST(Command, RepeatedOptionTakesTheLast) {
+  expectCases({{"-n twice", command({"-i", "in.txt", "-o", "-", "-n", "5", "-d", "s", "-n", "2"}),
+                std::nullopt, 0, spaceRows, "", untouched}});
+}
+
+TEST(Command, HelpAndVersion) {
+  const std::string help = usageText();
+  const std::string version = "delim2svm "s + DELIM2SVM_VERSION + "\n";
+  expectCases({
+      {"--help", command({"--help"}), std::nullopt, 0, help, "", untouched},
+      {"-h among other options", command({"-i", "in.txt", "-h", "-n", "x"}), std::nullopt, 0,
+       help, "", untouched},
+      {"abbreviated --help", command({"--he"}), std::nullopt, 0, help, "", untouched},
+      {"--version", command({"--version"}), std::nullopt, 0, version, "", untouched},
+      {"a help text that cannot be written", shell("exec \"$0\" --help > /dev/full"),
+       std::nullopt, 1, "", "delim2svm: Unable to write to standard output: No space left on device\n",
+       untouched},
+  });
+  // What a user looks for in the help: every option, an example and the
+  // exit statuses.
+  for (const char* piece :
+       {"Usage: delim2svm -i FILE -o FILE -n N -d s|t|c", "--input FILE", "--output FILE",
+        "--attributes N", "--delimiter s|t|c", "--zero-to-minus-one", "--quiet", "--help",
+        "--version", "Example:", "Exit status:", "  64  "}) {
+    EXPECT_NE(help.find(piece), std::string::npos) << piece;
+  }
+}
+
+// A file that cannot be used stops the run before the output is created or
+// emptied: out.txt keeps what it held.
+TEST(Command, FilesThatCannotBeUsed) {
+  const auto line = [](const std::string& input, const std::string& output) {
+    return command({"-i", input, "-o", output, "-n", "2", "-d", "s"});
+  };
+  expectCases({
+      {"a missing input", line("missing.txt", "out.txt"), std::nullopt, 1, "",
+       "delim2svm: Unable to open file named missing.txt: No such file or directory\n",
+       untouched},
+      {"a folder as the input", line(".", "out.txt"), std::nullopt, 1, "",
+       "delim2svm: Unable to open file named .: Is a directory\n", untouched},
+      {"an empty input name", line("", "out.txt"), std::nullopt, 1, "",
+       "delim2svm: Unable to open file named : No such file or directory\n", untouched},
+      {"the output file as the input", line("out.txt", "out.txt"), std::nullopt, 1, "",
+       "delim2svm: File named out.txt is the output file\n", untouched},
+      {"the output file under another name", line("./out.txt", "out.txt"), std::nullopt, 1, "",
+       "delim2svm: File named ./out.txt is the output file\n", untouched},
+      {"the output file through a symbolic link",
+       shell("ln -s out.txt link.txt && exec \"$0\" -i link.txt -o out.txt -n 2 -d s"),
+       std::nullopt, 1, "", "delim2svm: File named link.txt is the output file\n", untouched},
+      {"the output file through a hard link",
+       shell("ln out.txt hard.txt && exec \"$0\" -i out.txt -o hard.txt -n 2 -d s"),
+       std::nullopt, 1, "", "delim2svm: File named out.txt is the output file\n", untouched},
+      {"standard input is the output file",
+       shell("exec \"$0\" -i - -o out.txt -n 2 -d s < out.txt"), std::nullopt, 1, "",
+       "delim2svm: Standard input is the output file\n", untouched},
+      {"standard output is the input file",
+       shell("exec \"$0\" -i out.txt -o - -n 2 -d s >> out.txt"), std::nullopt, 1, "",
+       "delim2svm: File named out.txt is the output file\n", untouched},
+      {"an output that cannot be created", line("in.txt", "no/such/folder/out.txt"),
+       std::nullopt, 1, "",
+       "delim2svm: Unable to create file named no/such/folder/out.txt: No such file or "
+       "directory\n",
+       untouched},
+      {"a folder as the output", line("in.txt", "."), std::nullopt, 1, "",
+       "delim2svm: Unable to create file named .: Is a directory\n", untouched},
+      {"no standard input at all", command({"-i", "-", "-o", "out.txt", "-n", "2", "-d", "s"}),
+       std::nullopt, 1, "", "delim2svm: Unable to read standard input: Bad file descriptor\n",
+       untouched},
+      {"a folder as standard input", shell("exec \"$0\" -i - -o out.txt -n 2 -d s < ."),
+       std::nullopt, 1, "", "delim2svm: Unable to open standard input: Is a directory\n",
+       untouched},
+  });
+}
+
+// The conversion's stop messages, each line behind the program's name; the
+// rows before the stop are in the output.
+TEST(Command, ConversionStops) {
+  const auto fromStandardInput = [](const std::string& count, const std::string& delimiter) {
+    return command({"-i", "-", "-o", "out.txt", "-n", count, "-d", delimiter});
+  };
+  expectCases({
+      {"text that is not a number", fromStandardInput("2", "s"), "1 2 3\n4 x 6\n", 1, "",
+       "delim2svm: Row 2, value 2: \"x\" is not a number; the rest of the input was not "
+       "converted.\n",
+       "1 1:2 2:3\n4 "},
+      {"the input ends inside a row", fromStandardInput("2", "s"), "1 2 3\n4 5", 1, "",
+       "delim2svm: The input ended inside row 2, after 2 of 3 values.\n", "1 1:2 2:3\n4 1:5 "},
+      {"two messages, two lines", fromStandardInput("2", "c"), "1,2\n3,4,5\n6,7", 1, "",
+       "delim2svm: 1 rows did not have exactly 3 values on their line (first: row 1).\n"
+       "delim2svm: The input ended inside row 2, after 2 of 3 values.\n",
+       "1 1:2\n3 2:4,5\n6 1:7 "},
+      {"the largest count", fromStandardInput("2147483646", "s"), "1 2\n", 1, "",
+       "delim2svm: The input ended inside row 1, after 2 of 2147483647 values.\n", "1 1:2 "},
+      {"a full disk", command({"-i", "in.txt", "-o", "/dev/full", "-n", "2", "-d", "s"}),
+       std::nullopt, 1, "",
+       "delim2svm: Unable to write to file named /dev/full: No space left on device\n",
+       untouched},
+      {"standard output on a full disk",
+       shell("exec \"$0\" -i in.txt -o - -n 2 -d s > /dev/full"), std::nullopt, 1, "",
+       "delim2svm: Unable to write to standard output: No space left on device\n", untouched},
+  });
+}
+
+// The Wine data through both delimiters: the command writes byte for byte
+// what the dialogue writes, to a file and to standard output alike.
+TEST(Command, WineDataAsTheDialogueConvertsIt) {
+  for (const auto& [name, delimiter] : {std::pair{"wine.csv", "c"}, std::pair{"wine.txt", "s"}}) {
+    for (const bool zero : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (zero ? ", zero labels" : ""));
+      const auto folder = freshDirectory("delim2svm-command");
+      const std::string input = (fs::path(DELIM2SVM_DATA_DIR) / name).string();
+      const std::string answers = "dialogue.svm\n" + input + "\n13\n" + (zero ? "y" : "n") +
+                                  "\n" + delimiter + "\nn\n";
+      const auto dialogue = runProgram({DELIM2SVM_BINARY}, answers, *folder);
+      ASSERT_EQ(std::get<2>(dialogue), 0) << std::get<1>(dialogue);
+      const std::string expected = readFile(*folder / "dialogue.svm");
+      ASSERT_NE(expected.find("1:"), std::string::npos);
+
+      std::vector<std::string> options = {"-i", input, "-n", "13", "-d", delimiter};
+      if (zero) options.push_back("-z");
+      auto toFile = options;
+      toFile.insert(toFile.end(), {"-o", "command.svm"});
+      const auto [out, err, status, peakKiB, timedOut] =
+          runProgram(command(toFile), std::nullopt, *folder);
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(out, "");
+      EXPECT_TRUE(readFile(*folder / "command.svm") == expected);
+
+      auto toPipe = options;
+      toPipe.insert(toPipe.end(), {"-o", "-"});
+      const auto piped = runProgram(command(toPipe), std::nullopt, *folder);
+      EXPECT_EQ(std::get<2>(piped), 0);
+      EXPECT_TRUE(std::get<0>(piped) == expected);
+    }
+  }
+}
+
+// The terminal's progress line, as text.
+TEST(Command, ProgressText) {
+  // rows, bytes read, input size (0: unknown), seconds, text
+  const std::vector<std::tuple<std::int64_t, std::uint64_t, std::uint64_t, double, std::string>>
+      cases = {
+          {100, 999, 0, 0.01, "delim2svm: 100 rows, 999 B read"},
+          {200, 1000, 4000, 0.2, "delim2svm: 200 rows, 1.0 kB read (25%)"},
+          {300, 45'600'000, 123'000'000, 1.0, "delim2svm: 300 rows, 45.6 MB read (37%), 45.6 MB/s"},
+          // Rounded to 1000.0 kB, it is shown as 1.0 MB.
+          {400, 999'960, 0, 2.0, "delim2svm: 400 rows, 1.0 MB read, 0.5 MB/s"},
+          {500, 7'340'000'000, 7'340'000'000, 20.0, "delim2svm: 500 rows, 7.3 GB read (100%), 367.0 MB/s"},
+          // An input that grew while it was read never shows more than 100%.
+          {600, 5000, 4000, 0.1, "delim2svm: 600 rows, 5.0 kB read (100%)"},
+      };
+  for (const auto& [rows, bytes, size, seconds, text] : cases) {
+    EXPECT_EQ(progressText(rows, bytes, size, seconds), text);
+  }
+}
+
+}  // namespace
