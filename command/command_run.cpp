@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -12,6 +9,7 @@
 
 #include "command.h"
 #include "dialogue.h"
+#include "platform.h"
 
 namespace {
 
@@ -68,13 +66,13 @@ progressReport reportOn(progressLine& line) {
   };
 }
 
-// The status of the file behind a name, or behind the standard stream fd
-// for "-"; nullopt when there is none.
-std::optional<struct stat> statusOf(const std::string& name, int fd) {
-  struct stat status {};
-  const int result = name == standardStreamName ? fstat(fd, &status) : stat(name.c_str(), &status);
-  if (result != 0) return std::nullopt;
-  return status;
+// The facts of a file named on the command line; "-" is the standard stream.
+std::optional<fileFacts> inputFacts(const std::string& name) {
+  return name == standardStreamName ? factsOfStandardInput() : factsOfFile(name);
+}
+
+std::optional<fileFacts> outputFacts(const std::string& name) {
+  return name == standardStreamName ? factsOfStandardOutput() : factsOfFile(name);
 }
 
 std::string namedInput(const std::string& name) {
@@ -126,28 +124,25 @@ int convert(const commandOptions& options) {
       return failed("Unable to open file named " + options.input + ": " + reason(errno));
     }
   }
-  const std::optional<struct stat> inStatus = statusOf(options.input, STDIN_FILENO);
-  if (!inStatus && fromStandardInput) {
-    return failed("Unable to read standard input: " + reason(errno));
+  errno = 0;
+  const std::optional<fileFacts> in = inputFacts(options.input);
+  if (!in) {
+    // A file that opened but cannot be looked at might be the output.
+    return failed(fromStandardInput ? "Unable to read standard input: " + reason(errno)
+                                    : "Unable to open file named " + options.input + ": " +
+                                          reason(errno));
   }
-  if (inStatus && S_ISDIR(inStatus->st_mode)) {
+  if (in->kind == fileKind::folder) {
     return failed("Unable to open " + namedInput(options.input) + ": " + std::strerror(EISDIR));
   }
-  // Reading a file while it is being written gives nothing useful and may
-  // never end. A terminal, or /dev/null, can be both ends without harm.
-  const std::optional<struct stat> outStatus = statusOf(options.output, STDOUT_FILENO);
-  if (inStatus && outStatus && !S_ISCHR(inStatus->st_mode) &&
-      inStatus->st_dev == outStatus->st_dev && inStatus->st_ino == outStatus->st_ino) {
+  // The output must not be read while it is being written, whatever kind of
+  // file it is and however it is named. A terminal, or /dev/null, can be
+  // both ends without harm: `delim2svm -i - -o -` on a terminal converts
+  // what is typed.
+  const std::optional<fileFacts> out = outputFacts(options.output);
+  if (out && out->identity == in->identity && in->kind != fileKind::characterDevice) {
     return failed(fromStandardInput ? "Standard input is the output file"
                                     : "File named " + options.input + " is the output file");
-  }
-  std::uint64_t inputSize = 0;
-  if (inStatus && S_ISREG(inStatus->st_mode) && inStatus->st_size > 0) {
-    // Standard input may have been read part of the way already.
-    const off_t offset = fromStandardInput ? lseek(STDIN_FILENO, 0, SEEK_CUR) : 0;
-    if (offset >= 0 && offset < inStatus->st_size) {
-      inputSize = static_cast<std::uint64_t>(inStatus->st_size - offset);
-    }
   }
 
   // Only now, with the input open and known to be another file, is the
@@ -161,29 +156,30 @@ int convert(const commandOptions& options) {
     }
   }
 
-  std::istream& in = fromStandardInput ? std::cin : inFile;
-  std::ostream& out = toStandardOutput ? std::cout : outFile;
+  std::istream& input = fromStandardInput ? std::cin : inFile;
+  std::ostream& output = toStandardOutput ? std::cout : outFile;
   progressLine line;
-  line.inputSize = inputSize;
+  line.inputSize = in->bytesLeft;
   // No progress line off a terminal, nor when the rows themselves are going
   // to the terminal.
   progressReport progress;
-  if (!options.quiet && isatty(STDERR_FILENO) != 0 && !(toStandardOutput && isatty(STDOUT_FILENO) != 0)) {
+  if (!options.quiet && standardErrorIsTerminal() &&
+      !(toStandardOutput && standardOutputIsTerminal())) {
     progress = reportOn(line);
   }
 
   const conversionChoices choices{options.rowLength, options.zeroLabel, options.delimiter};
-  conversionResult result = convertInput(in, out, choices, progress);
+  conversionResult result = convertInput(input, output, choices, progress);
   if (line.shownLength != 0) redraw(line, "");
 
   inFile.close();
   errno = 0;
   if (toStandardOutput) {
-    out.flush();
+    output.flush();
   } else {
     outFile.close();
   }
-  if (out.fail() && result.first != conversionStop::writeFailed) {
+  if (output.fail() && result.first != conversionStop::writeFailed) {
     result = {conversionStop::writeFailed, reason(errno)};
   }
   if (result.first == conversionStop::complete) return exitConverted;
@@ -208,6 +204,7 @@ int runCommand(int argc, char* argv[]) {
   // Off the C library's stdio, standard input is read in large blocks and a
   // failed read shows as a read error instead of an early end of the input.
   std::ios::sync_with_stdio(false);
+  ignoreWriteSignals();
   const commandOptions options = readOptions(argc, argv);
   switch (options.action) {
     case commandAction::showHelp:

@@ -50,3 +50,22 @@ std::optional<fileIdentity> identityOfStandardInput();
 // identity output; any other kind of file (a FIFO, a pipe, a device) has
 // nothing to empty. Returns "" or the reason it failed.
 std::string emptyFile(const std::string& name, const fileIdentity& output);
+
+// Whether standard output, or standard error, is a terminal.
+bool standardOutputIsTerminal();
+bool standardErrorIsTerminal();
+
+// What the command form learns of a file before it reads or writes it.
+enum class fileKind { regular, folder, characterDevice, other };
+struct fileFacts {
+  fileIdentity identity{};
+  fileKind kind = fileKind::other;
+  std::uint64_t bytesLeft = 0;  // a regular file: from the read position to its end; else 0
+};
+
+// The facts of the file that name leads to, or of what standard input reads
+// or standard output writes; nullopt when there is no such file or the
+// stream is closed, with errno telling why.
+std::optional<fileFacts> factsOfFile(const std::string& name);
+std::optional<fileFacts> factsOfStandardInput();
+std::optional<fileFacts> factsOfStandardOutput();

@@ -170,3 +170,46 @@ std::string emptyFile(const std::string& name, const fileIdentity& output) {
   close(fd);
   return reason;
 }
+
+bool standardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+bool standardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+namespace {
+
+// offset: where reading stands in the file, for the bytes left.
+fileFacts factsOf(const struct stat& status, off_t offset) {
+  fileFacts facts;
+  facts.identity = identityOf(status);
+  if (S_ISREG(status.st_mode)) {
+    facts.kind = fileKind::regular;
+    if (offset >= 0 && offset < status.st_size) {
+      facts.bytesLeft = static_cast<std::uint64_t>(status.st_size - offset);
+    }
+  } else if (S_ISDIR(status.st_mode)) {
+    facts.kind = fileKind::folder;
+  } else if (S_ISCHR(status.st_mode)) {
+    facts.kind = fileKind::characterDevice;
+  }
+  return facts;
+}
+
+std::optional<fileFacts> factsOfStream(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return std::nullopt;
+  // Standard input may have been read part of the way by whoever ran the
+  // program; a pipe has no position, and then nothing is counted.
+  return factsOf(status, S_ISREG(status.st_mode) ? lseek(fd, 0, SEEK_CUR) : -1);
+}
+
+}  // namespace
+
+std::optional<fileFacts> factsOfFile(const std::string& name) {
+  struct stat status {};
+  if (stat(name.c_str(), &status) != 0) return std::nullopt;
+  return factsOf(status, 0);
+}
+
+std::optional<fileFacts> factsOfStandardInput() { return factsOfStream(STDIN_FILENO); }
+
+std::optional<fileFacts> factsOfStandardOutput() { return factsOfStream(STDOUT_FILENO); }

@@ -284,6 +284,11 @@ TEST(Command, ConversionStops) {
        std::nullopt, 1, "",
        "delim2svm: Unable to write to file named /dev/full: No space left on device\n",
        untouched},
+      {"a pipe whose reader has gone",
+       shell("yes '1 2 3' | head -n 100000 | { \"$0\" -i - -o - -n 2 -d s; echo \"status $?\" >&2; }"
+             " | head -c 1 > /dev/null"),
+       std::nullopt, 0, "",
+       "delim2svm: Unable to write to standard output: Broken pipe\nstatus 1\n", untouched},
       {"standard output on a full disk",
        shell("exec \"$0\" -i in.txt -o - -n 2 -d s > /dev/full"), std::nullopt, 1, "",
        "delim2svm: Unable to write to standard output: No space left on device\n", untouched},
