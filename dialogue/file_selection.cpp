@@ -36,6 +36,70 @@ void tryAgain(const char* what, const std::string& name, const char* after = "")
   std::cout << what << name << after << std::endl << "Please try again." << std::endl;
 }
 
+// Opens outFile on a name typed for the output; false, with outFile closed
+// and in the good state, when it cannot be created. A name with a NUL byte
+// would open the file named by its first part. An existing file keeps its
+// contents until the conversion begins (append mode creates a missing file
+// and never empties one), so a data file named here by mistake survives the
+// dialogue.
+bool openOutput(std::ofstream& outFile, const std::string& name, bool tooLong,
+                fileIdentity& output) {
+  if (tooLong || name.find('\0') != std::string::npos) return false;
+  outFile.open(name, std::ios::out | std::ios::app);
+  if (outFile.is_open()) {
+    if (const auto identity = identityOfFile(name)) {
+      output = *identity;
+      return true;
+    }
+    outFile.close();
+  }
+  outFile.clear();
+  return false;
+}
+
+// Why a name typed for the input was refused.
+enum class inputRefusal {
+  none,         // taken: inFile is open on it
+  cannotOpen,   // no such file, no permission, a directory, a name too long
+  isTheOutput,  // the output file, under this or any other name
+};
+
+// Opens inFile on a name typed for the input and says whether it was taken;
+// when it was not, inFile is closed and in the good state. standardInput
+// tells whether the file taken is what standard input reads.
+inputRefusal openInput(std::ifstream& inFile, const std::string& name, bool tooLong,
+                       const fileIdentity& output, bool& standardInput) {
+  if (tooLong || name.find('\0') != std::string::npos) return inputRefusal::cannotOpen;
+  inFile.open(name, std::ios::in);
+  if (!inFile.is_open()) {
+    inFile.clear();
+    return inputRefusal::cannotOpen;
+  }
+  // A directory opens but cannot be read. The output file must not be read
+  // while it is being written, whatever kind of file it is and however it
+  // is named; a file whose identity cannot be learned might be it, so it is
+  // refused too.
+  std::error_code error;
+  const auto identity = identityOfFile(name);
+  inputRefusal refusal = inputRefusal::none;
+  if (!identity || std::filesystem::is_directory(name, error)) {
+    refusal = inputRefusal::cannotOpen;
+  } else if (*identity == output) {
+    refusal = inputRefusal::isTheOutput;
+  }
+  if (refusal != inputRefusal::none) {
+    inFile.close();
+    inFile.clear();
+    return refusal;
+  }
+  // Standard input named as the input (/dev/stdin, or any name of the same
+  // file): the answers were read from it through std::cin, which has already
+  // taken more than the answers, so the rows must be read through std::cin
+  // too.
+  standardInput = identity == identityOfStandardInput();
+  return inputRefusal::none;
+}
+
 }  // namespace
 
 std::string selectFiles(answerInput& input, std::ifstream& inFile, std::ofstream& outFile,
@@ -49,22 +113,7 @@ std::string selectFiles(answerInput& input, std::ifstream& inFile, std::ofstream
   for (;;) {
     outfilename = readName(input, "Enter a file name for the new formatted text file: ", tooLong);
     if (!std::cin) return files;
-    // A name with a NUL byte would open the file named by its first part.
-    // An existing file keeps its contents until the conversion begins
-    // (append mode creates a missing file and never empties one), so a
-    // data file named here by mistake survives the dialogue.
-    if (!tooLong && outfilename.find('\0') == std::string::npos) {
-      outFile.open(outfilename, std::ios::out | std::ios::app);
-      if (!outFile.fail()) {
-        if (const auto identity = identityOfFile(outfilename)) {
-          output = *identity;
-          break;
-        }
-        outFile.close();
-        outFile.setstate(std::ios::failbit);
-      }
-    }
-    outFile.clear();
+    if (openOutput(outFile, outfilename, tooLong, output)) break;
     tryAgain("Unable to create file named ", shownName(outfilename, tooLong));
   }
   files = "Output: " + outfilename;
@@ -72,37 +121,16 @@ std::string selectFiles(answerInput& input, std::ifstream& inFile, std::ofstream
   for (;;) {
     infilename = readName(input, "Enter the name of the input data file: ", tooLong);
     if (!std::cin) return files;
-    if (!tooLong && infilename.find('\0') == std::string::npos) {
-      inFile.open(infilename, std::ios::in);
-    } else {
-      inFile.setstate(std::ios::failbit);
-    }
     files += "  Input: " + shownName(infilename, tooLong);
-    if (!inFile.fail()) {
-      // A directory opens but cannot be read. The output file must not be
-      // read while it is being written, whatever kind of file it is and
-      // however it is named; a file whose identity cannot be learned might
-      // be it, so it is refused too.
-      std::error_code error;
-      const auto identity = identityOfFile(infilename);
-      if (!identity || std::filesystem::is_directory(infilename, error)) {
-        inFile.close();
-        inFile.setstate(std::ios::failbit);
-      } else if (*identity == output) {
-        inFile.close();
-        inFile.clear();
-        tryAgain("File named ", infilename, " is the output file");
-        continue;
-      } else {
-        // Standard input named as the input (/dev/stdin, or any name of the
-        // same file): the answers were read from it through std::cin, which
-        // has already taken more than the answers, so the rows must be read
-        // through std::cin too.
-        standardInput = identity == identityOfStandardInput();
+    switch (openInput(inFile, infilename, tooLong, output, standardInput)) {
+      case inputRefusal::none:
         return files;
-      }
+      case inputRefusal::isTheOutput:
+        tryAgain("File named ", infilename, " is the output file");
+        break;
+      case inputRefusal::cannotOpen:
+        tryAgain("Unable to open file named ", shownName(infilename, tooLong));
+        break;
     }
-    inFile.clear();
-    tryAgain("Unable to open file named ", shownName(infilename, tooLong));
   }
 }

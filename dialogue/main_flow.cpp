@@ -1,7 +1,6 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
-#include <limits>
 
 #include "../conversion/conversion.h"
 #include "dialogue.h"
@@ -14,57 +13,7 @@ int inputEnded() {
   return exitInputEnded;
 }
 
-void discardLine(std::istream& in) { in.ignore(std::numeric_limits<std::streamsize>::max(), '\n'); }
-
 }  // namespace
-
-std::int32_t askAttributeCount(answerInput& input) {
-  std::int32_t size = 1;
-  for (;;) {
-    std::istream& in = answerStream(
-        input, "How many attributes (exlcuding the classifier) are in the input file? ");
-    size = 1;
-    in >> size;
-    // 2147483647 has no row length in 32 bits, and a negative count would
-    // give rows the user never asked for.
-    if (in && size >= 0 && size <= 2147483646) return size;
-    if (!in) {
-      if (in.eof() || in.bad()) return size;
-      in.clear();
-    }
-    discardLine(in);
-    std::cout << "Please enter a whole number from 0 to 2147483646." << std::endl;
-  }
-}
-
-bool askZeroConversion(answerInput& input) {
-  std::istream& in =
-      answerStream(input, "Would you like to convert the 0 classifications to -1? (y/n): ");
-  char answer = 'n';
-  in >> answer;
-  return in && (answer == 'y' || answer == 'Y');
-}
-
-char askDelimiter(answerInput& input) {
-  char type = '\0';
-  for (;;) {
-    std::cout << std::endl
-              << "How is the current input file delimited: " << std::endl
-              << "s: Space or Tab delimited" << std::endl
-              << "c: Comma delimited" << std::endl;
-    if (!(answerStream(input, "") >> type)) return '\0';
-    if (type == 't' || type == 'T') return 's';
-    if (type == 's' || type == 'S' || type == 'c' || type == 'C') return type;
-    std::cout << "Incorrect entry, please choose s, t or c" << std::endl;
-  }
-}
-
-char askVerify(answerInput& input) {
-  std::istream& in = answerStream(input, "Do you want to verify your selections? (y/n)");
-  char verify = '\0';
-  in >> verify;
-  return verify;
-}
 
 int runFormatter() {
   ignoreWriteSignals();
@@ -96,13 +45,10 @@ int runFormatter() {
 
   // The output file kept its old contents through the dialogue.
   conversionResult result{conversionStop::complete, {}};
-  const progressReport progress = rowCountLines(std::cout);
   if (const std::string reason = emptyFile(outfilename, output); !reason.empty()) {
     result = {conversionStop::writeFailed, reason};
-  } else if (type == 's' || type == 'S') {
-    result = formatSpaceDelimited(rows, outFile, rowLength, change, progress);
-  } else if (type == 'c' || type == 'C') {
-    result = formatCommaDelimited(rows, outFile, rowLength, change, progress);
+  } else {
+    result = convertInput(rows, outFile, {rowLength, change, type}, rowCountLines(std::cout));
   }
 
   inFile.close();
@@ -112,23 +58,13 @@ int runFormatter() {
     result = {conversionStop::writeFailed, std::strerror(errno != 0 ? errno : EIO)};
   }
 
-  switch (result.first) {
-    case conversionStop::complete:
-      std::cout << "File formatting complete." << std::endl;
-      pauseConsole();
-      return exitConverted;
-    case conversionStop::badInput:
-      std::cerr << result.second << std::endl;
-      break;
-    case conversionStop::writeFailed:
-      std::cerr << "Unable to write to file named " << outfilename << ": " << result.second
-                << std::endl;
-      break;
-    case conversionStop::readFailed:
-      std::cerr << "Unable to read file named " << infilename << ": " << result.second
-                << std::endl;
-      break;
+  if (result.first == conversionStop::complete) {
+    std::cout << "File formatting complete." << std::endl;
+    pauseConsole();
+    return exitConverted;
   }
+  std::cerr << stopMessage(result, "file named " + infilename, "file named " + outfilename)
+            << std::endl;
   pauseConsole();
   return exitNotConverted;
 }
