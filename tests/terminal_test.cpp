@@ -829,30 +829,89 @@ TEST(Terminal, CtrlDOnAnEmptyLineEndsTheInput) {
   }
 }
 
-// Ctrl-C while a line is edited ends the program as the signal does, shows
-// "^C" as the terminal does without the editor, and leaves the terminal's
-// settings as they were.
-TEST(Terminal, CtrlCEndsTheRunAndRestoresTheTerminal) {
-  const std::vector<std::pair<std::string, std::string>> steps = {
-      {"Enter a file name for the new formatted text file: ", "out.txt\r"},
-      {"Enter the name of the input data file: ", "in"},
-      {"in", "\x03"}};
-  const auto [child, master, slave, dir, guard] = startOnTerminal();
-  ASSERT_GT(child, 0);
-  std::string seen;
-  std::size_t from = 0;
-  ASSERT_TRUE(typeAtPrompts(master, seen, from, steps));
-  EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(128 + SIGINT));
-  readFor(master, seen, 50ms);
-  EXPECT_EQ(renderedScreen(seen),
-            "This program will take either space, tab or comma delimited\n"
-            "files and put them into the required formatting for SVMlight.\n\n"
-            "Enter a file name for the new formatted text file: out.txt\n"
-            "Enter the name of the input data file: in^C\n");
-  termios after{};
-  ASSERT_EQ(tcgetattr(slave, &after), 0);
-  EXPECT_TRUE(sameSettings(after, freshSettings()));
-  EXPECT_EQ(leftoverKeys(slave), "");
+// Ctrl-C, Ctrl-\ and the terminate and hangup signals while a line is
+// edited end the program as the signal does, leave the terminal's settings
+// as they were, and show the key as the terminal does without the editor
+// ("^C", "^\").
+TEST(Terminal, SignalsWhileEditingEndTheRunAndRestoreTheTerminal) {
+  // keys typed, or else the signal sent; exit status; the end of the screen
+  const std::vector<std::tuple<std::string, int, int, std::string>> cases = {
+      {"\x03", 0, 128 + SIGINT, "in^C\n"},
+      {"\x1c", 0, 128 + SIGQUIT, "in^\\\n"},
+      {"", SIGTERM, 128 + SIGTERM, "in\n"},
+      {"", SIGHUP, 128 + SIGHUP, "in\n"},
+  };
+  for (const auto& [keys, signal, status, shown] : cases) {
+    SCOPED_TRACE(shown);
+    const std::vector<std::pair<std::string, std::string>> steps = {
+        {"Enter a file name for the new formatted text file: ", "out.txt\r"},
+        {"Enter the name of the input data file: ", "in"},
+        {"in", keys}};
+    const auto [child, master, slave, dir, guard] = startOnTerminal();
+    ASSERT_GT(child, 0);
+    std::string seen;
+    std::size_t from = 0;
+    ASSERT_TRUE(typeAtPrompts(master, seen, from, steps));
+    if (keys.empty()) kill(child, signal);
+    EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(status));
+    readFor(master, seen, 50ms);
+    EXPECT_EQ(renderedScreen(seen),
+              "This program will take either space, tab or comma delimited\n"
+              "files and put them into the required formatting for SVMlight.\n\n"
+              "Enter a file name for the new formatted text file: out.txt\n"
+              "Enter the name of the input data file: " +
+                  shown);
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(sameSettings(after, freshSettings()));
+    EXPECT_EQ(leftoverKeys(slave), "");
+  }
+}
+
+// Ctrl-Z (or SIGTSTP) while a name is typed suspends the program with the
+// terminal's settings as they were; once continued, the editor takes keys
+// again and the name goes on from what was typed.
+TEST(Terminal, StopWhileEditingSuspendsAndGoesOn) {
+  for (const bool fromKeyboard : {true, false}) {
+    SCOPED_TRACE(fromKeyboard ? "Ctrl-Z" : "SIGTSTP");
+    const auto [child, master, slave, dir, guard] = startUnderJobControl();
+    ASSERT_GT(child, 0);
+    std::string seen;
+    std::size_t from = 0;
+    ASSERT_TRUE(typeAtPrompts(master, seen, from,
+                              {{"Enter a file name for the new formatted text file: ", "out.txt\r"},
+                               {"Enter the name of the input data file: ", "in"}}));
+    ASSERT_TRUE(readUntil(master, seen, from, "in"));
+    const pid_t program = tcgetpgrp(master);
+    ASSERT_GT(program, 0);
+    if (fromKeyboard) {
+      type(master, "\x1a");
+    } else {
+      kill(program, SIGTSTP);
+    }
+    ASSERT_TRUE(stoppedWithin(program));
+    termios stopped{};
+    ASSERT_EQ(tcgetattr(master, &stopped), 0);
+    EXPECT_TRUE(sameSettings(stopped, freshSettings()));
+
+    kill(program, SIGCONT);
+    const auto until = steadyClock::now() + deadline;
+    while (!singleKeys(master) && steadyClock::now() < until) std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(singleKeys(master));
+    type(master, ".txt\r");
+    ASSERT_TRUE(typeAtPrompts(
+        master, seen, from,
+        {{"How many attributes (exlcuding the classifier) are in the input file? ", "2\r"},
+         {"Would you like to convert the 0 classifications to -1? (y/n): ", "y\r"},
+         {"c: Comma delimited\n", "s\r"},
+         {"Do you want to verify your selections? (y/n)", "n\r"},
+         {pausePrompt + "\n", "x"}}));
+    EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(0));
+    EXPECT_EQ(readWholeFile(dir / "out.txt"), convertedText);
+    termios after{};
+    ASSERT_EQ(tcgetattr(master, &after), 0);
+    EXPECT_TRUE(sameSettings(after, freshSettings()));
+  }
 }
 
 // One-answer prompts take their answers from the line typed as formatted
