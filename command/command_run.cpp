@@ -116,18 +116,11 @@ int convert(const commandOptions& options) {
   const bool fromStandardInput = options.input == standardStreamName;
   const bool toStandardOutput = options.output == standardStreamName;
 
-  std::ifstream inFile;
-  if (!fromStandardInput) {
-    errno = 0;
-    inFile.open(options.input, std::ios::in);
-    if (!inFile.is_open()) {
-      return failed("Unable to open file named " + options.input + ": " + reason(errno));
-    }
-  }
+  // The files are looked at before either is opened: opening a FIFO waits
+  // for its other end, which never comes when it is the output too.
   errno = 0;
   const std::optional<fileFacts> in = inputFacts(options.input);
   if (!in) {
-    // A file that opened but cannot be looked at might be the output.
     return failed(fromStandardInput ? "Unable to read standard input: " + reason(errno)
                                     : "Unable to open file named " + options.input + ": " +
                                           reason(errno));
@@ -143,6 +136,15 @@ int convert(const commandOptions& options) {
   if (out && out->identity == in->identity && in->kind != fileKind::characterDevice) {
     return failed(fromStandardInput ? "Standard input is the output file"
                                     : "File named " + options.input + " is the output file");
+  }
+
+  std::ifstream inFile;
+  if (!fromStandardInput) {
+    errno = 0;
+    inFile.open(options.input, std::ios::in);
+    if (!inFile.is_open()) {
+      return failed("Unable to open file named " + options.input + ": " + reason(errno));
+    }
   }
 
   // Only now, with the input open and known to be another file, is the

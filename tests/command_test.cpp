@@ -239,6 +239,10 @@ TEST(Command, FilesThatCannotBeUsed) {
       {"the output file through a hard link",
        shell("ln out.txt hard.txt && exec \"$0\" -i out.txt -o hard.txt -n 2 -d s"),
        std::nullopt, 1, "", "delim2svm: File named out.txt is the output file\n", untouched},
+      // Opening a FIFO waits for its other end: it is refused before either
+      // end is opened.
+      {"a FIFO as input and output", shell("mkfifo f && exec \"$0\" -i f -o f -n 2 -d s"),
+       std::nullopt, 1, "", "delim2svm: File named f is the output file\n", untouched},
       {"standard input is the output file",
        shell("exec \"$0\" -i - -o out.txt -n 2 -d s < out.txt"), std::nullopt, 1, "",
        "delim2svm: Standard input is the output file\n", untouched},
