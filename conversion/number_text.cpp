@@ -90,25 +90,8 @@ char* writeExponent3(char* out, int exponent) noexcept {
 
 }  // namespace
 
-char* writeNumberText(char* first, double value) noexcept {
+char* writeRoundedDigits(char* first, const char (&six)[6], int exponent) noexcept {
   char* out = first;
-  if (value == 0) {  // negative zero too
-    *out++ = '0';
-    return out;
-  }
-  if (std::signbit(value)) *out++ = '-';
-  if (!std::isfinite(value)) {
-    if (std::isnan(value)) {
-      out = first;
-      std::memcpy(out, "nan", 3);
-    } else {
-      std::memcpy(out, "inf", 3);
-    }
-    return out + 3;
-  }
-
-  char six[6];
-  const int exponent = roundToSixDigits(std::fabs(value), six);
   int digits = 6;
   while (digits > 1 && six[digits - 1] == '0') --digits;
 
@@ -138,4 +121,26 @@ char* writeNumberText(char* first, double value) noexcept {
   for (int i = -1; i > exponent; --i) *out++ = '0';
   std::memcpy(out, six, static_cast<std::size_t>(digits));
   return out + digits;
+}
+
+char* writeNumberText(char* first, double value) noexcept {
+  char* out = first;
+  if (value == 0) {  // negative zero too
+    *out++ = '0';
+    return out;
+  }
+  if (std::signbit(value)) *out++ = '-';
+  if (!std::isfinite(value)) {
+    if (std::isnan(value)) {
+      out = first;
+      std::memcpy(out, "nan", 3);
+    } else {
+      std::memcpy(out, "inf", 3);
+    }
+    return out + 3;
+  }
+
+  char six[6];
+  const int exponent = roundToSixDigits(std::fabs(value), six);
+  return writeRoundedDigits(out, six, exponent);
 }

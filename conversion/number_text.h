@@ -24,3 +24,9 @@ inline constexpr std::size_t maxNumberTextLength = 13;
 // The caller provides at least maxNumberTextLength chars. Infinities and NaN,
 // which the reader never yields, are written as "inf", "-inf" and "nan".
 char* writeNumberText(char* first, double value) noexcept;
+
+// The last steps of number text, for a value already rounded: six[0..5] are
+// its six significant digits (six[0] not '0') and exponent the decimal
+// exponent of the first. Writes the positional or scientific form without a
+// sign and returns the end; at most maxNumberTextLength - 1 chars.
+char* writeRoundedDigits(char* first, const char (&six)[6], int exponent) noexcept;

@@ -5,6 +5,7 @@
 #include "conversion.h"
 #include "number_reading.h"
 #include "number_text.h"
+#include "number_token.h"
 #include "split_number.h"
 #include "streaming.h"
 
@@ -44,6 +45,16 @@ valueOutcome readNumberValue(blockInput& input, rowOutput& row, std::string& sho
   }
   if (input.cur == input.end) {  // the end of the input
     outcome.read = valueRead::noValue;
+    return outcome;
+  }
+
+  // Most tokens are decided straight from their digits; the rest, and a
+  // token that may go on in the next block, take the exact path.
+  char* textEnd = nullptr;
+  const char* const tokenEnd = decideNumberText(input.cur, row.out, textEnd);
+  if (tokenEnd != nullptr && tokenEnd != input.end) [[likely]] {
+    input.cur = tokenEnd;
+    row.out = textEnd;
     return outcome;
   }
 

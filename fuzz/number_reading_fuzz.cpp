@@ -5,7 +5,10 @@
 //     ends where no character could continue it, and the reference reads the
 //     same prefix the same way;
 //   - readSplitNumber, fed the same token in two blocks through its refill,
-//     ends at the same place with the same outcome, value and consumed text.
+//     ends at the same place with the same outcome, value and consumed text;
+//   - decideNumberText, the conversion's fast path, when it decides the
+//     token (followed by a 0 byte, as in the conversion's block), ends where
+//     readNumber ends, on a value, and writes exactly writeNumberText's text.
 
 #include <algorithm>
 #include <charconv>
@@ -19,6 +22,8 @@
 
 #include "fuzz_common.h"
 #include "number_reading.h"
+#include "number_text.h"
+#include "number_token.h"
 #include "split_number.h"
 #include "reference.h"
 
@@ -124,6 +129,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(prefixReference && sameBits(value, *prefixReference), token, program, reference);
     } else {
       FUZZ_CHECK(!prefixReference, token, program, reference);
+    }
+  }
+
+  // The fast path, on the token followed by a 0 byte.
+  {
+    const std::string padded = std::string(token) + '\0';
+    char text[maxNumberTextLength];
+    char* textEnd = nullptr;
+    const char* const decidedEnd = decideNumberText(padded.data(), text, textEnd);
+    if (decidedEnd != nullptr) {
+      char exact[maxNumberTextLength];
+      const std::string_view exactText(exact,
+                                       static_cast<std::size_t>(writeNumberText(exact, value) - exact));
+      const std::string fast = "fast path: " + asLiteral(std::string_view(
+                                   text, static_cast<std::size_t>(textEnd - text))) +
+                               ", ends after " +
+                               std::to_string(decidedEnd - padded.data()) + " chars";
+      FUZZ_CHECK(ec == std::errc{} && static_cast<std::size_t>(decidedEnd - padded.data()) == readTo,
+                 token, fast, program);
+      FUZZ_CHECK(std::string_view(text, static_cast<std::size_t>(textEnd - text)) == exactText,
+                 token, fast, "writeNumberText: " + asLiteral(exactText));
     }
   }
 
