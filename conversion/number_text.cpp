@@ -1,9 +1,11 @@
 #include "number_text.h"
 
+#include <bit>
 #include <cassert>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -40,7 +42,7 @@ int splitScientific(const char* text, const char* end, char (&digits)[17], int& 
 // and the 17-digit expansion is taken after all. Subnormals have no such
 // narrow interval (their shortest texts are a digit or two), so they always
 // take the 17-digit expansion.
-int roundToSixDigits(double magnitude, char (&six)[6]) noexcept {
+int roundToSixDigits(double magnitude, char (&six)[8]) noexcept {
   // "d.dddddddddddddddde-308": 1 + 1 + 16 + 1 + 1 + 3 = 23 chars at most.
   char text[24];
   char digits[17];
@@ -90,36 +92,38 @@ char* writeExponent3(char* out, int exponent) noexcept {
 
 }  // namespace
 
-char* writeRoundedDigits(char* first, const char (&six)[6], int exponent) noexcept {
+char* writeRoundedDigits(char* first, const char (&six)[8], int exponent) noexcept {
+  // Every copy below is of a fixed size (short fixed copies are single
+  // moves, variable ones a call); bytes written past the text's end stay
+  // within maxNumberTextLength of first and are overwritten or ignored.
+  std::uint64_t word;
+  std::memcpy(&word, six, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  // Nonzero bytes where a digit is not '0'; the last of them ends the digits.
+  const std::uint64_t nonzero = (word ^ 0x303030303030u) & 0xFFFFFFFFFFFFu;
+  assert(six[0] != '0' && nonzero != 0);
+  const int digits = (63 - std::countl_zero(nonzero)) / 8 + 1;
   char* out = first;
-  int digits = 6;
-  while (digits > 1 && six[digits - 1] == '0') --digits;
 
   if (exponent < -4 || exponent >= 6) {
-    *out++ = six[0];
-    if (digits > 1) {
-      *out++ = '.';
-      std::memcpy(out, six + 1, static_cast<std::size_t>(digits - 1));
-      out += digits - 1;
-    }
+    out[0] = six[0];
+    out[1] = '.';
+    std::memcpy(out + 2, six + 1, 5);
+    out += digits > 1 ? digits + 1 : 1;
     return writeExponent3(out, exponent);
   }
   if (exponent >= 0) {  // 0 <= exponent <= 5: all integer digits are among the six
     const int integerDigits = exponent + 1;
-    std::memcpy(out, six, static_cast<std::size_t>(integerDigits));
-    out += integerDigits;
-    if (digits > integerDigits) {
-      *out++ = '.';
-      std::memcpy(out, six + integerDigits, static_cast<std::size_t>(digits - integerDigits));
-      out += digits - integerDigits;
-    }
-    return out;
+    std::memcpy(out, six, 6);
+    if (digits <= integerDigits) return out + integerDigits;
+    out[integerDigits] = '.';
+    std::memcpy(out + integerDigits + 1, six + integerDigits, 5);  // six[6..7] never show
+    return out + digits + 1;
   }
   // -4 <= exponent <= -1: "0." then the zeros before the first digit
-  *out++ = '0';
-  *out++ = '.';
-  for (int i = -1; i > exponent; --i) *out++ = '0';
-  std::memcpy(out, six, static_cast<std::size_t>(digits));
+  std::memcpy(out, "0.000", 5);
+  out += 1 - exponent;
+  std::memcpy(out, six, 6);
   return out + digits;
 }
 
@@ -140,7 +144,7 @@ char* writeNumberText(char* first, double value) noexcept {
     return out + 3;
   }
 
-  char six[6];
+  char six[8] = {};
   const int exponent = roundToSixDigits(std::fabs(value), six);
   return writeRoundedDigits(out, six, exponent);
 }

@@ -26,7 +26,8 @@ inline constexpr std::size_t maxNumberTextLength = 13;
 char* writeNumberText(char* first, double value) noexcept;
 
 // The last steps of number text, for a value already rounded: six[0..5] are
-// its six significant digits (six[0] not '0') and exponent the decimal
-// exponent of the first. Writes the positional or scientific form without a
-// sign and returns the end; at most maxNumberTextLength - 1 chars.
-char* writeRoundedDigits(char* first, const char (&six)[6], int exponent) noexcept;
+// its six significant digits (six[0] not '0'; six[6] and six[7] are only
+// there to be read past) and exponent the decimal exponent of the first.
+// Writes the positional or scientific form without a sign and returns the
+// end; uses at most maxNumberTextLength - 1 chars at first.
+char* writeRoundedDigits(char* first, const char (&six)[8], int exponent) noexcept;

@@ -1,39 +1,87 @@
 #include "number_token.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "number_text.h"
 
 namespace {
 
-constexpr bool isDigit(char c) noexcept { return static_cast<unsigned char>(c - '0') < 10; }
-
-constexpr std::uint64_t powersOfTen[14] = {1,
-                                           10,
-                                           100,
-                                           1000,
-                                           10000,
-                                           100000,
-                                           1000000,
-                                           10000000,
-                                           100000000,
-                                           1000000000,
-                                           10000000000,
-                                           100000000000,
-                                           1000000000000,
-                                           10000000000000};
+constexpr std::uint64_t powersOfTen[20] = {1u,
+                                           10u,
+                                           100u,
+                                           1000u,
+                                           10000u,
+                                           100000u,
+                                           1000000u,
+                                           10000000u,
+                                           100000000u,
+                                           1000000000u,
+                                           10000000000u,
+                                           100000000000u,
+                                           1000000000000u,
+                                           10000000000000u,
+                                           100000000000000u,
+                                           1000000000000000u,
+                                           10000000000000000u,
+                                           100000000000000000u,
+                                           1000000000000000000u,
+                                           10000000000000000000u};
 
 // The margins of the argument below, in units of the last of k digits after
 // the sixth: 4 * 10^(k-10) from k = 10 on, 0 (any difference) before.
 constexpr std::uint64_t midpointMargins[14] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 40, 400, 4000};
 
-// Up to 19 significant digits fit an unsigned 64-bit integer; the six kept
-// and the at most 13 after them are held apart.
+// Up to 19 significant digits fit an unsigned 64-bit integer.
 constexpr int maxFastDigits = 19;
 // Exponents of at most four digits keep every sum below in int range.
 constexpr int maxExponentDigits = 4;
-// A token longer than this (leading or trailing zeros) takes the exact path.
-constexpr long maxFastMantissaChars = 64;
+// Fraction digits beyond the significant ones are zeros after the point;
+// more than this many take the exact path (and keep the sums in range).
+constexpr int maxFastFraction = 400;
+
+constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr std::uint64_t eachByte(std::uint8_t byte) { return 0x0101010101010101u * byte; }
+
+// The value of the eight digits in the bytes of x (each 0 to 9, the first
+// digit in the lowest byte), in three multiplications (credit: Lemire,
+// "Fast integer parsing": pairs, then fours, then the eight).
+std::uint64_t eightDigitsValue(std::uint64_t x) {
+  x = x * 10 + (x >> 8);
+  x = (((x & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+       (((x >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+      32;
+  return x;
+}
+
+// Takes the run of digits at p into value, eight at a time, counting them
+// in digits; stops early once digits passes maxFastDigits (the caller then
+// gives the token up). Reads up to 8 bytes past the end of the run.
+[[gnu::always_inline]] inline const char* takeDigits(const char* p, std::uint64_t& value,
+                                                    int& digits) {
+  for (;;) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    // Below the first byte that is not a digit no subtraction borrows, so
+    // that byte's flag is right; the flags above it do not matter.
+    const std::uint64_t offsets = word - eachByte('0');
+    const std::uint64_t notDigits = ((offsets + eachByte(0x76)) | offsets) & eachByte(0x80);
+    const int count = notDigits == 0 ? 8 : std::countr_zero(notDigits) / 8;
+    if (count == 0) return p;
+    // The digits into the top bytes, zeros below them: the same value.
+    const std::uint64_t run = offsets << (8 * (8 - count)) % 64;
+    value = value * powersOfTen[count] + eightDigitsValue(count == 8 ? offsets : run);
+    digits += count;
+    p += count;
+    if (count < 8 || digits > maxFastDigits) return p;
+  }
+}
 
 }  // namespace
 
@@ -72,41 +120,32 @@ const char* decideNumberText(const char* first, char* out, char*& textEnd) noexc
   const char* p = first;
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
-  const char* const mantissa = p;
 
-  std::uint32_t head = 0;    // the first six significant digits
-  std::uint64_t tail = 0;    // the ones after them
-  int significant = 0;       // digits from the first nonzero one
-  int fraction = 0;          // digits after the point
-  auto take = [&](char c) {
-    const auto digit = static_cast<std::uint32_t>(c - '0');
-    if (significant == 0 && digit == 0) return;
-    if (significant < 6) {
-      head = head * 10 + digit;
-    } else {
-      tail = tail * 10 + digit;
-    }
-    ++significant;
-  };
-  while (isDigit(*p)) take(*p++);
-  const bool integerDigits = p != mantissa;
-  bool fractionDigits = false;
+  std::uint64_t digitsValue = 0;  // the integer the significant digits spell
+  int significant = 0;            // digits from the first nonzero one
+  const char* const integer = p;
+  while (*p == '0') ++p;
+  p = takeDigits(p, digitsValue, significant);
+  bool anyDigit = p != integer;
+  int fraction = 0;  // digits after the point
   if (*p == '.') {
     const char* const point = ++p;
-    while (isDigit(*p)) take(*p++);
+    if (significant == 0)
+      while (*p == '0') ++p;
+    p = takeDigits(p, digitsValue, significant);
     fraction = static_cast<int>(p - point);
-    fractionDigits = p != point;
+    anyDigit = anyDigit || p != point;
   }
-  if (!integerDigits && !fractionDigits) return nullptr;
-  if (significant > maxFastDigits || p - mantissa > maxFastMantissaChars) return nullptr;
+  if (!anyDigit || significant > maxFastDigits) return nullptr;
 
   int exponent = 0;
-  if (*p == 'e' || *p == 'E') {
+  if (*p == 'e' || *p == 'E') [[unlikely]] {
     const char* q = p + 1;
     const bool exponentNegative = *q == '-';
     if (*q == '-' || *q == '+') ++q;
     const char* const digits = q;
-    while (isDigit(*q)) exponent = exponent * 10 + (*q++ - '0');
+    while (static_cast<unsigned char>(*q - '0') < 10 && q - digits <= maxExponentDigits)
+      exponent = exponent * 10 + (*q++ - '0');
     if (q == digits || q - digits > maxExponentDigits) return nullptr;
     if (exponentNegative) exponent = -exponent;
     p = q;
@@ -117,15 +156,19 @@ const char* decideNumberText(const char* first, char* out, char*& textEnd) noexc
     textEnd = out + 1;
     return p;
   }
+  if (fraction > maxFastFraction) return nullptr;
   int decimalExponent = significant - 1 + exponent - fraction;
   if (decimalExponent < -307 || decimalExponent > 307) return nullptr;
 
-  if (significant < 6) {
-    head *= static_cast<std::uint32_t>(powersOfTen[6 - significant]);
-  } else if (significant > 6) {
+  std::uint64_t head = digitsValue;  // the first six significant digits
+  if (significant <= 6) {
+    head *= powersOfTen[6 - significant];
+  } else {
     const int k = significant - 6;
-    const std::uint64_t twiceTail = 2 * tail;
     const std::uint64_t unit = powersOfTen[k];
+    head = digitsValue / unit;  // one division: cheap on the processors this runs on
+    const std::uint64_t tail = digitsValue % unit;
+    const std::uint64_t twiceTail = 2 * tail;
     const std::uint64_t distance = twiceTail > unit ? twiceTail - unit : unit - twiceTail;
     if (distance <= midpointMargins[k]) return nullptr;
     if (twiceTail > unit && ++head == 1000000) {
@@ -134,11 +177,14 @@ const char* decideNumberText(const char* first, char* out, char*& textEnd) noexc
     }
   }
 
-  char six[6];
-  for (int i = 5; i >= 0; --i) {
-    six[i] = static_cast<char>('0' + head % 10);
-    head /= 10;
-  }
+  char six[8];
+  const auto high = static_cast<std::uint32_t>(head / 10000);
+  const auto middle = static_cast<std::uint32_t>(head / 100 % 100);
+  const auto low = static_cast<std::uint32_t>(head % 100);
+  std::memcpy(six, digitPairs + 2 * high, 2);
+  std::memcpy(six + 2, digitPairs + 2 * middle, 2);
+  std::memcpy(six + 4, digitPairs + 2 * low, 2);
+  six[6] = six[7] = '0';
   char* text = out;
   if (negative) *text++ = '-';
   textEnd = writeRoundedDigits(text, six, decimalExponent);

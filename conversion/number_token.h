@@ -9,9 +9,10 @@
 
 // Reads the number token at first, which must lie in a buffer that goes on
 // past the token at least to a byte that cannot continue a number (the
-// conversion's block ends in a 0 byte). When the token is decided here,
-// writes its number text (at most maxNumberTextLength chars) at out, sets
-// textEnd to the end of that text and returns the end of the token; the
+// conversion's block ends in a 0 byte), and is readable for 8 bytes after
+// that byte (digits are taken eight at a time). When the token is decided
+// here, writes its number text (at most maxNumberTextLength chars) at out,
+// sets textEnd to the end of that text and returns the end of the token; the
 // token is one the exact path reads to the same end. Otherwise returns
-// nullptr and leaves out untouched in meaning (it may have scribbled there).
+// nullptr; what it may have written at out means nothing.
 const char* decideNumberText(const char* first, char* out, char*& textEnd) noexcept;

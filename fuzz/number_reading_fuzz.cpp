@@ -7,7 +7,7 @@
 //   - readSplitNumber, fed the same token in two blocks through its refill,
 //     ends at the same place with the same outcome, value and consumed text;
 //   - decideNumberText, the conversion's fast path, when it decides the
-//     token (followed by a 0 byte, as in the conversion's block), ends where
+//     token (followed by 0 bytes, as in the conversion's block), ends where
 //     readNumber ends, on a value, and writes exactly writeNumberText's text.
 
 #include <algorithm>
@@ -132,9 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // The fast path, on the token followed by a 0 byte.
+  // The fast path, on the token followed by 0 bytes.
   {
-    const std::string padded = std::string(token) + '\0';
+    const std::string padded = std::string(token) + std::string(9, '\0');
     char text[maxNumberTextLength];
     char* textEnd = nullptr;
     const char* const decidedEnd = decideNumberText(padded.data(), text, textEnd);

@@ -25,7 +25,7 @@ struct decided {
 };
 
 decided fastPath(const std::string& token) {
-  const std::string padded = token + '\0';  // as the conversion's block ends
+  const std::string padded = token + std::string(9, '\0');  // as the conversion's block ends
   char text[maxNumberTextLength];
   char* textEnd = nullptr;
   const char* const end = decideNumberText(padded.data(), text, textEnd);
@@ -105,8 +105,12 @@ TEST(NumberToken, GrammarAndEnds) {
   const std::string longZeros(70, '0');
   for (const std::string& token : std::vector<std::string>{"", "-", "+", ".", "+.", "e1", ".e1", "3e", "3e+", "3e+x", "3E-",
                                   "inf", "nan", "1e12345", "12345678901234567890",
-                                  "0." + longZeros + "1", longZeros + "1"}) {
+                                  "1." + longZeros, "1e-5" + longZeros}) {
     EXPECT_FALSE(fastPath(token).fast) << token;
+  }
+  // Leading zeros are not significant digits, however many.
+  for (const std::string& token : {"0." + longZeros + "1", longZeros + "1", longZeros + ".25"}) {
+    EXPECT_TRUE(agrees(token)) << token;
   }
 }
 
