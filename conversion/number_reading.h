@@ -17,7 +17,11 @@
 #include <system_error>
 
 inline constexpr bool isNumberSpace(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  // One test of a bit mask: ' ', '\t', '\n', '\v', '\f' and '\r'.
+  constexpr unsigned long long spaces = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' |
+                                        1ull << '\v' | 1ull << '\f' | 1ull << '\r';
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= ' ' && (spaces >> byte & 1) != 0;
 }
 
 // Reads the number that starts at first.

@@ -42,7 +42,7 @@ int splitScientific(const char* text, const char* end, char (&digits)[17], int& 
 // and the 17-digit expansion is taken after all. Subnormals have no such
 // narrow interval (their shortest texts are a digit or two), so they always
 // take the 17-digit expansion.
-int roundToSixDigits(double magnitude, char (&six)[8]) noexcept {
+int roundToSixDigits(double magnitude, char (&six)[16]) noexcept {
   // "d.dddddddddddddddde-308": 1 + 1 + 16 + 1 + 1 + 3 = 23 chars at most.
   char text[24];
   char digits[17];
@@ -78,54 +78,8 @@ int roundToSixDigits(double magnitude, char (&six)[8]) noexcept {
   return exponent;
 }
 
-char* writeExponent3(char* out, int exponent) noexcept {
-  // |exponent| <= 324 for every finite double (4.9e-324 .. 1.8e+308).
-  assert(exponent > -1000 && exponent < 1000);
-  *out++ = 'e';
-  *out++ = exponent < 0 ? '-' : '+';
-  const unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
-  *out++ = static_cast<char>('0' + magnitude / 100);
-  *out++ = static_cast<char>('0' + magnitude / 10 % 10);
-  *out++ = static_cast<char>('0' + magnitude % 10);
-  return out;
-}
 
 }  // namespace
-
-char* writeRoundedDigits(char* first, const char (&six)[8], int exponent) noexcept {
-  // Every copy below is of a fixed size (short fixed copies are single
-  // moves, variable ones a call); bytes written past the text's end stay
-  // within maxNumberTextLength of first and are overwritten or ignored.
-  std::uint64_t word;
-  std::memcpy(&word, six, 8);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  // Nonzero bytes where a digit is not '0'; the last of them ends the digits.
-  const std::uint64_t nonzero = (word ^ 0x303030303030u) & 0xFFFFFFFFFFFFu;
-  assert(six[0] != '0' && nonzero != 0);
-  const int digits = (63 - std::countl_zero(nonzero)) / 8 + 1;
-  char* out = first;
-
-  if (exponent < -4 || exponent >= 6) {
-    out[0] = six[0];
-    out[1] = '.';
-    std::memcpy(out + 2, six + 1, 5);
-    out += digits > 1 ? digits + 1 : 1;
-    return writeExponent3(out, exponent);
-  }
-  if (exponent >= 0) {  // 0 <= exponent <= 5: all integer digits are among the six
-    const int integerDigits = exponent + 1;
-    std::memcpy(out, six, 6);
-    if (digits <= integerDigits) return out + integerDigits;
-    out[integerDigits] = '.';
-    std::memcpy(out + integerDigits + 1, six + integerDigits, 5);  // six[6..7] never show
-    return out + digits + 1;
-  }
-  // -4 <= exponent <= -1: "0." then the zeros before the first digit
-  std::memcpy(out, "0.000", 5);
-  out += 1 - exponent;
-  std::memcpy(out, six, 6);
-  return out + digits;
-}
 
 char* writeNumberText(char* first, double value) noexcept {
   char* out = first;
@@ -144,7 +98,7 @@ char* writeNumberText(char* first, double value) noexcept {
     return out + 3;
   }
 
-  char six[8] = {};
+  char six[16] = {};
   const int exponent = roundToSixDigits(std::fabs(value), six);
   return writeRoundedDigits(out, six, exponent);
 }

@@ -14,7 +14,11 @@
 //   5. Zero, negative zero included, is "0".
 #pragma once
 
+#include <bit>
+#include <cassert>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 // Longest text: "-1.23457e-308" (sign, 6 digits, point, "e", sign, 3 digits).
 // Subnormals give the same width ("-4.94066e-324").
@@ -25,9 +29,58 @@ inline constexpr std::size_t maxNumberTextLength = 13;
 // which the reader never yields, are written as "inf", "-inf" and "nan".
 char* writeNumberText(char* first, double value) noexcept;
 
+// "e", the exponent's sign and three digits at out; returns the end.
+inline char* writeExponent3(char* out, int exponent) noexcept {
+  // |exponent| <= 324 for every finite double (4.9e-324 .. 1.8e+308).
+  assert(exponent > -1000 && exponent < 1000);
+  *out++ = 'e';
+  *out++ = exponent < 0 ? '-' : '+';
+  const unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+  *out++ = static_cast<char>('0' + magnitude / 100);
+  *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+  *out++ = static_cast<char>('0' + magnitude % 10);
+  return out;
+}
+
 // The last steps of number text, for a value already rounded: six[0..5] are
-// its six significant digits (six[0] not '0'; six[6] and six[7] are only
+// its six significant digits (six[0] not '0'; the rest of the array is only
 // there to be read past) and exponent the decimal exponent of the first.
 // Writes the positional or scientific form without a sign and returns the
-// end; uses at most maxNumberTextLength - 1 chars at first.
-char* writeRoundedDigits(char* first, const char (&six)[8], int exponent) noexcept;
+// end; uses at most maxNumberTextLength - 1 chars at first. In the header so
+// that the conversion's loop takes it in whole.
+inline char* writeRoundedDigits(char* first, const char (&six)[16], int exponent) noexcept {
+  // Every copy below is of a fixed size (short fixed copies are single
+  // moves, variable ones a call); bytes written past the text's end stay
+  // within maxNumberTextLength of first and are overwritten or ignored.
+  std::uint64_t word;
+  std::memcpy(&word, six, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  // Nonzero bytes where a digit is not '0'; the last of them ends the digits.
+  const std::uint64_t nonzero = (word ^ 0x303030303030u) & 0xFFFFFFFFFFFFu;
+  assert(six[0] != '0' && nonzero != 0);
+  const int digits = (63 - std::countl_zero(nonzero)) / 8 + 1;
+  char* out = first;
+
+  if (exponent < -4 || exponent >= 6) {
+    out[0] = six[0];
+    out[1] = '.';
+    std::memcpy(out + 2, six + 1, 5);
+    out += digits > 1 ? digits + 1 : 1;
+    return writeExponent3(out, exponent);
+  }
+  if (exponent >= 0) {  // 0 <= exponent <= 5: all integer digits are among the six
+    const int integerDigits = exponent + 1;
+    std::memcpy(out, six, 6);
+    if (digits <= integerDigits) return out + integerDigits;
+    out[integerDigits] = '.';
+    // Reads up to six[9]; what lies past six[5] never shows.
+    std::memcpy(out + integerDigits + 1, six + integerDigits, 5);
+    return out + digits + 1;
+  }
+  // -4 <= exponent <= -1: "0." then the zeros before the first digit
+  std::memcpy(out, "0.000", 5);
+  out += 1 - exponent;
+  std::memcpy(out, six, 6);
+  return out + digits;
+}
+

@@ -40,7 +40,7 @@ std::string badText(std::string consumed, blockInput& input) {
 valueOutcome readNumberValue(blockInput& input, rowOutput& row, std::string& shown) {
   valueOutcome outcome;
   for (;;) {
-    while (input.cur != input.end && isNumberSpace(*input.cur)) ++input.cur;
+    while (isNumberSpace(*input.cur)) ++input.cur;  // stops at the 0 after the block at the latest
     if (input.cur != input.end || !refill(input)) break;
   }
   if (input.cur == input.end) {  // the end of the input

@@ -133,6 +133,25 @@ inline std::uint64_t rowPosition(const rowOutput& row) {
   return row.writtenOfRow + static_cast<std::uint64_t>(row.out - row.buffer.data());
 }
 
+// "index:" at out (at most maxIndexLength + 1 chars); returns the end. The
+// indexes below 100, nearly all there are, without a division loop.
+inline char* writeIndex(char* out, std::int64_t index) {
+  if (index < 10) {
+    out[0] = static_cast<char>('0' + index);
+    out[1] = ':';
+    return out + 2;
+  }
+  if (index < 100) {
+    out[0] = static_cast<char>('0' + index / 10);
+    out[1] = static_cast<char>('0' + index % 10);
+    out[2] = ':';
+    return out + 3;
+  }
+  out = std::to_chars(out, out + maxIndexLength, index).ptr;
+  *out++ = ':';
+  return out;
+}
+
 // What reading one value gave.
 enum class valueRead {
   value,       // a value was appended to the row
@@ -191,10 +210,7 @@ conversionResult streamRows(std::istream& inFile, std::ostream& outFile, std::in
                                                                     : valuePlace::inner;
     if (!makeRoom(row, maxIndexLength + 1 + valueRoom + 1)) break;
     char* const mark = row.out;
-    if (column >= 2) {
-      row.out = std::to_chars(row.out, row.out + maxIndexLength, column - 1).ptr;
-      *row.out++ = ':';
-    }
+    if (column >= 2) row.out = writeIndex(row.out, column - 1);
     const std::uint64_t valueStart = rowPosition(row);
     const valueOutcome outcome = readValue(input, row, place, shown);
     if (row.writeError != 0) break;
