@@ -26,7 +26,8 @@ valueOutcome readField(blockInput& input, rowOutput& row, valuePlace place) {
       return outcome;
     }
     const char* const stop = findFieldEnd(input.cur, input.end);
-    if (!appendBytes(row, input.cur, static_cast<std::size_t>(stop - input.cur))) return outcome;
+    if (!appendFromBlock(row, input.cur, static_cast<std::size_t>(stop - input.cur)))
+      return outcome;
     input.cur = stop;
     if (stop == input.end) continue;
     const char c = *input.cur++;

@@ -128,6 +128,21 @@ inline bool appendBytes(rowOutput& row, const char* data, std::size_t size) {
   return true;
 }
 
+// Appends size bytes that lie in the input block. A short run (nearly every
+// field) is one fixed 32-byte copy, which may read up to 32 bytes past it:
+// within the block and its padding, since the run ends by the block's end.
+inline constexpr std::size_t shortCopy = 32;
+static_assert(shortCopy <= blockPadding);
+inline bool appendFromBlock(rowOutput& row, const char* data, std::size_t size) {
+  if (size <= shortCopy) [[likely]] {
+    if (!makeRoom(row, shortCopy)) return false;
+    std::memcpy(row.out, data, shortCopy);
+    row.out += size;
+    return true;
+  }
+  return appendBytes(row, data, size);
+}
+
 // The position within the current row that the next byte will take.
 inline std::uint64_t rowPosition(const rowOutput& row) {
   return row.writtenOfRow + static_cast<std::uint64_t>(row.out - row.buffer.data());
