@@ -4,12 +4,16 @@
 # make install    install it under PREFIX (default /usr/local); DESTDIR as usual
 # make uninstall  remove what make install put there (same PREFIX and DESTDIR)
 # make package    build a Debian package in build/package/
+# make windows       cross-compile build-windows/delim2svm.exe with mingw-w64
+# make test-windows  run the end-to-end tests against that .exe under Wine
 BUILD := build
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release
+WINDOWS_BUILD := build-windows
+WINDOWS_CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 PREFIX := /usr/local
 
-.PHONY: all run test install uninstall package clean
+.PHONY: all run test install uninstall package windows test-windows clean
 
 # The program alone: neither GoogleTest nor the tests are needed to build,
 # run or install it.
@@ -39,5 +43,16 @@ uninstall:
 package: all
 	@cd $(BUILD) && cpack -G DEB
 
+windows:
+	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  $(WINDOWS_CMAKE_FLAGS) >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) -- --no-print-directory
+
+# The .exe under Wine, driven by the end-to-end tests of the build here.
+test-windows: windows
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DDELIM2SVM_NEED_TESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target end_to_end_test real_data_test -- --no-print-directory
+	@tests/run_windows_tests $(BUILD) $(WINDOWS_BUILD)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD)

@@ -1,8 +1,8 @@
 // What the dialogue needs of the operating system, in one place: the
 // terminal, signals and the identity of open files. Each system has one file
-// that implements all of it (platform_posix.cpp); nothing else in the program
-// calls the system directly, but for the line editor at the prompts, which
-// has a seam of its own (line_editor.h).
+// that implements all of it (platform_posix.cpp, platform_windows.cpp);
+// nothing else in the program calls the system directly, but for the line
+// editor at the prompts, which has a seam of its own (line_editor.h).
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,8 @@
 // the program by a signal with no word and the last row cut.
 void ignoreWriteSignals();
 
-// Whether standard input is a terminal, where someone can press a key.
+// Whether standard input is a terminal (on Windows a console), where someone
+// can press a key.
 bool standardInputIsTerminal();
 
 // On a terminal: waits for one key press, taken without Enter and not
@@ -33,7 +34,8 @@ void waitForKeyPress();
 // one); the dialogue reads no more of a name than this.
 std::size_t pathLimit();
 
-// Which file an open file is: the device and the file's number on it. Two
+// Which file an open file is: the device and the file's number on it (on
+// Windows the volume's serial number and the file's index on it). Two
 // names lead to the same file exactly when their identities are equal,
 // whatever the kind of file (a regular file, a FIFO, a pipe, a terminal, a
 // device) and however the names are spelled (links, /dev/fd/N, /dev/stdin).

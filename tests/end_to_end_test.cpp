@@ -103,7 +103,7 @@ std::string readFile(const fs::path& file) {
 }
 
 programRun runDelim2svm(const fs::path& folder, const std::optional<std::string>& answers) {
-  return runProgram({DELIM2SVM_BINARY}, answers, folder);
+  return runProgram(programCommand(), answers, folder);
 }
 
 // The program run in a fresh folder that holds in.txt with these bytes;
@@ -119,8 +119,8 @@ programRun runOnInput(std::string_view input, const std::string& typed, std::str
 void expectRun(const programRun& run, std::string_view out, std::string_view err, int status) {
   const auto& [runOut, runErr, runStatus, peakKiB, timedOut] = run;
   EXPECT_FALSE(timedOut) << "the program did not end in time";
-  EXPECT_EQ(runOut, out);
-  EXPECT_EQ(runErr, err);
+  EXPECT_EQ(runOut, asWritten(out));
+  EXPECT_EQ(runErr, asWritten(err));
   EXPECT_EQ(runStatus, status);
 }
 
@@ -155,7 +155,7 @@ void checkConversions(const std::vector<conversionCase>& cases) {
     } else {
       expectStopped(run, message);
     }
-    EXPECT_EQ(output, file);
+    EXPECT_EQ(output, asWritten(file));
   }
 }
 
@@ -168,6 +168,20 @@ TEST(Harness, TimeoutKillsAHangingChild) {
       runProgram({"/bin/sleep", "30"}, ""s, *folder, std::chrono::milliseconds(200));
   EXPECT_TRUE(timedOut);
   EXPECT_EQ(status, 128 + SIGKILL);
+}
+
+// A process that the child leaves behind with its output pipes open, as
+// Wine's services are, does not hold the run once the child has ended.
+TEST(Harness, ChildLeavesAProcessBehind) {
+  const auto folder = freshDirectory("delim2svm-e2e");
+  const auto start = std::chrono::steady_clock::now();
+  const auto [out, err, status, peakKiB, timedOut] =
+      runProgram({"/bin/sh", "-c", "sleep 5 & echo started"}, ""s, *folder,
+                 std::chrono::seconds(20));
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(out, "started\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
 TEST(Harness, ChildThatReadsNoInput) {
@@ -211,7 +225,7 @@ TEST(TypicalRun, SpaceAndCommaDelimited) {
     SCOPED_TRACE(typed);
     std::string output;
     expectRun(runOnInput(input, typed, output), console, "", 0);
-    EXPECT_EQ(output, file);
+    EXPECT_EQ(output, asWritten(file));
   }
 }
 
@@ -240,7 +254,7 @@ TEST(TypicalRun, FailedInputAttemptsThenSuccess) {
             "File formatting complete.\n"
             "Press any key to continue . . .\n",
             "", 0);
-  EXPECT_EQ(output, "1 1:2 2:3\n4 1:5 2:6\n");
+  EXPECT_EQ(output, asWritten("1 1:2 2:3\n4 1:5 2:6\n"));
 }
 
 // On a pipe the summary's pause writes its line and goes on at once.
@@ -273,7 +287,7 @@ TEST(TypicalRun, SummaryAfterYes) {
             "File formatting complete.\n"
             "Press any key to continue . . .\n",
             "", 0);
-  EXPECT_EQ(output, "-1 1:1 2:2 3:3 4:4\n");
+  EXPECT_EQ(output, asWritten("-1 1:1 2:2 3:3 4:4\n"));
 }
 
 // "Reading Row: N.." after every 100th complete row, in both conversions.
@@ -311,7 +325,7 @@ TEST(TypicalRun, ProgressLines) {
     } else {
       expectRun(run, join({dialogue(), progress, pauseLine}), join({message, "\n"}), 1);
     }
-    EXPECT_EQ(output, file + restRows);
+    EXPECT_EQ(output, asWritten(file + restRows));
   }
 }
 
@@ -347,7 +361,7 @@ TEST(Answers, AllFourOnOneLine) {
   std::string output;
   const programRun run = runOnInput("0 1 2 3 4\n", "out.txt\nin.txt\n4 y s n\n", output);
   expectCompleted(run);
-  EXPECT_EQ(output, "-1 1:1 2:2 3:3 4:4\n");
+  EXPECT_EQ(output, asWritten("-1 1:1 2:2 3:3 4:4\n"));
 }
 
 // Letters left on a line answer the next prompts: with "4abc" the count is
@@ -368,7 +382,7 @@ TEST(Answers, LettersLeftForLaterPrompts) {
               join({banner, outputPrompt, inputPrompt, countPrompt, zeroPrompt, delimiterMenu,
                     refusedDelimiter, delimiterMenu, verifyPrompt, completeLine, pauseLine}),
               "", 0);
-    EXPECT_EQ(output, file);
+    EXPECT_EQ(output, asWritten(file));
   }
 }
 
@@ -377,7 +391,7 @@ TEST(Answers, BlankLinesAreSkipped) {
   const programRun run =
       runOnInput("0 1 2\n", "out.txt\nin.txt\n\n \t\n2\n\n\ty\n  \ns\n\nn\n", output);
   expectCompleted(run);
-  EXPECT_EQ(output, "-1 1:1 2:2\n");
+  EXPECT_EQ(output, asWritten("-1 1:1 2:2\n"));
 }
 
 // "s y" at the delimiter prompt: the "y" answers the verification prompt.
@@ -388,7 +402,7 @@ TEST(Answers, TwoLettersAtTheDelimiterPrompt) {
             join({dialogue(), summary("Output: out.txt  Input: in.txt", "2", "No"), completeLine,
                   pauseLine}),
             "", 0);
-  EXPECT_EQ(output, "1 1:2 2:3\n");
+  EXPECT_EQ(output, asWritten("1 1:2 2:3\n"));
 }
 
 // Only "y" and "Y" show the summary; whatever follows the answer is not read.
@@ -405,7 +419,7 @@ TEST(Answers, VerificationAnswers) {
               join({dialogue(), shown ? summary("Output: out.txt  Input: in.txt", "0", "No") : "",
                     completeLine, pauseLine}),
               "", 0);
-    EXPECT_EQ(output, "0 1:1\n");
+    EXPECT_EQ(output, asWritten("0 1:1\n"));
   }
 }
 
@@ -440,13 +454,13 @@ TEST(Answers, RefusedDelimiter) {
                                    menus, verifyPrompt});
     if (taken == 'c') {
       expectRun(run, join({head, completeLine, pauseLine}), "", 0);
-      EXPECT_EQ(output, "1 1:2\n");
+      EXPECT_EQ(output, asWritten("1 1:2\n"));
     } else {
       expectRun(run, join({head, pauseLine}),
                 "Row 1, value 2: \",2\" is not a number; the rest of the input was not "
                 "converted.\n",
                 1);
-      EXPECT_EQ(output, "1 ");
+      EXPECT_EQ(output, asWritten("1 "));
     }
   }
 }
@@ -464,7 +478,7 @@ TEST(Answers, RefusedCounts) {
               join({banner, outputPrompt, inputPrompt, countPrompt, refusedCount, countPrompt,
                     zeroPrompt, delimiterMenu, verifyPrompt, completeLine, pauseLine}),
               "", 0);
-    EXPECT_EQ(output, "1 1:2 2:3\n");
+    EXPECT_EQ(output, asWritten("1 1:2 2:3\n"));
   }
 }
 
@@ -524,7 +538,7 @@ TEST(StandardInputEnds, AtEachPrompt) {
     std::string output;
     const programRun run = runOnInput("1 2 3\n", typed, output);
     expectRun(run, console, inputEndedLine, 2);
-    EXPECT_EQ(output, file);
+    EXPECT_EQ(output, asWritten(file));
   }
 }
 
@@ -553,7 +567,7 @@ TEST(OutputFile, CannotBeCreated) {
                   delimiterMenu, verifyPrompt,
                   summary("Output: out.txt  Input: in.txt", "2", "No"), completeLine, pauseLine}),
             "", 0);
-  EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n");
+  EXPECT_EQ(readFile(*folder / "out.txt"), asWritten("1 1:2 2:3\n"));
   EXPECT_FALSE(fs::exists(*folder / "missing"));
 }
 
@@ -577,7 +591,7 @@ TEST(FileNames, NulByteIsRefused) {
                   completeLine, pauseLine}),
             "", 0);
   EXPECT_EQ(readFile(*folder / "out"), "must stay\n");
-  EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n");
+  EXPECT_EQ(readFile(*folder / "out.txt"), asWritten("1 1:2 2:3\n"));
 }
 
 // An existing output file keeps its contents through the dialogue and is
@@ -647,7 +661,7 @@ TEST(InputFile, NamedAsTheOutput) {
                            "2", "No"),
                    completeLine, pauseLine});
   expectRun(run, console, "", 0);
-  EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n");
+  EXPECT_EQ(readFile(*folder / "out.txt"), asWritten("1 1:2 2:3\n"));
 }
 
 // A folder opens but cannot be read: an ordinary failed attempt.
@@ -663,7 +677,7 @@ TEST(InputFile, Directory) {
   console += join({inputPrompt, countPrompt, zeroPrompt, delimiterMenu, verifyPrompt,
                    completeLine, pauseLine});
   expectRun(run, console, "", 0);
-  EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n");
+  EXPECT_EQ(readFile(*folder / "out.txt"), asWritten("1 1:2 2:3\n"));
 }
 
 // A read of the input that fails: the reason on standard error, the pause,
@@ -672,19 +686,24 @@ TEST(InputFile, ReadFails) {
   if (!fs::exists("/proc/self/mem")) {
     GTEST_SKIP() << "no /proc/self/mem on this system";
   }
+  // Wine reports the failed read of its own memory as an invalid argument.
+  const std::string reason = programIsWindows() ? "Invalid argument" : "Input/output error";
   for (const char delimiter : {'s', 'c'}) {
     SCOPED_TRACE(delimiter);
     const auto folder = freshDirectory("delim2svm-e2e");
     const programRun run = runDelim2svm(
         *folder, join({"out.txt\n/proc/self/mem\n2\nn\n", std::string(1, delimiter), "\nn\n"}));
     expectRun(run, join({dialogue(), pauseLine}),
-              "Unable to read file named /proc/self/mem: Input/output error\n", 1);
+              "Unable to read file named /proc/self/mem: " + reason + "\n", 1);
     EXPECT_EQ(readFile(*folder / "out.txt"), "");
   }
 }
 
 // Names are taken whole: blanks at either end and inside stay.
 TEST(InputFile, NamesKeptWhole) {
+  if (programIsWindows()) {
+    GTEST_SKIP() << "Windows file names can neither end in a blank nor hold a tab";
+  }
   const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / " my data.txt\t", "1 2 3\n");
   const programRun run =
@@ -697,7 +716,7 @@ TEST(InputFile, NamesKeptWhole) {
                           "No"),
                   completeLine, pauseLine}),
             "", 0);
-  EXPECT_EQ(readFile(*folder / "my out.txt "), "1 1:2 2:3\n");
+  EXPECT_EQ(readFile(*folder / "my out.txt "), asWritten("1 1:2 2:3\n"));
 }
 
 // ---------------------------------------------------------------------------
@@ -817,6 +836,18 @@ TEST(LineEnds, CrLfData) {
   });
 }
 
+// Ctrl-Z is a byte like any other on Linux; on Windows it ends a text file,
+// as it did in DOS, and nothing after it is read.
+TEST(LineEnds, CtrlZ) {
+  const bool windows = programIsWindows();
+  checkConversions({
+      {"comma", "1,2\n\x1a" "3,4\n", "1", 'n', 'c', windows ? "1 1:2\n" : "1 1:2\n\x1a" "3 1:4\n",
+       ""},
+      {"space, at the end", "1 2\n\x1a", "1", 'n', 's', "1 1:2\n",
+       windows ? "" : R"(Row 2, value 1: "\x1A" is not a number; the rest of the input was not converted.)"},
+  });
+}
+
 // Answers typed on a CR LF console: the names lose the CR.
 TEST(LineEnds, CrLfAnswers) {
   const auto folder = freshDirectory("delim2svm-e2e");
@@ -826,7 +857,7 @@ TEST(LineEnds, CrLfAnswers) {
             join({dialogue(), summary("Output: out.txt  Input: in.txt", "2", "Yes"), completeLine,
                   pauseLine}),
             "", 0);
-  EXPECT_EQ(readFile(*folder / "out.txt"), "-1 1:1 2:2\n3 1:4 2:5\n");
+  EXPECT_EQ(readFile(*folder / "out.txt"), asWritten("-1 1:1 2:2\n3 1:4 2:5\n"));
   EXPECT_FALSE(fs::exists(*folder / "out.txt\r"));
 }
 
@@ -836,11 +867,14 @@ TEST(LineEnds, CrLfAnswers) {
 constexpr std::size_t hundredMegabytes = 100'000'000;
 
 // Every byte but ',', '\n' and '\r', so that a field of it runs on; 253
-// values, a period that no power-of-two block size divides.
+// values, a period that no power-of-two block size divides. For a Windows
+// build Ctrl-Z is left out too (252 values), as it ends a text file there.
 std::string fieldBytes() {
   std::string bytes;
   for (int value = 0; value < 256; ++value) {
-    if (value != ',' && value != '\n' && value != '\r') bytes.push_back(static_cast<char>(value));
+    if (value == ',' || value == '\n' || value == '\r') continue;
+    if (value == '\x1a' && programIsWindows()) continue;
+    bytes.push_back(static_cast<char>(value));
   }
   return bytes;
 }
@@ -923,7 +957,8 @@ TEST(LargeInput, HundredMegabyteCommaField) {
   writeLongFile(*folder / "in.txt", "7,", chunk, hundredMegabytes, "\n0,x\n");
   const programRun run = runDelim2svm(*folder, answers("1", 'y', 'c'));
   expectCompleted(run);
-  EXPECT_TRUE(holdsLongFile(*folder / "out.txt", "7 1:", chunk, hundredMegabytes, "\n-1 1:x\n"));
+  EXPECT_TRUE(holdsLongFile(*folder / "out.txt", "7 1:", chunk, hundredMegabytes,
+                            asWritten("\n-1 1:x\n")));
   expectSmallPeak(std::get<3>(run), 'c');
 }
 
@@ -936,18 +971,20 @@ TEST(LargeInput, HundredMegabyteNumber) {
   writeLongFile(*folder / "in.txt", "3.", digits, hundredMegabytes, " 7\n0 8\n");
   const programRun run = runDelim2svm(*folder, answers("1", 'y', 's'));
   expectCompleted(run);
-  EXPECT_EQ(readFile(*folder / "out.txt"), "3.14159 1:7\n-1 1:8\n");
+  EXPECT_EQ(readFile(*folder / "out.txt"), asWritten("3.14159 1:7\n-1 1:8\n"));
   expectSmallPeak(std::get<3>(run), 's');
 }
 
 // ---------------------------------------------------------------------------
 // Set-ups a shell makes: the program started by /bin/sh running script, in
-// which "$0" is the program.
+// which "$@" is the command that starts the program.
 
 programRun runThroughShell(const fs::path& folder, const std::string& script,
                            const std::optional<std::string>& typed,
                            std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
-  return runProgram({"/bin/sh", "-c", script, DELIM2SVM_BINARY}, typed, folder, timeout);
+  std::vector<std::string> command = {"/bin/sh", "-c", script, "sh"};
+  for (const std::string& word : programCommand()) command.push_back(word);
+  return runProgram(command, typed, folder, timeout);
 }
 
 void makeFifo(const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0) << file; }
@@ -974,6 +1011,12 @@ std::tuple<std::string, std::string, std::string> manyRows(int count, char delim
 // converted, by whatever name standard input is reached and whatever it is.
 // 1000 rows are far more than what reading the answers takes ahead.
 TEST(StandardInputAsInput, EveryRowConverted) {
+  // Windows has no names for standard input that a pipe could be opened by;
+  // and Wine cannot tell which file a standard input handed over from Linux
+  // is, so the program under it cannot know a file named as the input for
+  // its standard input either.
+  if (programIsWindows()) GTEST_SKIP() << "no /dev/stdin, and Wine cannot tell which file "
+                                          "standard input is";
   // name, delimiter, the verification answer's line
   const std::vector<std::tuple<std::string, char, std::string>> cases = {
       {"/dev/stdin", 'c', "n"},
@@ -997,7 +1040,7 @@ TEST(StandardInputAsInput, EveryRowConverted) {
   const auto [input, file, progress] = manyRows(1000, 'c');
   const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / "script.txt", "out.svm\nscript.txt\n2\nn\nc\nn\n\xef\xbb\xbf" + input);
-  expectCompleted(runThroughShell(*folder, "exec \"$0\" < script.txt", std::nullopt), progress);
+  expectCompleted(runThroughShell(*folder, "exec \"$@\" < script.txt", std::nullopt), progress);
   EXPECT_EQ(readFile(*folder / "out.svm"), file);
 }
 
@@ -1006,6 +1049,7 @@ TEST(StandardInputAsInput, EveryRowConverted) {
 // standard output (a pipe here). Read while it is written, either would wait
 // for ever; each is refused as the output file, and the run goes on.
 TEST(InputFile, OutputOfAnyKindIsRefused) {
+  if (programIsWindows()) GTEST_SKIP() << "Windows has neither FIFOs nor /dev/stdout";
   const std::string afterRefusal = join({inputPrompt, countPrompt, zeroPrompt, delimiterMenu,
                                          verifyPrompt});
   {
@@ -1013,7 +1057,7 @@ TEST(InputFile, OutputOfAnyKindIsRefused) {
     makeFifo(*folder / "rows");
     writeFile(*folder / "in.txt", "1 2 3\n");
     const programRun run = runThroughShell(
-        *folder, "cat rows > got.txt & exec \"$0\"", "rows\nrows\nin.txt\n2\nn\ns\nn\n",
+        *folder, "cat rows > got.txt & exec \"$@\"", "rows\nrows\nin.txt\n2\nn\ns\nn\n",
         std::chrono::seconds(20));
     expectRun(run,
               join({banner, outputPrompt, inputPrompt, "File named rows is the output file\n",
@@ -1039,6 +1083,7 @@ TEST(InputFile, OutputOfAnyKindIsRefused) {
 // output a FIFO whose reader has left; SIGXFSZ: past the file-size limit)
 // are reported like any failed write: the message, the pause, exit status 1.
 TEST(OutputFile, WritesFailWithAMessageNotASignal) {
+  if (programIsWindows()) GTEST_SKIP() << "Windows has neither FIFOs nor file-size limits";
   const auto [input, file, progress] = manyRows(20000, 's');
   {
     // The reader leaves after 10 bytes; the rows are far more than a pipe
@@ -1047,7 +1092,7 @@ TEST(OutputFile, WritesFailWithAMessageNotASignal) {
     makeFifo(*folder / "rows");
     writeFile(*folder / "in.txt", input);
     const auto [out, err, status, peakKiB, timedOut] =
-        runThroughShell(*folder, "head -c 10 rows > /dev/null & exec \"$0\"",
+        runThroughShell(*folder, "head -c 10 rows > /dev/null & exec \"$@\"",
                         "rows\nin.txt\n2\nn\ns\nn\n", std::chrono::seconds(20));
     EXPECT_FALSE(timedOut);
     EXPECT_EQ(err, "Unable to write to file named rows: Broken pipe\n");
@@ -1060,7 +1105,7 @@ TEST(OutputFile, WritesFailWithAMessageNotASignal) {
     const auto folder = freshDirectory("delim2svm-e2e");
     writeFile(*folder / "in.txt", input);
     const auto [out, err, status, peakKiB, timedOut] = runThroughShell(
-        *folder, "ulimit -f 1 && exec \"$0\"", "out.txt\nin.txt\n2\nn\ns\nn\n");
+        *folder, "ulimit -f 1 && exec \"$@\"", "out.txt\nin.txt\n2\nn\ns\nn\n");
     EXPECT_FALSE(timedOut);
     EXPECT_EQ(err, "Unable to write to file named out.txt: File too large\n");
     EXPECT_EQ(status, 1);
@@ -1077,25 +1122,26 @@ TEST(OutputFile, WritesFailWithAMessageNotASignal) {
 TEST(OutputFile, ConsoleWriteFailuresDoNotStopTheConversion) {
   const auto [input, file, progress] = manyRows(250, 'c');
   for (const std::string script : {
-           "exec \"$0\" >&-",
+           "exec \"$@\" >&-",
            // The console is a FIFO whose only reader closes before the
            // program starts.
-           "mkfifo console && exec 3<>console && exec >console 3<&- && exec \"$0\"",
+           "mkfifo console && exec 3<>console && exec >console 3<&- && exec \"$@\"",
        }) {
     SCOPED_TRACE(script);
     const auto folder = freshDirectory("delim2svm-e2e");
     writeFile(*folder / "in.txt", input);
     expectRun(runThroughShell(*folder, script, answers("2", 'n', 'c'), std::chrono::seconds(20)),
               "", "", 0);
-    EXPECT_EQ(readFile(*folder / "out.txt"), file);
+    EXPECT_EQ(readFile(*folder / "out.txt"), asWritten(file));
   }
 }
 
-// A name longer than the system's path limit (4096 bytes) cannot be opened:
-// a failed attempt that shows its first 4096 bytes and "...", the rest of
-// its line dropped. Memory does not follow the length of the line.
+// A name longer than the system's path limit (4096 bytes; 32767 on Windows)
+// cannot be opened: a failed attempt that shows the name up to the limit and
+// "...", the rest of its line dropped. Memory does not follow the length of
+// the line.
 TEST(FileNames, LongerThanThePathLimit) {
-  const std::string limit(4096, 'n');
+  const std::string limit(programIsWindows() ? 32767 : 4096, 'n');
   const auto folder = freshDirectory("delim2svm-e2e");
   writeFile(*folder / "in.txt", "1 2 3\n");
   // The answers come from a file: a test that held them in memory would
@@ -1103,7 +1149,7 @@ TEST(FileNames, LongerThanThePathLimit) {
   const std::string chunk(std::size_t{1} << 20, 'n');
   writeLongFile(*folder / "answers.txt", join({chunk, "\nout.txt\n"}), chunk, hundredMegabytes,
                 join({"\n", limit, "\n", limit, "x\n", "in.txt\n2\nn\ns\ny\n"}));
-  const programRun run = runThroughShell(*folder, "exec \"$0\" < answers.txt", std::nullopt);
+  const programRun run = runThroughShell(*folder, "exec \"$@\" < answers.txt", std::nullopt);
   expectRun(run,
             join({banner, outputPrompt, "Unable to create file named ", limit, "...\n",
                   "Please try again.\n", outputPrompt,
@@ -1116,7 +1162,7 @@ TEST(FileNames, LongerThanThePathLimit) {
                           "2", "No"),
                   completeLine, pauseLine}),
             "", 0);
-  EXPECT_EQ(readFile(*folder / "out.txt"), "1 1:2 2:3\n");
+  EXPECT_EQ(readFile(*folder / "out.txt"), asWritten("1 1:2 2:3\n"));
   expectSmallPeak(std::get<3>(run), 's');
 }
 
@@ -1125,9 +1171,9 @@ TEST(FileNames, LongerThanThePathLimit) {
 TEST(FileNames, EndlessLine) {
   const auto folder = freshDirectory("delim2svm-e2e");
   const auto [out, err, status, peakKiB, timedOut] = runThroughShell(
-      *folder, "exec \"$0\" < /dev/zero", std::nullopt, std::chrono::seconds(3));
+      *folder, "exec \"$@\" < /dev/zero", std::nullopt, std::chrono::seconds(3));
   EXPECT_TRUE(timedOut);
-  EXPECT_EQ(out, join({banner, outputPrompt}));
+  EXPECT_EQ(out, asWritten(join({banner, outputPrompt})));
   expectSmallPeak(peakKiB, 's');
 }
 

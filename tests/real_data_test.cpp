@@ -74,8 +74,7 @@ std::string rowOf(std::string_view line, char delimiter) {
 std::vector<std::string> convertWine(const fs::path& folder, const char* name, char delimiter) {
   const std::string answers = "wine.svm\n" + (dataFolder() / name).string() + "\n13\nn\n" +
                               std::string(1, delimiter) + "\nn\n";
-  const auto [out, err, status, peakKiB, timedOut] =
-      runProgram({DELIM2SVM_BINARY}, answers, folder);
+  const auto [out, err, status, peakKiB, timedOut] = runProgram(programCommand(), answers, folder);
   EXPECT_FALSE(timedOut);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(err, "");
@@ -83,11 +82,19 @@ std::vector<std::string> convertWine(const fs::path& folder, const char* name, c
       "Do you want to verify your selections? (y/n)Reading Row: 100..\n"
       "File formatting complete.\n"
       "Press any key to continue . . .\n";
-  EXPECT_TRUE(out.ends_with(ending)) << out;
+  EXPECT_TRUE(out.ends_with(asWritten(ending))) << out;
   std::ifstream written(folder / "wine.svm", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
-  EXPECT_TRUE(bytes.ends_with("\n"));
-  return readLines(folder / "wine.svm");
+  EXPECT_TRUE(bytes.ends_with(asWritten("\n")));
+  std::vector<std::string> rows = readLines(folder / "wine.svm");
+  // A Windows build ends every line with CR LF.
+  if (programIsWindows()) {
+    for (std::string& row : rows) {
+      EXPECT_TRUE(row.ends_with('\r')) << row;
+      if (row.ends_with('\r')) row.pop_back();
+    }
+  }
+  return rows;
 }
 
 TEST(WineData, CommaDelimitedCopiesEveryField) {

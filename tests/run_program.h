@@ -68,6 +68,38 @@ inline std::optional<std::filesystem::path> findOnPath(std::string_view name) {
   return std::nullopt;
 }
 
+// The program under test: this build's own delim2svm, or the program that
+// DELIM2SVM_PROGRAM names. A name ending in ".exe" is a Windows build, which
+// is started through Wine (wine on PATH) and writes CR LF for every line end.
+// The path is made absolute here, as the tests start the program in folders
+// of their own.
+inline std::string programPath() {
+  const char* named = std::getenv("DELIM2SVM_PROGRAM");
+  if (named == nullptr || *named == '\0') return DELIM2SVM_BINARY;
+  return std::filesystem::absolute(named).string();
+}
+
+inline bool programIsWindows() { return programPath().ends_with(".exe"); }
+
+// The command that starts the program under test.
+inline std::vector<std::string> programCommand() {
+  if (!programIsWindows()) return {programPath()};
+  const std::optional<std::filesystem::path> wine = findOnPath("wine");
+  return {wine ? wine->string() : "wine", programPath()};
+}
+
+// text as the program under test writes it to its console and to text files:
+// unchanged, or with each LF turned into CR LF for a Windows build.
+inline std::string asWritten(std::string_view text) {
+  if (!programIsWindows()) return std::string(text);
+  std::string written;
+  for (const char c : text) {
+    if (c == '\n') written += '\r';
+    written += c;
+  }
+  return written;
+}
+
 // Runs command (command[0] is the program's path; no shell and no PATH
 // search) with directory as its working directory and the test's own
 // environment. input: the bytes its standard input receives through a pipe,
@@ -180,9 +212,33 @@ inline programRun runProgram(const std::vector<std::string>& command,
     return static_cast<int>(std::clamp<long long>(left.count(), 0, 1000000));
   };
 
-  // Feed the input and drain both outputs until all three pipes are done.
+  int status = 0;
+  rusage usage{};
+  bool ended = false;
+  // Once the child has ended, all that it wrote is in the pipes, and what is
+  // left there is read without waiting for their ends to close: a process
+  // that the child started may hold them open long after (Wine starts its
+  // services from the first program it runs).
+  auto endedAndDrained = [&] {
+    if (wait4(child, &status, WNOHANG, &usage) != child) return false;
+    ended = true;
+    for (int* fd : {&outFd, &errFd}) {
+      if (*fd == -1) continue;
+      fcntl(*fd, F_SETFL, fcntl(*fd, F_GETFL) | O_NONBLOCK);
+      char buffer[1 << 16];
+      ssize_t n = 0;
+      while ((n = read(*fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) (fd == &outFd ? out : err).append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+    return true;
+  };
+
+  // Feed the input and drain both outputs until all three pipes are done,
+  // or the child has ended and a tenth of a second has passed without a
+  // byte.
   while (inFd != -1 || outFd != -1 || errFd != -1) {
-    const int waitMilliseconds = millisecondsLeft();
+    const int waitMilliseconds = std::min(millisecondsLeft(), 100);
     if (waitMilliseconds == 0) {
       timedOut = true;
       break;
@@ -204,6 +260,7 @@ inline programRun runProgram(const std::vector<std::string>& command,
     }
     const int ready = poll(fds, count, waitMilliseconds);
     if (ready < 0 && errno != EINTR) break;
+    if (ready == 0 && endedAndDrained()) break;
     if (ready <= 0) continue;
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
@@ -228,10 +285,8 @@ inline programRun runProgram(const std::vector<std::string>& command,
 
   // Wait for the child itself, which may still be running with its outputs
   // closed.
-  int status = 0;
-  rusage usage{};
   if (timedOut) kill(child, SIGKILL);
-  for (;;) {
+  while (!ended) {
     const pid_t done = wait4(child, &status, timedOut ? 0 : WNOHANG, &usage);
     if (done == child) break;
     if (done < 0) {
