@@ -1,5 +1,5 @@
-// The system side of the dialogue on Windows: the console, Ctrl-C and the
-// identity of open files.
+// The system side of the dialogue and the command on Windows: the console,
+// Ctrl-C, and which file an open file is.
 
 #include <fcntl.h>
 #include <io.h>
@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "platform.h"
 
@@ -145,4 +148,105 @@ std::string emptyFile(const std::string& name, const fileIdentity& output) {
   }
   _close(fd);
   return reason;
+}
+
+bool standardOutputIsTerminal() { return consoleMode(GetStdHandle(STD_OUTPUT_HANDLE)).has_value(); }
+
+bool standardErrorIsTerminal() { return consoleMode(GetStdHandle(STD_ERROR_HANDLE)).has_value(); }
+
+namespace {
+
+// errno for the reason a system call failed, as the C library would set it
+// for the same failure.
+int errnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return EACCES;
+    default:
+      return EIO;
+  }
+}
+
+// atStart: the facts of a file just opened by name, read from its start;
+// otherwise of a standard stream, which may have been read part of the way.
+std::optional<fileFacts> factsOfHandle(HANDLE handle, bool atStart) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return std::nullopt;
+  }
+  fileFacts facts;
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK: {
+      // Wine cannot tell this of a standard stream handed over from Linux;
+      // such a file is then taken as a pipe would be.
+      BY_HANDLE_FILE_INFORMATION information{};
+      if (!GetFileInformationByHandle(handle, &information)) break;
+      facts.identity = *identityOfHandle(handle);
+      if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        facts.kind = fileKind::folder;
+        return facts;
+      }
+      facts.kind = fileKind::regular;
+      const std::uint64_t size =
+          (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+      LARGE_INTEGER position{};
+      if (atStart) {
+        facts.bytesLeft = size;
+      } else if (SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT) &&
+                 position.QuadPart >= 0 && static_cast<std::uint64_t>(position.QuadPart) < size) {
+        facts.bytesLeft = size - static_cast<std::uint64_t>(position.QuadPart);
+      }
+      return facts;
+    }
+    case FILE_TYPE_CHAR:
+      facts.identity = *identityOfHandle(handle);
+      facts.kind = fileKind::characterDevice;
+      return facts;
+    default:
+      break;
+  }
+  // A pipe has no identity the system can tell; while it is open no other
+  // file has its handle, so the handle stands for it (above every number a
+  // device has).
+  facts.identity = {0, 3 + reinterpret_cast<std::uintptr_t>(handle)};
+  return facts;
+}
+
+}  // namespace
+
+std::optional<fileFacts> factsOfFile(const std::string& name) {
+  // Opened only to be looked at, so that a folder opens too and no right to
+  // read is needed. The console takes only opens that read or write, so a
+  // name that will not open so is tried once more as the C library opens it.
+  const HANDLE handle = CreateFileA(name.c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    const std::optional<fileFacts> facts = factsOfHandle(handle, true);
+    CloseHandle(handle);
+    return facts;
+  }
+  const int error = errnoOf(GetLastError());
+  const int fd = _open(name.c_str(), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    errno = error;
+    return std::nullopt;
+  }
+  const std::optional<fileFacts> facts = factsOfHandle(handleOf(fd), true);
+  _close(fd);
+  return facts;
+}
+
+std::optional<fileFacts> factsOfStandardInput() {
+  return factsOfHandle(GetStdHandle(STD_INPUT_HANDLE), false);
+}
+
+std::optional<fileFacts> factsOfStandardOutput() {
+  return factsOfHandle(GetStdHandle(STD_OUTPUT_HANDLE), false);
 }
