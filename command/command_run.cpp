@@ -206,6 +206,7 @@ int runCommand(int argc, char* argv[]) {
   // Off the C library's stdio, standard input is read in large blocks and a
   // failed read shows as a read error instead of an early end of the input.
   std::ios::sync_with_stdio(false);
+  holdClosedStandardStreams();
   ignoreWriteSignals();
   const commandOptions options = readOptions(argc, argv);
   switch (options.action) {

@@ -16,6 +16,7 @@ int inputEnded() {
 }  // namespace
 
 int runFormatter() {
+  holdClosedStandardStreams();
   ignoreWriteSignals();
   std::ifstream inFile;
   std::ofstream outFile;

@@ -17,6 +17,13 @@
 // the program by a signal with no word and the last row cut.
 void ignoreWriteSignals();
 
+// Called once, first thing in a run. A standard stream the program was
+// started with closed (`2>&-`) gets a placeholder that fails every read or
+// write as the closed one would, so that no file opened later takes its
+// number: otherwise messages meant for the console could land in the output
+// file, and an output named "-" could be taken for the input file.
+void holdClosedStandardStreams();
+
 // Whether standard input is a terminal (on Windows a console), where someone
 // can press a key.
 bool standardInputIsTerminal();

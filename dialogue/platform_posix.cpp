@@ -68,6 +68,17 @@ void ignoreWriteSignals() {
   setAction(SIGXFSZ, SIG_IGN);
 }
 
+void holdClosedStandardStreams() {
+  // open takes the lowest free number, so going up from 0 fills each gap in
+  // turn. Standard input is held open for writing only and the two outputs
+  // for reading only: each then fails with EBADF, as when it was closed.
+  for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+    if (fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+    const int placeholder = open("/dev/null", stream == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (placeholder != -1 && placeholder != stream) close(placeholder);
+  }
+}
+
 bool standardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
 // The signals stay blocked except inside pselect, which unblocks them and
@@ -194,7 +205,15 @@ fileFacts factsOf(const struct stat& status, off_t offset) {
   return facts;
 }
 
-std::optional<fileFacts> factsOfStream(int fd) {
+// A standard stream open only the other way round (standard input only for
+// writing, as the placeholder for a closed one is) cannot be used: it is
+// taken as closed.
+std::optional<fileFacts> factsOfStream(int fd, int wrongWay) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1 && (flags & O_ACCMODE) == wrongWay) {
+    errno = EBADF;
+    return std::nullopt;
+  }
   struct stat status {};
   if (fstat(fd, &status) != 0) return std::nullopt;
   // Standard input may have been read part of the way by whoever ran the
@@ -210,6 +229,6 @@ std::optional<fileFacts> factsOfFile(const std::string& name) {
   return factsOf(status, 0);
 }
 
-std::optional<fileFacts> factsOfStandardInput() { return factsOfStream(STDIN_FILENO); }
+std::optional<fileFacts> factsOfStandardInput() { return factsOfStream(STDIN_FILENO, O_WRONLY); }
 
-std::optional<fileFacts> factsOfStandardOutput() { return factsOfStream(STDOUT_FILENO); }
+std::optional<fileFacts> factsOfStandardOutput() { return factsOfStream(STDOUT_FILENO, O_RDONLY); }

@@ -86,6 +86,10 @@ HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 // signal ends the program, so there is nothing to ignore.
 void ignoreWriteSignals() {}
 
+// The C runtime gives every standard stream a descriptor of its own, even
+// one started without a handle, so no file opened later can take its place.
+void holdClosedStandardStreams() {}
+
 bool standardInputIsTerminal() { return consoleMode(GetStdHandle(STD_INPUT_HANDLE)).has_value(); }
 
 // One key press read from the console as an event: no line editing, no echo.

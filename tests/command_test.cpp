@@ -296,6 +296,10 @@ TEST(Command, ConversionStops) {
       {"standard output on a full disk",
        shell("exec \"$0\" -i in.txt -o - -n 2 -d s > /dev/full"), std::nullopt, 1, "",
        "delim2svm: Unable to write to standard output: No space left on device\n", untouched},
+      // The input, opened next, must not take the closed stream's number
+      // and then be refused as the output file.
+      {"standard output closed", shell("exec \"$0\" -i in.txt -o - -n 2 -d s >&-"), std::nullopt,
+       1, "", "delim2svm: Unable to write to standard output: Bad file descriptor\n", untouched},
   });
 }
 
