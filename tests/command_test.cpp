@@ -26,18 +26,6 @@ const std::string try_ = "Try 'delim2svm --help'.\n";
 // shows when it did.
 const std::string untouched = "rows from before\n";
 
-void writeFile(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << file;
-}
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return "<missing>";
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A folder with in.txt (space delimited), in.csv (comma delimited) and
 // out.txt as it was before the run.
 std::shared_ptr<const fs::path> preparedFolder() {

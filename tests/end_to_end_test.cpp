@@ -89,19 +89,6 @@ std::string summary(std::string_view files, std::string_view count, std::string_
                pauseLine});
 }
 
-void writeFile(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << file;
-}
-
-// The whole file; "<missing>" when it does not exist.
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return "<missing>";
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 programRun runDelim2svm(const fs::path& folder, const std::optional<std::string>& answers) {
   return runProgram(programCommand(), answers, folder);
 }

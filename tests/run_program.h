@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,11 +29,27 @@
 #include <tuple>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 // What a run gave: standard output, standard error, the exit status (the
 // exit code, or 128 plus the signal number when a signal ended the child),
 // the peak resident memory in KiB (ru_maxrss), and whether the timeout
 // killed it.
 using programRun = std::tuple<std::string, std::string, int, long, bool>;
+
+// Writes bytes as the whole of file, exactly (no line-end translation).
+inline void writeFile(const std::filesystem::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << file;
+}
+
+// The whole file; "<missing>" when it does not exist.
+inline std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "<missing>";
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // A fresh empty folder for one test, named after prefix, removed with
 // everything in it when the last copy of the handle goes. Without one no
