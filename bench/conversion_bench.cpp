@@ -5,6 +5,7 @@
 // the per-row write dominates.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "conversion.h"
+#include "number_paths.h"
 
 #ifndef DELIM2SVM_DATA_DIR
 #define DELIM2SVM_DATA_DIR "tests/data"
@@ -90,6 +92,45 @@ void naive(benchmark::State& state, const std::string& input, int rowLength) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
+// Shortest round-trip doubles around 1, 21 to a line (a label and 20 values): the longest tokens
+// the vector paths take whole.
+std::string roundTripDoubles() {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> magnitude(-2, 2);
+  std::string text;
+  char token[32];
+  for (int i = 1; text.size() < (8u << 20) || i % 21 != 1; ++i) {
+    text.append(token, std::to_chars(token, token + sizeof token, magnitude(random)).ptr);
+    text += i % 21 == 0 ? '\n' : ' ';
+  }
+  return text;
+}
+
+// A stream that drops what it is given: the conversion's own work alone.
+struct droppingBuffer : std::streambuf {
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  int overflow(int c) override { return c; }
+};
+
+// The space/tab conversion on each path the processor has, per number.
+void spacePath(benchmark::State& state, numberPath path, const std::string& input) {
+  if (!numberPathSupported(path)) {
+    state.SkipWithError("this processor lacks the path");
+    return;
+  }
+  std::size_t numbers = 0;
+  for (std::size_t i = 0; i < input.size(); ++i)
+    numbers += input[i] != ' ' && input[i] != '\n' && (i == 0 || input[i - 1] == ' ' || input[i - 1] == '\n');
+  for (auto _ : state) {
+    std::istringstream in(input);
+    droppingBuffer dropped;
+    std::ostream out(&dropped);
+    const conversionResult result = formatSpaceDelimitedOn(path, in, out, 21, true);
+    if (result.first != conversionStop::complete) state.SkipWithError(result.second.c_str());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * numbers));
+}
+
 void spaceWine(benchmark::State& s) {
   convert<false>(s, repeated(DELIM2SVM_DATA_DIR "/wine.txt", 4u << 20), 14);
 }
@@ -107,5 +148,9 @@ BENCHMARK(commaWine)->Unit(benchmark::kMillisecond);
 BENCHMARK(naiveWine)->Unit(benchmark::kMillisecond);
 BENCHMARK(spaceShortRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(naiveShortRows)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(spacePath, portable_doubles, numberPath::portable, roundTripDoubles());
+BENCHMARK_CAPTURE(spacePath, avx2_doubles, numberPath::avx2, roundTripDoubles());
+BENCHMARK_CAPTURE(spacePath, avx512_doubles, numberPath::avx512, roundTripDoubles());
 
 BENCHMARK_MAIN();

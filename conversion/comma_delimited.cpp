@@ -47,6 +47,15 @@ valueOutcome readField(blockInput& input, rowOutput& row, valuePlace place) {
   }
 }
 
+// A field inside a row that ends at a comma in the block: copied at once.
+bool takeField(blockInput& input, rowOutput& row) {
+  const char* const stop = findFieldEnd(input.cur, input.end);
+  if (stop == input.end || *stop != ',') return false;
+  if (!appendFromBlock(row, input.cur, static_cast<std::size_t>(stop - input.cur))) return true;
+  input.cur = stop + 1;
+  return true;
+}
+
 }  // namespace
 
 conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFile,
@@ -55,5 +64,6 @@ conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFil
   return streamRows(inFile, outFile, rowLength, zeroLabel, progress, blockSize, 0,
                     [](blockInput& input, rowOutput& row, valuePlace place, std::string&) {
                       return readField(input, row, place);
-                    });
+                    },
+                    takeField);
 }

@@ -100,5 +100,9 @@ char* writeNumberText(char* first, double value) noexcept {
 
   char six[16] = {};
   const int exponent = roundToSixDigits(std::fabs(value), six);
-  return writeRoundedDigits(out, six, exponent);
+  // Built in scratch room, so that only the text itself lands at first.
+  char text[numberTextRoom];
+  const auto length = static_cast<std::size_t>(writeRoundedDigits(text, six, exponent) - text);
+  std::memcpy(out, text, length);
+  return out + length;
 }

@@ -42,45 +42,65 @@ inline char* writeExponent3(char* out, int exponent) noexcept {
   return out;
 }
 
-// The last steps of number text, for a value already rounded: six[0..5] are
-// its six significant digits (six[0] not '0'; the rest of the array is only
-// there to be read past) and exponent the decimal exponent of the first.
-// Writes the positional or scientific form without a sign and returns the
-// end; uses at most maxNumberTextLength - 1 chars at first. In the header so
-// that the conversion's loop takes it in whole.
-inline char* writeRoundedDigits(char* first, const char (&six)[16], int exponent) noexcept {
-  // Every copy below is of a fixed size (short fixed copies are single
-  // moves, variable ones a call); bytes written past the text's end stay
-  // within maxNumberTextLength of first and are overwritten or ignored.
-  std::uint64_t word;
-  std::memcpy(&word, six, 8);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+// Bytes that writeRoundedDigits and the fast deciders may write at their
+// out pointer: the text itself is at most maxNumberTextLength chars, and the
+// bytes after it are scratch, written by whole 8-byte stores.
+inline constexpr std::size_t numberTextRoom = 16;
+
+// The bytes of word (as they lie in memory) from the n-th on, moved to the
+// front, zeros after them.
+inline std::uint64_t bytesFrom(std::uint64_t word, int n) noexcept {
+  if constexpr (std::endian::native == std::endian::big) return word << (8 * n);
+  return word >> (8 * n);
+}
+
+// The last steps of number text, for a value already rounded: the low six
+// bytes of sixDigits, as they lie in memory, are its six significant digits
+// (the first not '0', the two bytes after them 0) and exponent the decimal
+// exponent of the first. Writes the positional or scientific form without a
+// sign and returns the end; the text takes at most maxNumberTextLength - 1
+// chars, and the stores at most numberTextRoom - 1 bytes from first. The
+// digits stay in a register: the text is built by whole-word stores, not
+// read back from memory. In the header so that the conversion's loop takes
+// it in whole.
+inline char* writeRoundedDigits(char* first, std::uint64_t sixDigits, int exponent) noexcept {
+  const std::uint64_t word = sixDigits;
+  std::uint64_t ordered = word;  // the first digit in the lowest byte
+  if constexpr (std::endian::native == std::endian::big) ordered = __builtin_bswap64(word);
   // Nonzero bytes where a digit is not '0'; the last of them ends the digits.
-  const std::uint64_t nonzero = (word ^ 0x303030303030u) & 0xFFFFFFFFFFFFu;
-  assert(six[0] != '0' && nonzero != 0);
+  const std::uint64_t nonzero = (ordered ^ 0x303030303030u) & 0xFFFFFFFFFFFFu;
+  assert((ordered & 0xFF) != '0' && nonzero != 0);
   const int digits = (63 - std::countl_zero(nonzero)) / 8 + 1;
   char* out = first;
 
   if (exponent < -4 || exponent >= 6) {
-    out[0] = six[0];
+    out[0] = static_cast<char>(ordered & 0xFF);
     out[1] = '.';
-    std::memcpy(out + 2, six + 1, 5);
+    const std::uint64_t rest = bytesFrom(word, 1);
+    std::memcpy(out + 2, &rest, 8);
     out += digits > 1 ? digits + 1 : 1;
     return writeExponent3(out, exponent);
   }
   if (exponent >= 0) {  // 0 <= exponent <= 5: all integer digits are among the six
     const int integerDigits = exponent + 1;
-    std::memcpy(out, six, 6);
+    std::memcpy(out, &word, 8);
     if (digits <= integerDigits) return out + integerDigits;
-    out[integerDigits] = '.';
-    // Reads up to six[9]; what lies past six[5] never shows.
-    std::memcpy(out + integerDigits + 1, six + integerDigits, 5);
+    out[integerDigits] = '.';  // integerDigits <= 5 here
+    const std::uint64_t fraction = bytesFrom(word, integerDigits);
+    std::memcpy(out + integerDigits + 1, &fraction, 8);
     return out + digits + 1;
   }
   // -4 <= exponent <= -1: "0." then the zeros before the first digit
   std::memcpy(out, "0.000", 5);
   out += 1 - exponent;
-  std::memcpy(out, six, 6);
+  std::memcpy(out, &word, 8);
   return out + digits;
 }
 
+// The same for digits in memory: six[0..5] are the six significant digits
+// (six[0] not '0', six[6] and six[7] 0).
+inline char* writeRoundedDigits(char* first, const char (&six)[16], int exponent) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, six, 8);
+  return writeRoundedDigits(first, word, exponent);
+}

@@ -7,7 +7,9 @@
 // writeNumberText), which gives the same text where both decide.
 #pragma once
 
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -55,6 +57,77 @@ inline constexpr char digitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Division by 10^k as a multiplication. The fast path divides values below
+// 10^19 by 10^k, 1 <= k <= 13; a 64-bit div is the slowest instruction on
+// its path. v / 10^k = (v >> k) / 5^k, and for every n < N,
+//   n / d = floor(n * m / 2^(64+s))
+// with d = 5^k, m = ceil(2^(64+s) / d) and e = m * d - 2^(64+s), as long as
+// N * e <= 2^(64+s): then n * m / 2^(64+s) = n / d + n * e / (d * 2^(64+s))
+// exceeds n / d by less than 1 / d, and n / d lies at least 1 / d below the
+// next integer. reciprocalOf finds the smallest such s with m below 2^64 at
+// compile time, for N = the largest n plus one; the static_assert below
+// fails the build if there is none.
+__extension__ using wideProduct = unsigned __int128;
+
+struct reciprocal {
+  std::uint64_t multiplier;
+  int shift;  // s; -1: none found
+};
+
+constexpr reciprocal reciprocalOf(int k) {
+  std::uint64_t divisor = 1;  // 5^k
+  for (int i = 0; i < k; ++i) divisor *= 5;
+  const wideProduct bound = (10000000000000000000u - 1) / (std::uint64_t{1} << k) + 1;
+  for (int shift = 0; shift < 64; ++shift) {
+    const wideProduct power = wideProduct{1} << (64 + shift);
+    const wideProduct multiplier = (power + divisor - 1) / divisor;
+    if (multiplier >> 64 != 0) break;
+    if (bound * (multiplier * divisor - power) <= power)
+      return {static_cast<std::uint64_t>(multiplier), shift};
+  }
+  return {0, -1};
+}
+
+inline constexpr int maxDivisionDigits = 13;  // k = significant - 6 <= 19 - 6
+
+constexpr std::array<reciprocal, maxDivisionDigits + 1> makeReciprocals() {
+  std::array<reciprocal, maxDivisionDigits + 1> table{};
+  for (int k = 1; k <= maxDivisionDigits; ++k) table[static_cast<std::size_t>(k)] = reciprocalOf(k);
+  return table;
+}
+inline constexpr std::array<reciprocal, maxDivisionDigits + 1> reciprocals = makeReciprocals();
+static_assert([] {
+  for (int k = 1; k <= maxDivisionDigits; ++k)
+    if (reciprocals[static_cast<std::size_t>(k)].shift < 0) return false;
+  return true;
+}());
+
+// value / 10^k for value < 10^19 and 1 <= k <= 13, exactly (see above).
+[[gnu::always_inline]] inline std::uint64_t divideByPowerOfTen(std::uint64_t value, int k) {
+  const reciprocal r = reciprocals[static_cast<std::size_t>(k)];
+  const auto high =
+      static_cast<std::uint64_t>((wideProduct{value >> k} * r.multiplier) >> 64);
+  return high >> r.shift;
+}
+
+// The six ASCII digits of head (100000 <= head < 1000000 or a smaller value
+// with its zeros) in the low six bytes of a word, as they lie in memory.
+[[gnu::always_inline]] inline std::uint64_t sixDigitsWord(std::uint32_t head) {
+  // 32-bit arithmetic: head < 10^6.
+  const std::uint32_t high = head / 10000;
+  const std::uint32_t rest = head - high * 10000;
+  const std::uint32_t middle = rest / 100;
+  const std::uint32_t low = rest - middle * 100;
+  std::uint16_t pairs[3];
+  std::memcpy(&pairs[0], digitPairs + 2 * high, 2);
+  std::memcpy(&pairs[1], digitPairs + 2 * middle, 2);
+  std::memcpy(&pairs[2], digitPairs + 2 * low, 2);
+  if constexpr (std::endian::native == std::endian::big)
+    return std::uint64_t{pairs[0]} << 48 | std::uint64_t{pairs[1]} << 32 |
+           std::uint64_t{pairs[2]} << 16;
+  return std::uint64_t{pairs[0]} | std::uint64_t{pairs[1]} << 16 | std::uint64_t{pairs[2]} << 32;
+}
+
 constexpr std::uint64_t eachByte(std::uint8_t byte) { return 0x0101010101010101u * byte; }
 
 // The value of the eight digits in the bytes of x (each 0 to 9, the first
@@ -94,11 +167,55 @@ inline std::uint64_t eightDigitsValue(std::uint64_t x) {
 
 }  // namespace numberTokenDetail
 
+// The second half of deciding a token, shared by every path that reads
+// tokens: the token's digits spell the integer digitsValue, significant of
+// them from the first nonzero one (at most maxFastDigits), fraction of all
+// its digits after the point, and exponent its explicit exponent (at most
+// four digits). Writes the number text at out and sets textEnd when the
+// argument over decideNumberText decides the token; false otherwise.
+[[gnu::always_inline]] inline bool decideFromDigits(bool negative, std::uint64_t digitsValue,
+                                                    int significant, int fraction, int exponent,
+                                                    char* out, char*& textEnd) noexcept {
+  using namespace numberTokenDetail;
+  if (significant == 0) {  // zero, whatever its sign and exponent
+    *out = '0';
+    textEnd = out + 1;
+    return true;
+  }
+  if (fraction > maxFastFraction) return false;
+  int decimalExponent = significant - 1 + exponent - fraction;
+  if (decimalExponent < -307 || decimalExponent > 307) return false;
+
+  std::uint64_t head = digitsValue;  // the first six significant digits
+  if (significant <= 6) {
+    head *= powersOfTen[6 - significant];
+  } else {
+    const int k = significant - 6;
+    const std::uint64_t unit = powersOfTen[k];
+    head = divideByPowerOfTen(digitsValue, k);
+    const std::uint64_t tail = digitsValue - head * unit;
+    const std::uint64_t twiceTail = 2 * tail;
+    const std::uint64_t distance = twiceTail > unit ? twiceTail - unit : unit - twiceTail;
+    if (distance <= midpointMargins[k]) return false;
+    if (twiceTail > unit && ++head == 1000000) {
+      head = 100000;
+      ++decimalExponent;
+    }
+  }
+
+  char* text = out;
+  if (negative) *text++ = '-';
+  textEnd = writeRoundedDigits(text, sixDigitsWord(static_cast<std::uint32_t>(head)),
+                               decimalExponent);
+  return true;
+}
+
 // Reads the number token at first, which must lie in a buffer that goes on
 // past the token at least to a byte that cannot continue a number (the
 // conversion's block ends in a 0 byte), and is readable for 8 bytes after
 // that byte (digits are taken eight at a time). When the token is decided
-// here, writes its number text (at most maxNumberTextLength chars) at out,
+// here, writes its number text (at most maxNumberTextLength chars, with
+// scratch bytes after it: numberTextRoom bytes in all) at out,
 // sets textEnd to the end of that text and returns the end of the token; the
 // token is one the exact path reads to the same end. Otherwise returns
 // nullptr; what it may have written at out means nothing.
@@ -171,44 +288,7 @@ inline std::uint64_t eightDigitsValue(std::uint64_t x) {
     p = q;
   }
 
-  if (significant == 0) {  // zero, whatever its sign and exponent
-    *out = '0';
-    textEnd = out + 1;
-    return p;
-  }
-  if (fraction > maxFastFraction) return nullptr;
-  int decimalExponent = significant - 1 + exponent - fraction;
-  if (decimalExponent < -307 || decimalExponent > 307) return nullptr;
-
-  std::uint64_t head = digitsValue;  // the first six significant digits
-  if (significant <= 6) {
-    head *= powersOfTen[6 - significant];
-  } else {
-    const int k = significant - 6;
-    const std::uint64_t unit = powersOfTen[k];
-    head = digitsValue / unit;  // one division: cheap on the processors this runs on
-    const std::uint64_t tail = digitsValue % unit;
-    const std::uint64_t twiceTail = 2 * tail;
-    const std::uint64_t distance = twiceTail > unit ? twiceTail - unit : unit - twiceTail;
-    if (distance <= midpointMargins[k]) return nullptr;
-    if (twiceTail > unit && ++head == 1000000) {
-      head = 100000;
-      ++decimalExponent;
-    }
-  }
-
-  char six[16] = {};
-  // 32-bit arithmetic: head < 10^6.
-  const auto head32 = static_cast<std::uint32_t>(head);
-  const std::uint32_t high = head32 / 10000;
-  const std::uint32_t rest = head32 - high * 10000;
-  const std::uint32_t middle = rest / 100;
-  const std::uint32_t low = rest - middle * 100;
-  std::memcpy(six, digitPairs + 2 * high, 2);
-  std::memcpy(six + 2, digitPairs + 2 * middle, 2);
-  std::memcpy(six + 4, digitPairs + 2 * low, 2);
-  char* text = out;
-  if (negative) *text++ = '-';
-  textEnd = writeRoundedDigits(text, six, decimalExponent);
+  if (!decideFromDigits(negative, digitsValue, significant, fraction, exponent, out, textEnd))
+    return nullptr;
   return p;
 }

@@ -1,13 +1,17 @@
 #include <cassert>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "conversion.h"
+#include "number_paths.h"
 #include "number_reading.h"
 #include "number_text.h"
 #include "number_token.h"
 #include "split_number.h"
 #include "streaming.h"
+
+static_assert(blockFrontRoom >= tokenLookBehind);
 
 namespace {
 
@@ -36,7 +40,8 @@ std::string badText(std::string consumed, blockInput& input) {
 }
 
 // One number: white space skipped, the number read and its number text
-// appended (the core has made room for maxNumberTextLength bytes).
+// appended (the core has made room for numberTextRoom bytes: the deciders
+// write whole words past the text).
 valueOutcome readNumberValue(blockInput& input, rowOutput& row, std::string& shown) {
   valueOutcome outcome;
   for (;;) {
@@ -78,14 +83,94 @@ valueOutcome readNumberValue(blockInput& input, rowOutput& row, std::string& sho
   return outcome;
 }
 
+// A number inside a row, decided straight from its digits: the portable
+// path's quick step (see streamRows' takeReady).
+bool takeNumber(blockInput& input, rowOutput& row) {
+  while (isNumberSpace(*input.cur)) ++input.cur;
+  char* textEnd = nullptr;
+  const char* const tokenEnd = decideNumberText(input.cur, row.out, textEnd);
+  if (tokenEnd == nullptr || tokenEnd == input.end) return false;
+  input.cur = tokenEnd;
+  row.out = textEnd;
+  return true;
+}
+
+// Tokens decided ahead by a vector path, a batch at a time. A batch holds
+// for one fill of the block only (bytesRead tells fills apart).
+struct tokenQueue {
+  decidedToken tokens[tokenBatchSize];
+  int next = 0;
+  int count = 0;
+  std::uint64_t fill = 0;  // input.bytesRead when the batch was made
+};
+
+// The batch's entry for the token at input.cur (white space skipped),
+// deciding a new batch there when the one at hand does not reach it;
+// nullptr at the end of the block or when no batch can start there.
+const decidedToken* queuedToken(blockInput& input, tokenQueue& queue,
+                                batchDecider decideBatch) {
+  while (isNumberSpace(*input.cur)) ++input.cur;
+  if (queue.next == queue.count || queue.tokens[queue.next].start != input.cur ||
+      queue.fill != input.bytesRead) [[unlikely]] {
+    if (input.cur == input.end) return nullptr;
+    queue.count = decideBatch(input.cur, input.end, queue.tokens);
+    queue.next = 0;
+    queue.fill = input.bytesRead;
+    if (queue.count == 0) return nullptr;
+  }
+  return &queue.tokens[queue.next];
+}
+
+// A number inside a row that the batch has decided.
+bool takeQueuedNumber(blockInput& input, rowOutput& row, tokenQueue& queue,
+                      batchDecider decideBatch) {
+  const decidedToken* const token = queuedToken(input, queue, decideBatch);
+  if (token == nullptr || token->length == 0) return false;
+  std::memcpy(row.out, token->text, numberTextRoom);
+  row.out += token->length;
+  input.cur = token->end;
+  ++queue.next;
+  return true;
+}
+
+// Any number: from the batch when it has it decided, else as
+// readNumberValue reads it.
+valueOutcome readQueuedValue(blockInput& input, rowOutput& row, std::string& shown,
+                             tokenQueue& queue, batchDecider decideBatch) {
+  if (takeQueuedNumber(input, row, queue, decideBatch)) return {};
+  const decidedToken* const token = queuedToken(input, queue, decideBatch);
+  if (token != nullptr) ++queue.next;  // left to the exact path
+  return readNumberValue(input, row, shown);
+}
+
 }  // namespace
+
+conversionResult formatSpaceDelimitedOn(numberPath path, std::istream& inFile,
+                                        std::ostream& outFile, std::int32_t rowLength,
+                                        bool zeroLabel, const progressReport& progress,
+                                        std::size_t blockSize) {
+  const batchDecider decideBatch = batchDeciderFor(path);
+  if (decideBatch == nullptr)
+    return streamRows(
+        inFile, outFile, rowLength, zeroLabel, progress, blockSize, numberTextRoom,
+        [](blockInput& input, rowOutput& row, valuePlace, std::string& shown) {
+          return readNumberValue(input, row, shown);
+        },
+        takeNumber);
+  tokenQueue queue;
+  return streamRows(
+      inFile, outFile, rowLength, zeroLabel, progress, blockSize, numberTextRoom,
+      [&queue, decideBatch](blockInput& input, rowOutput& row, valuePlace, std::string& shown) {
+        return readQueuedValue(input, row, shown, queue, decideBatch);
+      },
+      [&queue, decideBatch](blockInput& input, rowOutput& row) {
+        return takeQueuedNumber(input, row, queue, decideBatch);
+      });
+}
 
 conversionResult formatSpaceDelimited(std::istream& inFile, std::ostream& outFile,
                                       std::int32_t rowLength, bool zeroLabel,
                                       const progressReport& progress, std::size_t blockSize) {
-  return streamRows(inFile, outFile, rowLength, zeroLabel, progress, blockSize,
-                    maxNumberTextLength,
-                    [](blockInput& input, rowOutput& row, valuePlace, std::string& shown) {
-                      return readNumberValue(input, row, shown);
-                    });
+  return formatSpaceDelimitedOn(bestNumberPath(), inFile, outFile, rowLength, zeroLabel, progress,
+                                blockSize);
 }

@@ -30,6 +30,10 @@ inline constexpr std::size_t rowBufferSize = std::size_t{1} << 16;
 // them is always 0, which no number or field scan stops on silently.
 inline constexpr std::size_t blockPadding = 64;
 
+// Bytes kept in front of the block's first byte, so that a vector may end
+// anywhere in the block (number_paths.h: tokenLookBehind).
+inline constexpr std::size_t blockFrontRoom = 32;
+
 // An index is at most 10 digits (a column position below 2^31), then ":".
 inline constexpr std::size_t maxIndexLength = 10;
 
@@ -66,7 +70,7 @@ bool writeOut(std::ostream& out, const char* data, std::size_t size, bool flush,
 // Loads the next block into [cur, end). False at the end of the input or
 // when the read failed (readError then set); [cur, end) is then empty.
 inline bool refill(blockInput& input) {
-  char* const first = input.block.data();
+  char* const first = input.block.data() + blockFrontRoom;
   const std::size_t n = readBlock(input.file, first, input.blockSize, input.readError);
   first[n] = '\0';
   input.cur = first;
@@ -84,7 +88,7 @@ inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 // byte order mark whatever the block size (the padding has room for them),
 // so that a mark is seen whole, and past one that the input begins with.
 inline void loadFirstBlock(blockInput& input) {
-  char* const first = input.block.data();
+  char* const first = input.block.data() + blockFrontRoom;
   const std::size_t size =
       input.blockSize < byteOrderMark.size() ? byteOrderMark.size() : input.blockSize;
   const std::size_t n = readBlock(input.file, first, size, input.readError);
@@ -200,12 +204,22 @@ std::int64_t valuesPerRow(std::int32_t rowLength);
 // bytes after it, so a value of at most valueRoom bytes never splits the
 // row. A value that is not there (notANumber) leaves the row as it found it
 // and the text to show in shown.
-template <typename ReadValue>
+//
+// takeReady(input, row) is the quick way for the values inside a row (not
+// a label, not a row's last), which are nearly all of them: it appends the
+// next value when it is plainly a value that readValue would read to the
+// same end and text with nothing else to report, and returns true;
+// otherwise it returns false before appending anything (it may have moved
+// input.cur over white space that readValue skips too), and readValue takes
+// the value. The core runs it under the same rules as readValue: the same
+// room made before it, the same separator after it.
+template <typename ReadValue, typename TakeReady>
 conversionResult streamRows(std::istream& inFile, std::ostream& outFile, std::int32_t rowLength,
                             bool zeroLabel, const progressReport& progress, std::size_t blockSize,
-                            std::size_t valueRoom, ReadValue&& readValue) {
+                            std::size_t valueRoom, ReadValue&& readValue,
+                            TakeReady&& takeReady) {
   assert(rowLength != 0 && blockSize > 0 && valueRoom + maxIndexLength + 2 <= rowBufferSize);
-  blockInput input{inFile, std::vector<char>(blockSize + blockPadding), blockSize, nullptr,
+  blockInput input{inFile, std::vector<char>(blockFrontRoom + blockSize + blockPadding), blockSize, nullptr,
                    nullptr, 0, 0};
   loadFirstBlock(input);
   rowOutput row{outFile, std::vector<char>(rowBufferSize), nullptr, 0, 0};
@@ -220,6 +234,21 @@ conversionResult streamRows(std::istream& inFile, std::ostream& outFile, std::in
   std::string shown;
   std::string stopMessage;
   for (;;) {
+    // The values inside the row, as long as they come plainly.
+    while (column >= 2 && column < perRow) {
+      if (!makeRoom(row, maxIndexLength + 1 + valueRoom + 1)) break;
+      char* const mark = row.out;
+      row.out = writeIndex(row.out, column - 1);
+      if (!takeReady(input, row)) {
+        row.out = mark;
+        break;
+      }
+      if (row.writeError != 0 || !makeRoom(row, 1)) break;
+      *row.out++ = ' ';
+      ++column;
+    }
+    if (row.writeError != 0) break;
+
     const bool last = column == perRow;
     const valuePlace place = column == 1 ? valuePlace::label : last ? valuePlace::last
                                                                     : valuePlace::inner;

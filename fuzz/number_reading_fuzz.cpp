@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The fast path, on the token followed by 0 bytes.
   {
     const std::string padded = std::string(token) + std::string(9, '\0');
-    char text[maxNumberTextLength];
+    char text[numberTextRoom];
     char* textEnd = nullptr;
     const char* const decidedEnd = decideNumberText(padded.data(), text, textEnd);
     if (decidedEnd != nullptr) {

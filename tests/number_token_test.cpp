@@ -26,7 +26,7 @@ struct decided {
 
 decided fastPath(const std::string& token) {
   const std::string padded = token + std::string(9, '\0');  // as the conversion's block ends
-  char text[maxNumberTextLength];
+  char text[numberTextRoom];
   char* textEnd = nullptr;
   const char* const end = decideNumberText(padded.data(), text, textEnd);
   if (end == nullptr) return {false, "", 0};

@@ -1,0 +1,52 @@
+#include "number_paths.h"
+
+#include <cassert>
+
+
+#if DELIM2SVM_X86_PATHS
+int decideTokensAvx2(const char* first, const char* end, decidedToken* tokens) noexcept;
+int decideTokensAvx512(const char* first, const char* end, decidedToken* tokens) noexcept;
+#endif
+
+std::string_view numberPathName(numberPath path) {
+  switch (path) {
+    case numberPath::portable:
+      return "portable";
+    case numberPath::avx2:
+      return "AVX2";
+    case numberPath::avx512:
+      return "AVX-512";
+  }
+  return "unknown";
+}
+
+bool numberPathSupported(numberPath path) {
+  if (path == numberPath::portable) return true;
+#if DELIM2SVM_X86_PATHS
+  // The compiler's checks ask the operating system too: a processor's
+  // AVX-512 counts only where the system saves its registers.
+  __builtin_cpu_init();
+  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+                    __builtin_cpu_supports("popcnt");
+  if (path == numberPath::avx2) return avx2;
+  if (path == numberPath::avx512)
+    return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl");
+#endif
+  return false;
+}
+
+numberPath bestNumberPath() {
+  for (const numberPath path : {numberPath::avx512, numberPath::avx2})
+    if (numberPathSupported(path)) return path;
+  return numberPath::portable;
+}
+
+batchDecider batchDeciderFor(numberPath path) {
+  assert(numberPathSupported(path));
+#if DELIM2SVM_X86_PATHS
+  if (path == numberPath::avx2) return decideTokensAvx2;
+  if (path == numberPath::avx512) return decideTokensAvx512;
+#endif
+  return nullptr;
+}
