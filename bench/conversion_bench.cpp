@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench_data.h"
 #include "conversion.h"
 #include "number_paths.h"
 
@@ -92,16 +93,21 @@ void naive(benchmark::State& state, const std::string& input, int rowLength) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
-// Shortest round-trip doubles around 1, 21 to a line (a label and 20 values): the longest tokens
-// the vector paths take whole.
-std::string roundTripDoubles() {
-  std::mt19937_64 random(11);
-  std::uniform_real_distribution<double> magnitude(-2, 2);
+// Rows of bench/run's data (bench_data.h), about 8 MB: a 0/1 label and
+// 20 attributes each, space delimited, the comma form when comma is set.
+std::string benchRows(bool comma) {
+  std::uint64_t state = 20240611;
   std::string text;
-  char token[32];
-  for (int i = 1; text.size() < (8u << 20) || i % 21 != 1; ++i) {
-    text.append(token, std::to_chars(token, token + sizeof token, magnitude(random)).ptr);
-    text += i % 21 == 0 ? '\n' : ' ';
+  std::string token;
+  while (text.size() < (8u << 20)) {
+    text += nextRandom(state) % 2 == 1 ? '1' : '0';
+    for (int k = 1; k <= 20; ++k) {
+      double value = 0;
+      attribute(state, token, value);
+      text += comma ? ',' : ' ';
+      text += token;
+    }
+    text += '\n';
   }
   return text;
 }
@@ -112,15 +118,14 @@ struct droppingBuffer : std::streambuf {
   int overflow(int c) override { return c; }
 };
 
-// The space/tab conversion on each path the processor has, per number.
+// The space/tab conversion of bench/run's rows on each path the processor
+// has, and the comma conversion of the same rows, per value, into a stream
+// that drops them: the conversion's own work, without the writes.
 void spacePath(benchmark::State& state, numberPath path, const std::string& input) {
   if (!numberPathSupported(path)) {
     state.SkipWithError("this processor lacks the path");
     return;
   }
-  std::size_t numbers = 0;
-  for (std::size_t i = 0; i < input.size(); ++i)
-    numbers += input[i] != ' ' && input[i] != '\n' && (i == 0 || input[i - 1] == ' ' || input[i - 1] == '\n');
   for (auto _ : state) {
     std::istringstream in(input);
     droppingBuffer dropped;
@@ -128,7 +133,18 @@ void spacePath(benchmark::State& state, numberPath path, const std::string& inpu
     const conversionResult result = formatSpaceDelimitedOn(path, in, out, 21, true);
     if (result.first != conversionStop::complete) state.SkipWithError(result.second.c_str());
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * numbers));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.size() / 100));
+}
+
+void commaDropped(benchmark::State& state, const std::string& input) {
+  for (auto _ : state) {
+    std::istringstream in(input);
+    droppingBuffer dropped;
+    std::ostream out(&dropped);
+    const conversionResult result = formatCommaDelimited(in, out, 21, true);
+    if (result.first != conversionStop::complete) state.SkipWithError(result.second.c_str());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.size() / 100));
 }
 
 void spaceWine(benchmark::State& s) {
@@ -149,8 +165,10 @@ BENCHMARK(naiveWine)->Unit(benchmark::kMillisecond);
 BENCHMARK(spaceShortRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(naiveShortRows)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE(spacePath, portable_doubles, numberPath::portable, roundTripDoubles());
-BENCHMARK_CAPTURE(spacePath, avx2_doubles, numberPath::avx2, roundTripDoubles());
-BENCHMARK_CAPTURE(spacePath, avx512_doubles, numberPath::avx512, roundTripDoubles());
+// Items are hundreds of input bytes: about 21 values.
+BENCHMARK_CAPTURE(spacePath, portable, numberPath::portable, benchRows(false));
+BENCHMARK_CAPTURE(spacePath, avx2, numberPath::avx2, benchRows(false));
+BENCHMARK_CAPTURE(spacePath, avx512, numberPath::avx512, benchRows(false));
+BENCHMARK_CAPTURE(commaDropped, rows, benchRows(true));
 
 BENCHMARK_MAIN();

@@ -31,7 +31,8 @@ bool numberPathSupported(numberPath path) {
   if (path == numberPath::avx2) return avx2;
   if (path == numberPath::avx512)
     return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl");
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512cd");
 #endif
   return false;
 }

@@ -14,7 +14,7 @@
 enum class numberPath {
   portable,  // byte and word arithmetic (decideNumberText), on any processor
   avx2,      // 32-byte vectors: x86-64 with AVX2 and BMI2
-  avx512,    // 64-byte scans and mask registers: x86-64 with AVX-512 BW and VL
+  avx512,    // eight tokens a step, mask registers: x86-64 with AVX-512 F, BW, VL, DQ, CD
 };
 
 inline constexpr numberPath allNumberPaths[] = {numberPath::portable, numberPath::avx2,
@@ -36,7 +36,7 @@ inline constexpr std::size_t tokenLookBehind = 32;
 struct decidedToken {
   const char* start;
   const char* end;               // the white space after it
-  char text[numberTextRoom];     // its number text, length bytes, and scratch
+  char text[2 * numberTextRoom];  // its number text, length bytes, then scratch
   std::uint8_t length;           // 0: left to the token-by-token paths
 };
 

@@ -13,12 +13,18 @@
 //   every place before the first digit is zeroed;
 //   pairs (x10 + y), fours (x100 + y), eights (x10000 + y): four eight-digit
 //   groups, the value of up to 32 digits.
-// Up to 19 significant digits fit 64 bits; then decideFromDigits decides as
-// the portable path does. Anything else (an exponent, a longer run, two
+// Up to 19 significant digits fit 64 bits; then finishWithoutBranches
+// decides as decideFromDigits does on the portable path. Anything else (an exponent, a longer run, two
 // points, a stray byte, the 0 byte after the block) returns nullptr, and the
 // exact path reads the token.
 
 #include <immintrin.h>
+
+// GCC 12's AVX-512 intrinsics start from an "undefined" vector that its
+// flow analysis then reports as maybe used uninitialized.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <bit>
 #include <cstdint>
@@ -30,7 +36,7 @@ namespace {
 
 #define DELIM2SVM_AVX2 __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt")))
 #define DELIM2SVM_AVX512 \
-  __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt,avx512f,avx512bw,avx512vl")))
+  __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt,avx512f,avx512bw,avx512vl,avx512dq,avx512cd")))
 
 // The number of decimal digits of value, which is not 0.
 [[gnu::always_inline]] inline int decimalDigits(std::uint64_t value) {
@@ -64,11 +70,102 @@ namespace {
   return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
 }
 
-// The rest of a decision once the token's digits are known.
-[[gnu::always_inline]] inline bool finish(bool negative, std::uint64_t value, int fraction,
-                                          char* out, char*& textEnd) {
-  const int significant = value == 0 ? 0 : decimalDigits(value);
-  return decideFromDigits(negative, value, significant, fraction, 0, out, textEnd);
+// Where each byte of the number text comes from, for the shuffle in
+// finishWithoutBranches: the source holds the six digits in bytes 0 to 5,
+// then '.', '0', 'e', the exponent's sign and its three digits (6 to 12);
+// 0x80 gives a 0 byte. Rows 0 to 9 are the positional forms for decimal
+// exponents -4 to 5, rows 10 to 15 the scientific form for 1 to 6 digits.
+constexpr char Z = static_cast<char>(0x80);
+alignas(16) constexpr char textShuffles[16][16] = {
+    {7, 6, 7, 7, 7, 0, 1, 2, 3, 4, 5, Z, Z, Z, Z, Z},  // 0.000dddddd
+    {7, 6, 7, 7, 0, 1, 2, 3, 4, 5, Z, Z, Z, Z, Z, Z},  // 0.00dddddd
+    {7, 6, 7, 0, 1, 2, 3, 4, 5, Z, Z, Z, Z, Z, Z, Z},  // 0.0dddddd
+    {7, 6, 0, 1, 2, 3, 4, 5, Z, Z, Z, Z, Z, Z, Z, Z},  // 0.dddddd
+    {0, 6, 1, 2, 3, 4, 5, Z, Z, Z, Z, Z, Z, Z, Z, Z},  // d.ddddd
+    {0, 1, 6, 2, 3, 4, 5, Z, Z, Z, Z, Z, Z, Z, Z, Z},  // dd.dddd
+    {0, 1, 2, 6, 3, 4, 5, Z, Z, Z, Z, Z, Z, Z, Z, Z},  // ddd.ddd
+    {0, 1, 2, 3, 6, 4, 5, Z, Z, Z, Z, Z, Z, Z, Z, Z},  // dddd.dd
+    {0, 1, 2, 3, 4, 6, 5, Z, Z, Z, Z, Z, Z, Z, Z, Z},  // ddddd.d
+    {0, 1, 2, 3, 4, 5, 6, Z, Z, Z, Z, Z, Z, Z, Z, Z},  // dddddd
+    {0, 8, 9, 10, 11, 12, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z},   // de+XXX
+    {0, 6, 1, 8, 9, 10, 11, 12, Z, Z, Z, Z, Z, Z, Z, Z},   // d.de+XXX
+    {0, 6, 1, 2, 8, 9, 10, 11, 12, Z, Z, Z, Z, Z, Z, Z},   // d.dde+XXX
+    {0, 6, 1, 2, 3, 8, 9, 10, 11, 12, Z, Z, Z, Z, Z, Z},   // d.ddde+XXX
+    {0, 6, 1, 2, 3, 4, 8, 9, 10, 11, 12, Z, Z, Z, Z, Z},   // d.dddde+XXX
+    {0, 6, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, Z, Z, Z, Z}};  // d.ddddde+XXX
+
+// The number text of a decided token: sixDigits holds its six digits in
+// its low six bytes (the first not '0'), digits of them before the trailing
+// zeros, and exponent is the decimal exponent of the first. One byte
+// shuffle of the digits, the point, a '0' and the exponent's text, chosen by
+// a table row, builds every form; only the scientific form, which ordinary
+// data rarely take, computes its exponent's text. Stores 16 bytes at out or
+// out + 1 (17 bytes of room) and returns the text's length.
+[[gnu::always_inline]] DELIM2SVM_AVX2 inline int writeText(bool negative, std::uint64_t sixDigits,
+                                                          int digits, int exponent, char* out) {
+  const bool scientific = exponent < -4 || exponent >= 6;
+  std::uint64_t exponentText = 0;
+  if (scientific) [[unlikely]] {
+    const auto magnitude = static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent);
+    const std::uint32_t hundreds = magnitude / 100;
+    const std::uint32_t tens = magnitude / 10 - hundreds * 10;
+    const std::uint32_t ones = magnitude % 10;
+    exponentText = std::uint64_t{'e'} | std::uint64_t{exponent < 0 ? 0x2Du : 0x2Bu} << 8 |
+                   std::uint64_t{'0' + hundreds} << 16 | std::uint64_t{'0' + tens} << 24 |
+                   std::uint64_t{'0' + ones} << 32;
+  }
+  const __m128i source = _mm_set_epi64x(
+      static_cast<long long>(exponentText),
+      static_cast<long long>(sixDigits | std::uint64_t{'.'} << 48 | std::uint64_t{'0'} << 56));
+  const int row = scientific ? 9 + digits : exponent + 4;
+  const __m128i text = _mm_shuffle_epi8(
+      source, _mm_load_si128(reinterpret_cast<const __m128i*>(textShuffles[row])));
+  const int integerLength = digits > exponent + 1 ? digits + 1 : exponent + 1;
+  const int length = scientific      ? (digits > 1 ? digits + 1 : 1) + 5
+                     : exponent >= 0 ? integerLength
+                                     : 1 - exponent + digits;
+  out[0] = '-';
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (negative ? 1 : 0)), text);
+  return length + (negative ? 1 : 0);
+}
+
+// The rest of a decision once the token's digits are known (value, the
+// integer they spell, and fraction, how many of them follow the point), as
+// decideFromDigits makes it, but without a branch that depends on the kind
+// of token: a branch that goes one way for a long fraction and the other
+// for a small integer is mispredicted on mixed data, and that costs more
+// than the whole rest. Both the division and the scaling are made and one
+// is kept; the number text is one byte shuffle of the digits, the point,
+// and the exponent, chosen by a table row. Writes the text at out (up to
+// 17 bytes stored) and returns its length; 0 leaves the token to the exact
+// path (near a seven-digit midpoint).
+[[gnu::always_inline]] DELIM2SVM_AVX2 inline int finishWithoutBranches(bool negative,
+                                                                      std::uint64_t value,
+                                                                      int fraction, char* out) {
+  using namespace numberTokenDetail;
+  if (value == 0) [[unlikely]] {  // zero, whatever its sign
+    out[0] = '0';
+    return 1;
+  }
+  const int significant = decimalDigits(value);
+  const int k = significant - 6;  // digits after the sixth
+  const int divided = k < 1 ? 1 : k;
+  const std::uint64_t unit = powersOfTen[divided];
+  const std::uint64_t quotient = divideByPowerOfTen(value, divided);
+  const std::uint64_t scaled = value * powersOfTen[k < 0 ? -k : 0];
+  const std::uint64_t twiceTail = 2 * (value - quotient * unit);
+  const std::uint64_t distance = twiceTail > unit ? twiceTail - unit : unit - twiceTail;
+  if (k >= 1 && distance <= midpointMargins[divided]) [[unlikely]] return 0;
+  std::uint64_t head = k >= 1 ? quotient + (twiceTail > unit ? 1 : 0) : scaled;
+  int exponent = significant - 1 - fraction;
+  const bool carried = head == 1000000;  // 999999.5 -> 1e+06
+  head = carried ? 100000 : head;
+  exponent += carried ? 1 : 0;
+
+  const std::uint64_t sixDigits = sixDigitsWord(static_cast<std::uint32_t>(head));
+  const std::uint64_t nonzero = (sixDigits ^ 0x303030303030u) & 0xFFFFFFFFFFFFu;
+  const int digits = (63 - std::countl_zero(nonzero)) / 8 + 1;  // without trailing zeros
+  return writeText(negative, sixDigits, digits, exponent, out);
 }
 
 }  // namespace
@@ -77,14 +174,15 @@ namespace {
 
 // Decides the token [first, first + length), which is at most 31 bytes
 // long, has tokenLookBehind readable bytes before it and is followed by
-// white space. False when it is left to the other paths.
-[[gnu::always_inline]] DELIM2SVM_AVX2 inline bool decideRunAvx2(const char* first, int length,
-                                                               char* out, char*& textEnd) {
+// white space: writes its number text at out (17 bytes of room) and returns
+// the text's length, or 0 when the token is left to the other paths.
+[[gnu::always_inline]] DELIM2SVM_AVX2 inline int decideRunAvx2(const char* first, int length,
+                                                              char* out) {
   const bool negative = *first == '-';
   const int signLength = *first == '-' || *first == '+' ? 1 : 0;
   // Where the token's digits begin in the right-aligned vector.
   const int from = 32 - length + signLength;
-  if (from >= 32) return false;  // nothing, or a sign alone
+  if (from >= 32) return 0;  // nothing, or a sign alone
 
   const char* const tokenEnd = first + length;
   const __m256i nine = _mm256_set1_epi8(9);
@@ -97,33 +195,39 @@ namespace {
   const std::uint32_t body = ~std::uint32_t{0} << from;
   const std::uint32_t point = points & body;
   if (((digits | points) & body) != body || (digits & body) == 0 || (point & (point - 1)) != 0)
-    return false;
+    return 0;
 
   const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
                                          17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
                                          31);
-  __m256i values = offsets;
-  int fraction = 0;
-  int firstDigit = from;
-  if (point != 0) {
-    const int at = std::countr_zero(point);
-    fraction = 31 - at;
-    const __m256i before = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(at + 1)), index);
-    values = _mm256_blendv_epi8(offsets, oneByteOn(offsets), before);
-    ++firstDigit;
-  }
+  // The bytes up to the point move one place on, over it (none without a
+  // point); then every place before the first digit is zeroed. In
+  // arithmetic, not a branch: whether a token has a point is a coin toss on
+  // mixed data.
+  const int hasPoint = point != 0 ? 1 : 0;
+  const int fraction = 31 - std::countr_zero(point | 0x80000000u);  // 0 without a point
+  const int moved = (32 - fraction) & -hasPoint;
+  const int firstDigit = from + hasPoint;
+  const __m256i before = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(moved)), index);
+  __m256i values = _mm256_blendv_epi8(offsets, oneByteOn(offsets), before);
   values = _mm256_and_si256(
       values, _mm256_cmpgt_epi8(index, _mm256_set1_epi8(static_cast<char>(firstDigit - 1))));
   std::uint64_t value = 0;
-  if (!digitsValue(values, value)) return false;
-  return finish(negative, value, fraction, out, textEnd);
+  if (!digitsValue(values, value)) return 0;
+  return finishWithoutBranches(negative, value, fraction, out);
 }
 
-// The same with AVX-512's mask registers.
-[[gnu::always_inline]] DELIM2SVM_AVX512 inline bool decideRunAvx512(const char* first,
-                                                                   int length, char* out,
-                                                                   char*& textEnd) {
-  const bool negative = *first == '-';
+// The first step of the AVX-512 path for one token [first, first + length)
+// (at most 31 bytes, with tokenLookBehind readable bytes before it and
+// white space after it), with mask registers: whether it is a plain number
+// ([sign] digits [. digits], at most 19 significant digits), and then the
+// integer its digits spell, how many of them follow the point and its sign.
+[[gnu::always_inline]] DELIM2SVM_AVX512 inline bool tokenDigitsAvx512(const char* first,
+                                                                    int length,
+                                                                    std::uint64_t& value,
+                                                                    int& fraction,
+                                                                    bool& negative) {
+  negative = *first == '-';
   const int signLength = *first == '-' || *first == '+' ? 1 : 0;
   const int from = 32 - length + signLength;
   if (from >= 32) return false;  // nothing, or a sign alone
@@ -137,19 +241,114 @@ namespace {
   const std::uint32_t point = _mm256_mask_cmpeq_epi8_mask(body, right, _mm256_set1_epi8('.'));
   if ((digits | point) != body || digits == 0 || (point & (point - 1)) != 0) return false;
 
-  __m256i values = offsets;
-  int fraction = 0;
-  std::uint32_t kept = body;
-  if (point != 0) {
-    fraction = 31 - std::countr_zero(point);
-    // Byte places up to the point's take the byte before them.
-    values = _mm256_mask_blend_epi8(point | (point - 1), offsets, oneByteOn(offsets));
-    kept <<= 1;
+  // Byte places up to the point's take the byte before them (none without
+  // a point); places before the first digit are zeroed. In arithmetic, not
+  // a branch: whether a token has a point is a coin toss on mixed data.
+  const std::uint32_t hasPoint = point != 0 ? 1 : 0;
+  fraction = 31 - std::countr_zero(point | 0x80000000u);  // 0 without a point
+  const std::uint32_t moved = (point ^ (point - 1)) & (0 - hasPoint);
+  const std::uint32_t kept = body << hasPoint;
+  const __m256i values =
+      _mm256_maskz_mov_epi8(kept, _mm256_mask_blend_epi8(moved, offsets, oneByteOn(offsets)));
+  return digitsValue(values, value);
+}
+
+// 10^i in each 64-bit lane, for 0 <= i <= 19.
+[[gnu::always_inline]] DELIM2SVM_AVX512 inline __m512i powersOfTenAt(__m512i i) {
+  using numberTokenDetail::powersOfTen;
+  const __m512i low = _mm512_loadu_si512(powersOfTen);
+  const __m512i middle = _mm512_loadu_si512(powersOfTen + 8);
+  const __m512i high = _mm512_loadu_si512(powersOfTen + 12);  // 10^12 .. 10^19
+  const __m512i belowSixteen = _mm512_permutex2var_epi64(low, i, middle);
+  const __m512i fromTwelve = _mm512_permutexvar_epi64(_mm512_sub_epi64(i, _mm512_set1_epi64(12)), high);
+  return _mm512_mask_mov_epi64(belowSixteen,
+                               _mm512_cmpge_epi64_mask(i, _mm512_set1_epi64(16)), fromTwelve);
+}
+
+// What each of eight lanes decides, for the last step.
+struct laneDecisions {
+  alignas(64) std::uint64_t sixDigits[8];
+  alignas(64) std::int64_t digits[8];
+  alignas(64) std::int64_t exponent[8];
+  std::uint8_t nearMidpoint;  // lanes left to the exact path
+};
+
+// The middle step of the AVX-512 path: decideFromDigits for eight tokens at
+// once, one per 64-bit lane, without a branch. value holds the integers
+// their digits spell (below 10^19), fraction how many digits follow each
+// point. The division by 10^k is made in doubles: the quotient is below
+// 10^6 and the double product is within 4 * 10^-16 of it, relatively, so
+// the truncated product is off by at most one, which one step each way puts
+// right (then 0 <= value - quotient * 10^k < 10^k exactly).
+[[gnu::always_inline]] DELIM2SVM_AVX512 inline void decideEightLanes(__m512i value,
+                                                                   __m512i fraction,
+                                                                   laneDecisions& out) {
+  const __m512i one = _mm512_set1_epi64(1);
+  const __m512i bits = _mm512_sub_epi64(_mm512_set1_epi64(64), _mm512_lzcnt_epi64(value));
+  const __m512i guess = _mm512_srli_epi64(_mm512_mullo_epi64(bits, _mm512_set1_epi64(1233)), 12);
+  const __m512i significant = _mm512_mask_add_epi64(
+      guess, _mm512_cmpge_epu64_mask(value, powersOfTenAt(guess)), guess, one);
+  const __m512i k = _mm512_sub_epi64(significant, _mm512_set1_epi64(6));
+  const __mmask8 longer = _mm512_cmpge_epi64_mask(k, one);  // more than six digits
+  const __m512i divided = _mm512_max_epi64(k, one);
+  const __m512i unit = powersOfTenAt(divided);
+
+  alignas(64) static constexpr double inverses[16] = {1,     1e-1,  1e-2,  1e-3,  1e-4,  1e-5,
+                                                      1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
+                                                      1e-12, 1e-13, 1e-14, 1e-15};
+  const __m512d inverse = _mm512_permutex2var_pd(_mm512_load_pd(inverses), divided,
+                                                 _mm512_load_pd(inverses + 8));
+  __m512i quotient = _mm512_cvttpd_epu64(_mm512_mul_pd(_mm512_cvtepu64_pd(value), inverse));
+  __m512i tail = _mm512_sub_epi64(value, _mm512_mullo_epi64(quotient, unit));
+  const __mmask8 under = _mm512_cmplt_epi64_mask(tail, _mm512_setzero_si512());
+  quotient = _mm512_mask_sub_epi64(quotient, under, quotient, one);
+  tail = _mm512_mask_add_epi64(tail, under, tail, unit);
+  const __mmask8 over = _mm512_cmpge_epu64_mask(tail, unit);
+  quotient = _mm512_mask_add_epi64(quotient, over, quotient, one);
+  tail = _mm512_mask_sub_epi64(tail, over, tail, unit);
+
+  const __m512i twiceTail = _mm512_add_epi64(tail, tail);
+  const __mmask8 roundUp = _mm512_cmpgt_epu64_mask(twiceTail, unit);
+  const __m512i distance = _mm512_abs_epi64(_mm512_sub_epi64(twiceTail, unit));
+  const __m512i margin = _mm512_permutex2var_epi64(
+      _mm512_loadu_si512(numberTokenDetail::midpointMargins), divided,
+      _mm512_loadu_si512(numberTokenDetail::midpointMargins + 6));
+  out.nearMidpoint =
+      static_cast<std::uint8_t>(longer & _mm512_cmple_epu64_mask(distance, margin));
+
+  const __m512i scaled = _mm512_mullo_epi64(
+      value, powersOfTenAt(_mm512_max_epi64(_mm512_sub_epi64(_mm512_setzero_si512(), k),
+                                            _mm512_setzero_si512())));
+  __m512i head = _mm512_mask_blend_epi64(
+      longer, scaled, _mm512_mask_add_epi64(quotient, roundUp, quotient, one));
+  const __mmask8 carried = _mm512_cmpeq_epi64_mask(head, _mm512_set1_epi64(1000000));
+  head = _mm512_mask_mov_epi64(head, carried, _mm512_set1_epi64(100000));
+  __m512i exponent = _mm512_sub_epi64(_mm512_sub_epi64(significant, one), fraction);
+  exponent = _mm512_mask_add_epi64(exponent, carried, exponent, one);
+
+  // The six digits of head (below 10^6) as text: three pairs, then the
+  // tens and ones of each (x / 10000, x / 100 and x / 10 as multiplications
+  // that are exact in these ranges).
+  const __m512i high = _mm512_srli_epi64(_mm512_mul_epu32(head, _mm512_set1_epi64(0xD1B71759)), 45);
+  const __m512i rest = _mm512_sub_epi64(head, _mm512_mul_epu32(high, _mm512_set1_epi64(10000)));
+  const __m512i middle = _mm512_srli_epi64(_mm512_mul_epu32(rest, _mm512_set1_epi64(5243)), 19);
+  const __m512i low = _mm512_sub_epi64(rest, _mm512_mul_epu32(middle, _mm512_set1_epi64(100)));
+  __m512i text = _mm512_set1_epi64(0x303030303030);
+  int shift = 0;
+  for (const __m512i pair : {high, middle, low}) {
+    const __m512i tens = _mm512_srli_epi64(_mm512_mul_epu32(pair, _mm512_set1_epi64(103)), 10);
+    const __m512i ones = _mm512_sub_epi64(pair, _mm512_mul_epu32(tens, _mm512_set1_epi64(10)));
+    text = _mm512_add_epi64(text, _mm512_sll_epi64(tens, _mm_cvtsi32_si128(shift)));
+    text = _mm512_add_epi64(text, _mm512_sll_epi64(ones, _mm_cvtsi32_si128(shift + 8)));
+    shift += 16;
   }
-  values = _mm256_maskz_mov_epi8(kept, values);
-  std::uint64_t value = 0;
-  if (!digitsValue(values, value)) return false;
-  return finish(negative, value, fraction, out, textEnd);
+  const __m512i nonzero = _mm512_xor_si512(text, _mm512_set1_epi64(0x303030303030));
+  const __m512i digits = _mm512_add_epi64(
+      _mm512_srli_epi64(_mm512_sub_epi64(_mm512_set1_epi64(63), _mm512_lzcnt_epi64(nonzero)), 3),
+      one);
+  _mm512_store_si512(out.sixDigits, text);
+  _mm512_store_si512(out.digits, digits);
+  _mm512_store_si512(out.exponent, exponent);
 }
 
 // White space (' ', '\t'..'\r') in the 64 bytes at p, one bit a byte.
@@ -175,15 +374,13 @@ namespace {
          _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(9)), _mm512_set1_epi8(4));
 }
 
-// The batch: 64 bytes at a time, every token that starts and ends (at white
-// space) before end is found from the window's white-space mask, and then
-// each is decided on its own; the decisions do not depend on each other, so
-// the processor overlaps them. Stops when tokenBatchSize tokens are in, at a
-// token that reaches end, or at one that fills a whole window.
-template <typename Spaces, typename DecideRun>
-[[gnu::always_inline]] inline int decideBatch(const char* first, const char* end,
-                                              decidedToken* tokens, Spaces&& spaces,
-                                              DecideRun&& decideRun) {
+// The tokens of a batch: 64 bytes at a time, every token that starts and
+// ends (at white space) before end is found from the window's white-space
+// mask. Stops when tokenBatchSize tokens are in, at a token that reaches
+// end, or at one that fills a whole window. Sets each token's start and end.
+template <typename Spaces>
+[[gnu::always_inline]] inline int findTokens(const char* first, const char* end,
+                                             decidedToken* tokens, Spaces&& spaces) {
   int count = 0;
   const char* window = first;
   while (count < tokenBatchSize && window < end) {
@@ -201,16 +398,11 @@ template <typename Spaces, typename DecideRun>
         next = window + at;
         break;
       }
-      const int length = std::countr_zero(ends) - at;
-      starts &= starts - 1;
-      ends &= ends - 1;
       decidedToken& token = tokens[count++];
       token.start = window + at;
-      token.end = token.start + length;
-      char* textEnd = token.text;
-      token.length = length < 32 && decideRun(token.start, length, token.text, textEnd)
-                         ? static_cast<std::uint8_t>(textEnd - token.text)
-                         : 0;
+      token.end = window + std::countr_zero(ends);
+      starts &= starts - 1;
+      ends &= ends - 1;
     }
     if (next == window) break;  // a token of 64 bytes or more
     window = next;
@@ -220,20 +412,62 @@ template <typename Spaces, typename DecideRun>
 
 }  // namespace
 
+// Each token on its own: the decisions do not depend on each other, so the
+// processor overlaps them.
 DELIM2SVM_AVX2 int decideTokensAvx2(const char* first, const char* end,
                                     decidedToken* tokens) noexcept {
-  return decideBatch(
-      first, end, tokens, [](const char* p) DELIM2SVM_AVX2 { return spacesAvx2(p); },
-      [](const char* p, int length, char* out, char*& textEnd) DELIM2SVM_AVX2 {
-        return decideRunAvx2(p, length, out, textEnd);
-      });
+  const int count =
+      findTokens(first, end, tokens, [](const char* p) DELIM2SVM_AVX2 { return spacesAvx2(p); });
+  for (int i = 0; i < count; ++i) {
+    decidedToken& token = tokens[i];
+    const auto length = static_cast<int>(token.end - token.start);
+    token.length =
+        static_cast<std::uint8_t>(length < 32 ? decideRunAvx2(token.start, length, token.text) : 0);
+  }
+  return count;
 }
 
+// Three steps: each token's digits into an integer; the decisions for eight
+// tokens at a time, one per lane; each token's text.
 DELIM2SVM_AVX512 int decideTokensAvx512(const char* first, const char* end,
                                         decidedToken* tokens) noexcept {
-  return decideBatch(
-      first, end, tokens, [](const char* p) DELIM2SVM_AVX512 { return spacesAvx512(p); },
-      [](const char* p, int length, char* out, char*& textEnd) DELIM2SVM_AVX512 {
-        return decideRunAvx512(p, length, out, textEnd);
-      });
+  const int count = findTokens(first, end, tokens,
+                               [](const char* p) DELIM2SVM_AVX512 { return spacesAvx512(p); });
+  alignas(64) std::uint64_t values[tokenBatchSize];
+  alignas(64) std::int64_t fractions[tokenBatchSize];
+  std::uint32_t plain = 0;     // tokens that are plain numbers
+  std::uint32_t negative = 0;  // and have a minus sign
+  for (int i = 0; i < count; ++i) {
+    const auto length = static_cast<int>(tokens[i].end - tokens[i].start);
+    int fraction = 0;
+    bool minus = false;
+    std::uint64_t value = 0;
+    const bool isPlain = length < 32 && tokenDigitsAvx512(tokens[i].start, length, value, fraction, minus);
+    values[i] = isPlain ? value : 1;
+    fractions[i] = fraction;
+    plain |= std::uint32_t{isPlain} << i;
+    negative |= std::uint32_t{minus} << i;
+  }
+  for (int group = 0; group < count; group += 8) {
+    laneDecisions lanes;
+    decideEightLanes(_mm512_load_si512(values + group), _mm512_load_si512(fractions + group),
+                     lanes);
+    const int inGroup = count - group < 8 ? count - group : 8;
+    for (int lane = 0; lane < inGroup; ++lane) {
+      const int i = group + lane;
+      decidedToken& token = tokens[i];
+      if ((plain >> i & 1) == 0 || (lanes.nearMidpoint >> lane & 1) != 0) [[unlikely]] {
+        token.length = 0;
+      } else if (values[i] == 0) [[unlikely]] {  // zero, whatever its sign
+        token.text[0] = '0';
+        token.length = 1;
+      } else {
+        token.length = static_cast<std::uint8_t>(
+            writeText((negative >> i & 1) != 0, lanes.sixDigits[lane],
+                      static_cast<int>(lanes.digits[lane]), static_cast<int>(lanes.exponent[lane]),
+                      token.text));
+      }
+    }
+  }
+  return count;
 }
