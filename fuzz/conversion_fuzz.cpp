@@ -1,7 +1,8 @@
 // Each conversion on arbitrary bytes, against the slow in-memory reference:
 // the same output bytes, the same console text and the same result (how the
 // conversion stopped, with its message word for word), whatever block size
-// the program reads its input in. A crash or a hang is a finding too.
+// the program reads its input in, and for the space/tab conversion on every
+// number path the processor runs. A crash or a hang is a finding too.
 //
 // FuzzedDataProvider takes the choices from the end of the data, one byte
 // each, the last byte first; the input is what is left at the front. A
@@ -29,6 +30,7 @@
 
 #include "conversion.h"
 #include "fuzz_common.h"
+#include "number_paths.h"
 #include "reference.h"
 
 namespace {
@@ -87,14 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   input.reserve(payload.size() * repeats);
   for (std::size_t i = 0; i < repeats; ++i) input += payload;
 
-  std::istringstream inFile(input);
-  std::ostringstream outFile;
-  std::ostringstream console;
-  const progressReport progress = rowCountLines(console);
-  const conversionResult result =
-      comma ? formatCommaDelimited(inFile, outFile, rowLength, zeroLabel, progress, blockSize)
-            : formatSpaceDelimited(inFile, outFile, rowLength, zeroLabel, progress, blockSize);
-
   std::string expectedOutput;
   std::string expectedConsole;
   const conversionResult expected =
@@ -111,12 +105,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     choices += std::to_string(repeats);
     choices += " times";
   }
-  choices += "\n  ";
-  FUZZ_CHECK(result == expected && outFile.str() == expectedOutput &&
-                 console.str() == expectedConsole,
-             whole,
-             choices + describeRun(result, outFile.str(), console.str(), expectedOutput,
-                                   expectedConsole),
-             describeRun(expected, expectedOutput, expectedConsole, outFile.str(), console.str()));
+
+  // The space/tab conversion on every number path this processor runs; the
+  // comma conversion, which has no number paths, once.
+  for (const numberPath path : allNumberPaths) {
+    if (comma ? path != numberPath::portable : !numberPathSupported(path)) continue;
+    std::istringstream inFile(input);
+    std::ostringstream outFile;
+    std::ostringstream console;
+    const progressReport progress = rowCountLines(console);
+    const conversionResult result =
+        comma ? formatCommaDelimited(inFile, outFile, rowLength, zeroLabel, progress, blockSize)
+              : formatSpaceDelimitedOn(path, inFile, outFile, rowLength, zeroLabel, progress,
+                                       blockSize);
+    std::string run = choices;
+    if (!comma) {
+      run += ", ";
+      run += numberPathName(path);
+      run += " path";
+    }
+    run += "\n  ";
+    FUZZ_CHECK(result == expected && outFile.str() == expectedOutput &&
+                   console.str() == expectedConsole,
+               whole,
+               run + describeRun(result, outFile.str(), console.str(), expectedOutput,
+                                 expectedConsole),
+               describeRun(expected, expectedOutput, expectedConsole, outFile.str(),
+                           console.str()));
+  }
   return 0;
 }

@@ -8,7 +8,11 @@
 //     ends at the same place with the same outcome, value and consumed text;
 //   - decideNumberText, the conversion's fast path, when it decides the
 //     token (followed by 0 bytes, as in the conversion's block), ends where
-//     readNumber ends, on a value, and writes exactly writeNumberText's text.
+//     readNumber ends, on a value, and writes exactly writeNumberText's text;
+//   - each vector path's batch decider, given the token followed by white
+//     space and, apart, the token running into the block's 0 byte, records
+//     the runs between white space and decides each as the exact path does
+//     (batchFault in batch_check.h).
 
 #include <algorithm>
 #include <charconv>
@@ -20,7 +24,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "batch_check.h"
 #include "fuzz_common.h"
+#include "number_paths.h"
 #include "number_reading.h"
 #include "number_text.h"
 #include "number_token.h"
@@ -150,6 +156,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  token, fast, program);
       FUZZ_CHECK(std::string_view(text, static_cast<std::size_t>(textEnd - text)) == exactText,
                  token, fast, "writeNumberText: " + asLiteral(exactText));
+    }
+  }
+
+  // The batch deciders of the vector paths this processor runs, with digits
+  // around the text: in the room before it and after its 0 byte.
+  for (const numberPath path : allNumberPaths) {
+    if (!numberPathSupported(path) || batchDeciderFor(path) == nullptr) continue;
+    for (const std::string& text : {std::string(token) + ' ', std::string(token)}) {
+      const std::string fault = batchFault(batchDeciderFor(path), text, '7');
+      FUZZ_CHECK(fault.empty(), token,
+                 std::string(numberPathName(path)) + " batch on " + asLiteral(text) + ": " + fault,
+                 program);
     }
   }
 

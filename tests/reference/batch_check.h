@@ -65,7 +65,7 @@ inline std::string batchFault(batchDecider decide, std::string_view text, char f
     if (count < 0 || static_cast<std::size_t>(count) != runs.size())
       return where + ": " + std::to_string(count) + " tokens recorded, " +
              std::to_string(runs.size()) + " expected";
-    for (int i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < runs.size(); ++i) {
       const decidedToken& token = tokens[i];
       const std::string_view run(from + runs[i].first, runs[i].second - runs[i].first);
       const std::string which = where + ", token " + std::to_string(i) + " " + asLiteral(run);
