@@ -28,6 +28,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "number_paths.h"
 #include "number_token.h"
@@ -43,6 +44,16 @@ namespace {
   // bit width * log10(2), at most one short of the count
   const int guess = (64 - std::countl_zero(value)) * 1233 >> 12;
   return guess + (value >= numberTokenDetail::powersOfTen[guess] ? 1 : 0);
+}
+
+// a when c is set, else b, in arithmetic: a conditional on the kind of a
+// token (long or short, with a point or without, negative or not) is a coin
+// toss on mixed data, and the compiler would make some of them branches.
+template <typename T>
+[[gnu::always_inline]] inline T pick(bool c, T a, T b) {
+  using U = std::make_unsigned_t<T>;
+  const U mask = U{0} - static_cast<U>(c);
+  return static_cast<T>((static_cast<U>(a) & mask) | (static_cast<U>(b) & ~mask));
 }
 
 // The integer that the 32 digit values (0 to 9, the first the most
@@ -120,13 +131,13 @@ alignas(16) constexpr char textShuffles[16][16] = {
   const int row = scientific ? 9 + digits : exponent + 4;
   const __m128i text = _mm_shuffle_epi8(
       source, _mm_load_si128(reinterpret_cast<const __m128i*>(textShuffles[row])));
-  const int integerLength = digits > exponent + 1 ? digits + 1 : exponent + 1;
-  const int length = scientific      ? (digits > 1 ? digits + 1 : 1) + 5
-                     : exponent >= 0 ? integerLength
-                                     : 1 - exponent + digits;
+  const int sign = negative ? 1 : 0;
+  const int integerLength = pick(digits > exponent + 1, digits + 1, exponent + 1);
+  int length = pick(exponent >= 0, integerLength, 1 - exponent + digits);
+  if (scientific) [[unlikely]] length = (digits > 1 ? digits + 1 : 1) + 5;
   out[0] = '-';
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (negative ? 1 : 0)), text);
-  return length + (negative ? 1 : 0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + sign), text);
+  return length + sign;
 }
 
 // The rest of a decision once the token's digits are known (value, the
@@ -152,15 +163,16 @@ alignas(16) constexpr char textShuffles[16][16] = {
   const int divided = k < 1 ? 1 : k;
   const std::uint64_t unit = powersOfTen[divided];
   const std::uint64_t quotient = divideByPowerOfTen(value, divided);
-  const std::uint64_t scaled = value * powersOfTen[k < 0 ? -k : 0];
+  const std::uint64_t scaled = value * powersOfTen[pick(k < 0, -k, 0)];
   const std::uint64_t twiceTail = 2 * (value - quotient * unit);
-  const std::uint64_t distance = twiceTail > unit ? twiceTail - unit : unit - twiceTail;
-  if (k >= 1 && distance <= midpointMargins[divided]) [[unlikely]] return 0;
-  std::uint64_t head = k >= 1 ? quotient + (twiceTail > unit ? 1 : 0) : scaled;
-  int exponent = significant - 1 - fraction;
+  const std::uint64_t below = std::uint64_t{0} - (twiceTail < unit ? 1u : 0u);
+  const std::uint64_t distance = ((twiceTail - unit) ^ below) - below;
+  const bool longer = k >= 1;
+  if (longer & (distance <= midpointMargins[divided])) [[unlikely]] return 0;
+  std::uint64_t head = pick(longer, quotient + (twiceTail > unit ? 1u : 0u), scaled);
   const bool carried = head == 1000000;  // 999999.5 -> 1e+06
-  head = carried ? 100000 : head;
-  exponent += carried ? 1 : 0;
+  head = pick(carried, std::uint64_t{100000}, head);
+  const int exponent = significant - 1 - fraction + (carried ? 1 : 0);
 
   const std::uint64_t sixDigits = sixDigitsWord(static_cast<std::uint32_t>(head));
   const std::uint64_t nonzero = (sixDigits ^ 0x303030303030u) & 0xFFFFFFFFFFFFu;
