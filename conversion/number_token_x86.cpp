@@ -140,24 +140,27 @@ alignas(16) constexpr char textShuffles[16][16] = {
   return length + sign;
 }
 
-// The rest of a decision once the token's digits are known (value, the
-// integer they spell, and fraction, how many of them follow the point), as
-// decideFromDigits makes it, but without a branch that depends on the kind
-// of token: a branch that goes one way for a long fraction and the other
-// for a small integer is mispredicted on mixed data, and that costs more
-// than the whole rest. Both the division and the scaling are made and one
-// is kept; the number text is one byte shuffle of the digits, the point,
-// and the exponent, chosen by a table row. Writes the text at out (up to
-// 17 bytes stored) and returns its length; 0 leaves the token to the exact
-// path (near a seven-digit midpoint).
-[[gnu::always_inline]] DELIM2SVM_AVX2 inline int finishWithoutBranches(bool negative,
-                                                                      std::uint64_t value,
-                                                                      int fraction, char* out) {
+// What the decisions of a batch's tokens leave for the last step, which
+// writes each token's text.
+struct batchDecisions {
+  alignas(64) std::uint64_t values[tokenBatchSize];   // the integers the digits spell
+  alignas(64) std::int64_t fractions[tokenBatchSize];  // digits after the point
+  alignas(64) std::uint64_t sixDigits[tokenBatchSize];
+  alignas(64) std::int64_t digits[tokenBatchSize];    // of the six, before trailing zeros
+  alignas(64) std::int64_t exponents[tokenBatchSize];
+  std::uint32_t plain = 0;         // tokens that are plain numbers ([sign] digits [. digits])
+  std::uint32_t negative = 0;      // and have a minus sign
+  std::uint32_t nearMidpoint = 0;  // tokens left to the exact path
+};
+
+// The middle step for one token, as decideFromDigits makes it, but without
+// a branch that depends on the kind of token: a branch that goes one way
+// for a long fraction and the other for a small integer is mispredicted on
+// mixed data, and that costs more than the whole rest. Both the division
+// and the scaling are made and one is kept. value is not 0.
+[[gnu::always_inline]] inline void decideOneLane(batchDecisions& batch, int i) {
   using namespace numberTokenDetail;
-  if (value == 0) [[unlikely]] {  // zero, whatever its sign
-    out[0] = '0';
-    return 1;
-  }
+  const std::uint64_t value = batch.values[i];
   const int significant = decimalDigits(value);
   const int k = significant - 6;  // digits after the sixth
   const int divided = k < 1 ? 1 : k;
@@ -168,33 +171,55 @@ alignas(16) constexpr char textShuffles[16][16] = {
   const std::uint64_t below = std::uint64_t{0} - (twiceTail < unit ? 1u : 0u);
   const std::uint64_t distance = ((twiceTail - unit) ^ below) - below;
   const bool longer = k >= 1;
-  if (longer & (distance <= midpointMargins[divided])) [[unlikely]] return 0;
+  const bool nearMidpoint = longer && distance <= midpointMargins[divided];
+  batch.nearMidpoint |= std::uint32_t{nearMidpoint} << i;
   std::uint64_t head = pick(longer, quotient + (twiceTail > unit ? 1u : 0u), scaled);
   const bool carried = head == 1000000;  // 999999.5 -> 1e+06
   head = pick(carried, std::uint64_t{100000}, head);
-  const int exponent = significant - 1 - fraction + (carried ? 1 : 0);
-
+  batch.exponents[i] = significant - 1 - batch.fractions[i] + (carried ? 1 : 0);
   const std::uint64_t sixDigits = sixDigitsWord(static_cast<std::uint32_t>(head));
   const std::uint64_t nonzero = (sixDigits ^ 0x303030303030u) & 0xFFFFFFFFFFFFu;
-  const int digits = (63 - std::countl_zero(nonzero)) / 8 + 1;  // without trailing zeros
-  return writeText(negative, sixDigits, digits, exponent, out);
+  batch.sixDigits[i] = sixDigits;
+  batch.digits[i] = (63 - std::countl_zero(nonzero | 1)) / 8 + 1;
+}
+
+// The last step: each token's text, or its length 0 when it is left to the
+// exact path.
+[[gnu::always_inline]] DELIM2SVM_AVX2 inline void writeTexts(const batchDecisions& batch,
+                                                            decidedToken* tokens, int count) {
+  for (int i = 0; i < count; ++i) {
+    decidedToken& token = tokens[i];
+    if ((batch.plain >> i & 1) == 0 || (batch.nearMidpoint >> i & 1) != 0) [[unlikely]] {
+      token.length = 0;
+    } else if (batch.values[i] == 0) [[unlikely]] {  // zero, whatever its sign
+      token.text[0] = '0';
+      token.length = 1;
+    } else {
+      token.length = static_cast<std::uint8_t>(
+          writeText((batch.negative >> i & 1) != 0, batch.sixDigits[i],
+                    static_cast<int>(batch.digits[i]), static_cast<int>(batch.exponents[i]),
+                    token.text));
+    }
+  }
 }
 
 }  // namespace
 
 namespace {
 
-// Decides the token [first, first + length), which is at most 31 bytes
-// long, has tokenLookBehind readable bytes before it and is followed by
-// white space: writes its number text at out (17 bytes of room) and returns
-// the text's length, or 0 when the token is left to the other paths.
-[[gnu::always_inline]] DELIM2SVM_AVX2 inline int decideRunAvx2(const char* first, int length,
-                                                              char* out) {
-  const bool negative = *first == '-';
+// The first step of the AVX2 path for one token [first, first + length)
+// (at most 31 bytes, with tokenLookBehind readable bytes before it and
+// white space after it): whether it is a plain number ([sign] digits
+// [. digits], at most 19 significant digits), and then the integer its
+// digits spell, how many of them follow the point and its sign.
+[[gnu::always_inline]] DELIM2SVM_AVX2 inline bool tokenDigitsAvx2(const char* first, int length,
+                                                                std::uint64_t& value,
+                                                                int& fraction, bool& negative) {
+  negative = *first == '-';
   const int signLength = *first == '-' || *first == '+' ? 1 : 0;
   // Where the token's digits begin in the right-aligned vector.
   const int from = 32 - length + signLength;
-  if (from >= 32) return 0;  // nothing, or a sign alone
+  if (from >= 32) return false;  // nothing, or a sign alone
 
   const char* const tokenEnd = first + length;
   const __m256i nine = _mm256_set1_epi8(9);
@@ -207,7 +232,7 @@ namespace {
   const std::uint32_t body = ~std::uint32_t{0} << from;
   const std::uint32_t point = points & body;
   if (((digits | points) & body) != body || (digits & body) == 0 || (point & (point - 1)) != 0)
-    return 0;
+    return false;
 
   const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
                                          17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
@@ -217,16 +242,14 @@ namespace {
   // arithmetic, not a branch: whether a token has a point is a coin toss on
   // mixed data.
   const int hasPoint = point != 0 ? 1 : 0;
-  const int fraction = 31 - std::countr_zero(point | 0x80000000u);  // 0 without a point
+  fraction = 31 - std::countr_zero(point | 0x80000000u);  // 0 without a point
   const int moved = (32 - fraction) & -hasPoint;
   const int firstDigit = from + hasPoint;
   const __m256i before = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(moved)), index);
   __m256i values = _mm256_blendv_epi8(offsets, oneByteOn(offsets), before);
   values = _mm256_and_si256(
       values, _mm256_cmpgt_epi8(index, _mm256_set1_epi8(static_cast<char>(firstDigit - 1))));
-  std::uint64_t value = 0;
-  if (!digitsValue(values, value)) return 0;
-  return finishWithoutBranches(negative, value, fraction, out);
+  return digitsValue(values, value);
 }
 
 // The first step of the AVX-512 path for one token [first, first + length)
@@ -277,14 +300,6 @@ namespace {
                                _mm512_cmpge_epi64_mask(i, _mm512_set1_epi64(16)), fromTwelve);
 }
 
-// What each of eight lanes decides, for the last step.
-struct laneDecisions {
-  alignas(64) std::uint64_t sixDigits[8];
-  alignas(64) std::int64_t digits[8];
-  alignas(64) std::int64_t exponent[8];
-  std::uint8_t nearMidpoint;  // lanes left to the exact path
-};
-
 // The middle step of the AVX-512 path: decideFromDigits for eight tokens at
 // once, one per 64-bit lane, without a branch. value holds the integers
 // their digits spell (below 10^19), fraction how many digits follow each
@@ -292,9 +307,10 @@ struct laneDecisions {
 // 10^6 and the double product is within 4 * 10^-16 of it, relatively, so
 // the truncated product is off by at most one, which one step each way puts
 // right (then 0 <= value - quotient * 10^k < 10^k exactly).
-[[gnu::always_inline]] DELIM2SVM_AVX512 inline void decideEightLanes(__m512i value,
-                                                                   __m512i fraction,
-                                                                   laneDecisions& out) {
+[[gnu::always_inline]] DELIM2SVM_AVX512 inline void decideEightLanes(batchDecisions& batch,
+                                                                   int group) {
+  const __m512i value = _mm512_load_si512(batch.values + group);
+  const __m512i fraction = _mm512_load_si512(batch.fractions + group);
   const __m512i one = _mm512_set1_epi64(1);
   const __m512i bits = _mm512_sub_epi64(_mm512_set1_epi64(64), _mm512_lzcnt_epi64(value));
   const __m512i guess = _mm512_srli_epi64(_mm512_mullo_epi64(bits, _mm512_set1_epi64(1233)), 12);
@@ -325,8 +341,9 @@ struct laneDecisions {
   const __m512i margin = _mm512_permutex2var_epi64(
       _mm512_loadu_si512(numberTokenDetail::midpointMargins), divided,
       _mm512_loadu_si512(numberTokenDetail::midpointMargins + 6));
-  out.nearMidpoint =
-      static_cast<std::uint8_t>(longer & _mm512_cmple_epu64_mask(distance, margin));
+  batch.nearMidpoint |= std::uint32_t{static_cast<std::uint8_t>(
+                            longer & _mm512_cmple_epu64_mask(distance, margin))}
+                        << group;
 
   const __m512i scaled = _mm512_mullo_epi64(
       value, powersOfTenAt(_mm512_max_epi64(_mm512_sub_epi64(_mm512_setzero_si512(), k),
@@ -358,9 +375,9 @@ struct laneDecisions {
   const __m512i digits = _mm512_add_epi64(
       _mm512_srli_epi64(_mm512_sub_epi64(_mm512_set1_epi64(63), _mm512_lzcnt_epi64(nonzero)), 3),
       one);
-  _mm512_store_si512(out.sixDigits, text);
-  _mm512_store_si512(out.digits, digits);
-  _mm512_store_si512(out.exponent, exponent);
+  _mm512_store_si512(batch.sixDigits + group, text);
+  _mm512_store_si512(batch.digits + group, digits);
+  _mm512_store_si512(batch.exponents + group, exponent);
 }
 
 // White space (' ', '\t'..'\r') in the 64 bytes at p, one bit a byte.
@@ -424,62 +441,50 @@ template <typename Spaces>
 
 }  // namespace
 
-// Each token on its own: the decisions do not depend on each other, so the
-// processor overlaps them.
+// Three steps, each over the whole batch, so that the processor overlaps
+// the tokens (one token's steps depend on each other, the tokens do not):
+// each token's digits into an integer; the decisions; each token's text.
 DELIM2SVM_AVX2 int decideTokensAvx2(const char* first, const char* end,
                                     decidedToken* tokens) noexcept {
   const int count =
       findTokens(first, end, tokens, [](const char* p) DELIM2SVM_AVX2 { return spacesAvx2(p); });
-  for (int i = 0; i < count; ++i) {
-    decidedToken& token = tokens[i];
-    const auto length = static_cast<int>(token.end - token.start);
-    token.length =
-        static_cast<std::uint8_t>(length < 32 ? decideRunAvx2(token.start, length, token.text) : 0);
-  }
-  return count;
-}
-
-// Three steps: each token's digits into an integer; the decisions for eight
-// tokens at a time, one per lane; each token's text.
-DELIM2SVM_AVX512 int decideTokensAvx512(const char* first, const char* end,
-                                        decidedToken* tokens) noexcept {
-  const int count = findTokens(first, end, tokens,
-                               [](const char* p) DELIM2SVM_AVX512 { return spacesAvx512(p); });
-  alignas(64) std::uint64_t values[tokenBatchSize];
-  alignas(64) std::int64_t fractions[tokenBatchSize];
-  std::uint32_t plain = 0;     // tokens that are plain numbers
-  std::uint32_t negative = 0;  // and have a minus sign
+  batchDecisions batch;
   for (int i = 0; i < count; ++i) {
     const auto length = static_cast<int>(tokens[i].end - tokens[i].start);
     int fraction = 0;
     bool minus = false;
     std::uint64_t value = 0;
-    const bool isPlain = length < 32 && tokenDigitsAvx512(tokens[i].start, length, value, fraction, minus);
-    values[i] = isPlain ? value : 1;
-    fractions[i] = fraction;
-    plain |= std::uint32_t{isPlain} << i;
-    negative |= std::uint32_t{minus} << i;
+    const bool isPlain =
+        length < 32 && tokenDigitsAvx2(tokens[i].start, length, value, fraction, minus);
+    batch.values[i] = isPlain ? value : 1;
+    batch.fractions[i] = fraction;
+    batch.plain |= std::uint32_t{isPlain} << i;
+    batch.negative |= std::uint32_t{minus} << i;
   }
-  for (int group = 0; group < count; group += 8) {
-    laneDecisions lanes;
-    decideEightLanes(_mm512_load_si512(values + group), _mm512_load_si512(fractions + group),
-                     lanes);
-    const int inGroup = count - group < 8 ? count - group : 8;
-    for (int lane = 0; lane < inGroup; ++lane) {
-      const int i = group + lane;
-      decidedToken& token = tokens[i];
-      if ((plain >> i & 1) == 0 || (lanes.nearMidpoint >> lane & 1) != 0) [[unlikely]] {
-        token.length = 0;
-      } else if (values[i] == 0) [[unlikely]] {  // zero, whatever its sign
-        token.text[0] = '0';
-        token.length = 1;
-      } else {
-        token.length = static_cast<std::uint8_t>(
-            writeText((negative >> i & 1) != 0, lanes.sixDigits[lane],
-                      static_cast<int>(lanes.digits[lane]), static_cast<int>(lanes.exponent[lane]),
-                      token.text));
-      }
-    }
+  for (int i = 0; i < count; ++i) decideOneLane(batch, i);
+  writeTexts(batch, tokens, count);
+  return count;
+}
+
+// The same, with the decisions made for eight tokens at once, one per lane.
+DELIM2SVM_AVX512 int decideTokensAvx512(const char* first, const char* end,
+                                        decidedToken* tokens) noexcept {
+  const int count = findTokens(first, end, tokens,
+                               [](const char* p) DELIM2SVM_AVX512 { return spacesAvx512(p); });
+  batchDecisions batch;
+  for (int i = 0; i < count; ++i) {
+    const auto length = static_cast<int>(tokens[i].end - tokens[i].start);
+    int fraction = 0;
+    bool minus = false;
+    std::uint64_t value = 0;
+    const bool isPlain =
+        length < 32 && tokenDigitsAvx512(tokens[i].start, length, value, fraction, minus);
+    batch.values[i] = isPlain ? value : 1;
+    batch.fractions[i] = fraction;
+    batch.plain |= std::uint32_t{isPlain} << i;
+    batch.negative |= std::uint32_t{minus} << i;
   }
+  for (int group = 0; group < count; group += 8) decideEightLanes(batch, group);
+  writeTexts(batch, tokens, count);
   return count;
 }
