@@ -4,6 +4,7 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <streambuf>
 
 std::size_t readBlock(std::istream& in, char* buffer, std::size_t size, int& readError) {
   if (!in.good()) return 0;
@@ -17,10 +18,16 @@ std::size_t readBlock(std::istream& in, char* buffer, std::size_t size, int& rea
 }
 
 bool writeOut(std::ostream& out, const char* data, std::size_t size, bool flush, int& writeError) {
+  // Straight to the stream's buffer: what write() and flush() would do for
+  // a stream that is tied to none and throws nothing, without their sentry
+  // and bookkeeping around every row.
+  std::streambuf* const buffer = out.rdbuf();
   errno = 0;
-  out.write(data, static_cast<std::streamsize>(size));
-  if (flush && out) out.flush();
-  if (!out) {
+  const auto length = static_cast<std::streamsize>(size);
+  const bool written = out.good() && buffer != nullptr && buffer->sputn(data, length) == length &&
+                       (!flush || buffer->pubsync() != -1);
+  if (!written) {
+    out.setstate(std::ios::badbit);
     writeError = errno != 0 ? errno : EIO;
     return false;
   }
