@@ -28,6 +28,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <type_traits>
 
 #include "number_paths.h"
@@ -338,9 +339,20 @@ namespace {
   const __m512i twiceTail = _mm512_add_epi64(tail, tail);
   const __mmask8 roundUp = _mm512_cmpgt_epu64_mask(twiceTail, unit);
   const __m512i distance = _mm512_abs_epi64(_mm512_sub_epi64(twiceTail, unit));
-  const __m512i margin = _mm512_permutex2var_epi64(
-      _mm512_loadu_si512(numberTokenDetail::midpointMargins), divided,
-      _mm512_loadu_si512(numberTokenDetail::midpointMargins + 6));
+  // midpointMargins for k = 0 to 13, padded to the two vectors of eight
+  // that the lookup takes its lanes from (indexes 8 to 15 from the second).
+  alignas(64) static constexpr std::uint64_t margins[16] = {
+      numberTokenDetail::midpointMargins[0],  numberTokenDetail::midpointMargins[1],
+      numberTokenDetail::midpointMargins[2],  numberTokenDetail::midpointMargins[3],
+      numberTokenDetail::midpointMargins[4],  numberTokenDetail::midpointMargins[5],
+      numberTokenDetail::midpointMargins[6],  numberTokenDetail::midpointMargins[7],
+      numberTokenDetail::midpointMargins[8],  numberTokenDetail::midpointMargins[9],
+      numberTokenDetail::midpointMargins[10], numberTokenDetail::midpointMargins[11],
+      numberTokenDetail::midpointMargins[12], numberTokenDetail::midpointMargins[13],
+      0,                                      0};
+  static_assert(std::size(numberTokenDetail::midpointMargins) == 14);
+  const __m512i margin = _mm512_permutex2var_epi64(_mm512_load_si512(margins), divided,
+                                                   _mm512_load_si512(margins + 8));
   batch.nearMidpoint |= std::uint32_t{static_cast<std::uint8_t>(
                             longer & _mm512_cmple_epu64_mask(distance, margin))}
                         << group;
