@@ -126,6 +126,17 @@ void spacePath(benchmark::State& state, numberPath path, const std::string& inpu
     state.SkipWithError("this processor lacks the path");
     return;
   }
+  // What is timed must be right: the path's rows are the portable path's.
+  std::ostringstream expected;
+  std::ostringstream actual;
+  std::istringstream first(input);
+  std::istringstream second(input);
+  formatSpaceDelimitedOn(numberPath::portable, first, expected, 21, true);
+  formatSpaceDelimitedOn(path, second, actual, 21, true);
+  if (actual.str() != expected.str()) {
+    state.SkipWithError("the path's output differs from the portable path's");
+    return;
+  }
   for (auto _ : state) {
     std::istringstream in(input);
     droppingBuffer dropped;
