@@ -103,7 +103,11 @@ std::vector<std::string> edgeTokens() {
       "12345678901234567890", "-9999999999999999999", "1.234567890123456789",
       "12345678.901234567891", "0.1234567890123456789", "1e5", "1E-5", "1e+400", "-2.5e-3",
       "1e", "1.5x", "12-3", "1..2", "1.2.3", "--1", ".", "-.", "e5", "x", "1,5", "\0"s,
-      "1\0"s, "\0" "1"s, "1\0" "2"s};
+      "1\0"s, "\0" "1"s, "1\0" "2"s,
+      // 16 to 19 significant digits a hair below a midpoint, whose double
+      // lies on it or above: only the exact path rounds them right.
+      "9270364999999999.", "29586449999999.999", "367235499999999.99", "853902499.999999946",
+      "82153949.99999999412", "999999.49999999999"};
   for (const std::size_t length : {30, 31, 32, 33, 63, 64, 65}) {
     tokens.push_back(digitRun(length));
     tokens.push_back(digitRun(length - 2) + ".5");
@@ -177,11 +181,16 @@ std::string randomToken(std::mt19937_64& random) {
     case 4:
       return sign + std::to_string(pick(100000)) + "." + std::to_string(10 + pick(90));
     case 5: {
-      // Six digits, then 5 with a tail that puts it on, just above or
-      // just below the midpoint; the point anywhere.
-      std::string digits = std::to_string(100000 + pick(900000)) + "5" +
-                           std::array<const char*, 6>{"", "0", "000000001", "4999999999", "9",
-                                                      "00000000000001"}[pick(6)];
+      // Six digits, then a seventh and a tail that put the token on, just
+      // off or far from a midpoint, or at a whole multiple of the power of
+      // ten the deciders divide by, or just below one; up to 20 digits,
+      // the point anywhere.
+      const std::size_t tailLength = static_cast<std::size_t>(pick(13));
+      std::string digits = std::to_string(100000 + pick(900000)) + "0459"[pick(4)] +
+                           std::array<std::string, 4>{std::string(tailLength, '0'),
+                                                      std::string(tailLength, '9'),
+                                                      std::string(tailLength, '0') + "1",
+                                                      std::string(tailLength, '4') + "9"}[pick(4)];
       const int point = pick(static_cast<int>(digits.size()) + 1);
       if (point == 0) return sign + "0." + std::string(pick(5), '0') + digits;
       return sign + digits.insert(static_cast<std::size_t>(point), ".");
