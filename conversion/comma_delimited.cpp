@@ -47,11 +47,15 @@ valueOutcome readField(blockInput& input, rowOutput& row, valuePlace place) {
   }
 }
 
-// A field inside a row that ends at a comma in the block: copied at once.
-bool takeField(blockInput& input, rowOutput& row) {
+// A field inside a row that ends at a comma in the block and is at most
+// shortCopy bytes long: copied at once (one fixed-size copy, which may read
+// past the field: within the block and its padding).
+bool takeField(blockInput& input, char*& out) {
   const char* const stop = findFieldEnd(input.cur, input.end);
-  if (stop == input.end || *stop != ',') return false;
-  if (!appendFromBlock(row, input.cur, static_cast<std::size_t>(stop - input.cur))) return true;
+  const auto length = static_cast<std::size_t>(stop - input.cur);
+  if (stop == input.end || *stop != ',' || length > shortCopy) return false;
+  std::memcpy(out, input.cur, shortCopy);
+  out += length;
   input.cur = stop + 1;
   return true;
 }
@@ -65,5 +69,5 @@ conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFil
                     [](blockInput& input, rowOutput& row, valuePlace place, std::string&) {
                       return readField(input, row, place);
                     },
-                    takeField);
+                    shortCopy, takeField);
 }

@@ -85,13 +85,13 @@ valueOutcome readNumberValue(blockInput& input, rowOutput& row, std::string& sho
 
 // A number inside a row, decided straight from its digits: the portable
 // path's quick step (see streamRows' takeReady).
-bool takeNumber(blockInput& input, rowOutput& row) {
+bool takeNumber(blockInput& input, char*& out) {
   while (isNumberSpace(*input.cur)) ++input.cur;
   char* textEnd = nullptr;
-  const char* const tokenEnd = decideNumberText(input.cur, row.out, textEnd);
+  const char* const tokenEnd = decideNumberText(input.cur, out, textEnd);
   if (tokenEnd == nullptr || tokenEnd == input.end) return false;
   input.cur = tokenEnd;
-  row.out = textEnd;
+  out = textEnd;
   return true;
 }
 
@@ -122,12 +122,12 @@ const decidedToken* queuedToken(blockInput& input, tokenQueue& queue,
 }
 
 // A number inside a row that the batch has decided.
-bool takeQueuedNumber(blockInput& input, rowOutput& row, tokenQueue& queue,
+bool takeQueuedNumber(blockInput& input, char*& out, tokenQueue& queue,
                       batchDecider decideBatch) {
   const decidedToken* const token = queuedToken(input, queue, decideBatch);
   if (token == nullptr || token->length == 0) return false;
-  std::memcpy(row.out, token->text, numberTextRoom);
-  row.out += token->length;
+  std::memcpy(out, token->text, numberTextRoom);
+  out += token->length;
   input.cur = token->end;
   ++queue.next;
   return true;
@@ -137,7 +137,7 @@ bool takeQueuedNumber(blockInput& input, rowOutput& row, tokenQueue& queue,
 // readNumberValue reads it.
 valueOutcome readQueuedValue(blockInput& input, rowOutput& row, std::string& shown,
                              tokenQueue& queue, batchDecider decideBatch) {
-  if (takeQueuedNumber(input, row, queue, decideBatch)) return {};
+  if (takeQueuedNumber(input, row.out, queue, decideBatch)) return {};
   const decidedToken* const token = queuedToken(input, queue, decideBatch);
   if (token != nullptr) ++queue.next;  // left to the exact path
   return readNumberValue(input, row, shown);
@@ -156,15 +156,16 @@ conversionResult formatSpaceDelimitedOn(numberPath path, std::istream& inFile,
         [](blockInput& input, rowOutput& row, valuePlace, std::string& shown) {
           return readNumberValue(input, row, shown);
         },
-        takeNumber);
+        numberTextRoom, takeNumber);
   tokenQueue queue;
   return streamRows(
       inFile, outFile, rowLength, zeroLabel, progress, blockSize, numberTextRoom,
       [&queue, decideBatch](blockInput& input, rowOutput& row, valuePlace, std::string& shown) {
         return readQueuedValue(input, row, shown, queue, decideBatch);
       },
-      [&queue, decideBatch](blockInput& input, rowOutput& row) {
-        return takeQueuedNumber(input, row, queue, decideBatch);
+      numberTextRoom,
+      [&queue, decideBatch](blockInput& input, char*& out) {
+        return takeQueuedNumber(input, out, queue, decideBatch);
       });
 }
 

@@ -205,20 +205,24 @@ std::int64_t valuesPerRow(std::int32_t rowLength);
 // row. A value that is not there (notANumber) leaves the row as it found it
 // and the text to show in shown.
 //
-// takeReady(input, row) is the quick way for the values inside a row (not
-// a label, not a row's last), which are nearly all of them: it appends the
-// next value when it is plainly a value that readValue would read to the
-// same end and text with nothing else to report, and returns true;
-// otherwise it returns false before appending anything (it may have moved
-// input.cur over white space that readValue skips too), and readValue takes
-// the value. The core runs it under the same rules as readValue: the same
-// room made before it, the same separator after it.
+// takeReady(input, out) is the quick way for the values inside a row (not
+// a label, not a row's last), which are nearly all of them: when the next
+// value is plainly one that readValue would read to the same end and text
+// with nothing else to report, and its text is at most readyRoom bytes, it
+// writes the text at out, moves out past it and returns true; otherwise it
+// returns false before writing anything (it may have moved input.cur over
+// white space that readValue skips too), and readValue takes the value.
+// The core has made room for the index, readyRoom bytes and the separator
+// before it (room is made before every append, as for readValue), and
+// keeps the row's end in a register meanwhile: written through a char
+// pointer, a row end in memory would be read back after every byte.
 template <typename ReadValue, typename TakeReady>
 conversionResult streamRows(std::istream& inFile, std::ostream& outFile, std::int32_t rowLength,
                             bool zeroLabel, const progressReport& progress, std::size_t blockSize,
-                            std::size_t valueRoom, ReadValue&& readValue,
+                            std::size_t valueRoom, ReadValue&& readValue, std::size_t readyRoom,
                             TakeReady&& takeReady) {
-  assert(rowLength != 0 && blockSize > 0 && valueRoom + maxIndexLength + 2 <= rowBufferSize);
+  assert(rowLength != 0 && blockSize > 0 && valueRoom + maxIndexLength + 2 <= rowBufferSize &&
+         readyRoom + maxIndexLength + 2 <= rowBufferSize);
   blockInput input{inFile, std::vector<char>(blockFrontRoom + blockSize + blockPadding), blockSize, nullptr,
                    nullptr, 0, 0};
   loadFirstBlock(input);
@@ -235,19 +239,28 @@ conversionResult streamRows(std::istream& inFile, std::ostream& outFile, std::in
   std::string stopMessage;
   for (;;) {
     // The values inside the row, as long as they come plainly.
-    while (column >= 2 && column < perRow) {
-      if (!makeRoom(row, maxIndexLength + 1 + valueRoom + 1)) break;
-      char* const mark = row.out;
-      row.out = writeIndex(row.out, column - 1);
-      if (!takeReady(input, row)) {
-        row.out = mark;
-        break;
-      }
-      if (row.writeError != 0 || !makeRoom(row, 1)) break;
-      *row.out++ = ' ';
-      ++column;
+    if (column >= 2 && column < perRow) {
+      char* out = row.out;
+      const char* const roomEnd =
+          row.buffer.data() + rowBufferSize - (maxIndexLength + 1 + readyRoom + 1);
+      do {
+        if (out > roomEnd) {  // makeRoom, with the row's end in a register
+          row.out = out;
+          if (!writePiece(row)) break;
+          out = row.out;
+        }
+        char* const mark = out;
+        out = writeIndex(out, column - 1);
+        if (!takeReady(input, out)) {
+          out = mark;
+          break;
+        }
+        *out++ = ' ';
+        ++column;
+      } while (column < perRow);
+      row.out = out;
+      if (row.writeError != 0) break;
     }
-    if (row.writeError != 0) break;
 
     const bool last = column == perRow;
     const valuePlace place = column == 1 ? valuePlace::label : last ? valuePlace::last
