@@ -6,6 +6,7 @@
 // row", and nothing else.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cstddef>
@@ -85,7 +86,7 @@ inline bool refill(blockInput& input) {
 inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 // The first load of the input: as refill, but at least the three bytes of a
-// byte order mark whatever the block size (the padding has room for them),
+// byte order mark whatever the block size (the block has room for them),
 // so that a mark is seen whole, and past one that the input begins with.
 inline void loadFirstBlock(blockInput& input) {
   char* const first = input.block.data() + blockFrontRoom;
@@ -223,8 +224,10 @@ conversionResult streamRows(std::istream& inFile, std::ostream& outFile, std::in
                             TakeReady&& takeReady) {
   assert(rowLength != 0 && blockSize > 0 && valueRoom + maxIndexLength + 2 <= rowBufferSize &&
          readyRoom + maxIndexLength + 2 <= rowBufferSize);
-  blockInput input{inFile, std::vector<char>(blockFrontRoom + blockSize + blockPadding), blockSize, nullptr,
-                   nullptr, 0, 0};
+  // The first load takes at least a byte order mark's three bytes.
+  const std::size_t largestLoad = std::max(blockSize, byteOrderMark.size());
+  blockInput input{inFile, std::vector<char>(blockFrontRoom + largestLoad + blockPadding),
+                   blockSize, nullptr, nullptr, 0, 0};
   loadFirstBlock(input);
   rowOutput row{outFile, std::vector<char>(rowBufferSize), nullptr, 0, 0};
   row.out = row.buffer.data();
