@@ -152,8 +152,6 @@ int convert(const commandOptions& options) {
   std::ofstream outFile;
   if (!toStandardOutput) {
     errno = 0;
-    // Unbuffered, as in the dialogue: each row arrives whole and is flushed.
-    outFile.rdbuf()->pubsetbuf(nullptr, 0);
     outFile.open(options.output, std::ios::out | std::ios::trunc);
     if (!outFile.is_open()) {
       return failed("Unable to create file named " + options.output + ": " + reason(errno));

@@ -45,9 +45,6 @@ void tryAgain(const char* what, const std::string& name, const char* after = "")
 bool openOutput(std::ofstream& outFile, const std::string& name, bool tooLong,
                 fileIdentity& output) {
   if (tooLong || name.find('\0') != std::string::npos) return false;
-  // Unbuffered (set before opening, the only time it takes): the conversion
-  // hands over each row whole and flushes it, so a buffer would only copy it.
-  outFile.rdbuf()->pubsetbuf(nullptr, 0);
   outFile.open(name, std::ios::out | std::ios::app);
   if (outFile.is_open()) {
     if (const auto identity = identityOfFile(name)) {
