@@ -112,15 +112,10 @@ std::string benchRows(bool comma) {
   return text;
 }
 
-// A stream that drops what it is given: the conversion's own work alone.
-struct droppingBuffer : std::streambuf {
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-  int overflow(int c) override { return c; }
-};
 
 // The space/tab conversion of bench/run's rows on each path the processor
-// has, and the comma conversion of the same rows, per value, into a stream
-// that drops them: the conversion's own work, without the writes.
+// has, and the comma conversion of the same rows, into memory: the
+// conversion's own work, without the system's writes.
 void spacePath(benchmark::State& state, numberPath path, const std::string& input) {
   if (!numberPathSupported(path)) {
     state.SkipWithError("this processor lacks the path");
@@ -139,19 +134,17 @@ void spacePath(benchmark::State& state, numberPath path, const std::string& inpu
   }
   for (auto _ : state) {
     std::istringstream in(input);
-    droppingBuffer dropped;
-    std::ostream out(&dropped);
+    std::ostringstream out;
     const conversionResult result = formatSpaceDelimitedOn(path, in, out, 21, true);
     if (result.first != conversionStop::complete) state.SkipWithError(result.second.c_str());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.size() / 100));
 }
 
-void commaDropped(benchmark::State& state, const std::string& input) {
+void commaInMemory(benchmark::State& state, const std::string& input) {
   for (auto _ : state) {
     std::istringstream in(input);
-    droppingBuffer dropped;
-    std::ostream out(&dropped);
+    std::ostringstream out;
     const conversionResult result = formatCommaDelimited(in, out, 21, true);
     if (result.first != conversionStop::complete) state.SkipWithError(result.second.c_str());
   }
@@ -180,6 +173,6 @@ BENCHMARK(naiveShortRows)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(spacePath, portable, numberPath::portable, benchRows(false));
 BENCHMARK_CAPTURE(spacePath, avx2, numberPath::avx2, benchRows(false));
 BENCHMARK_CAPTURE(spacePath, avx512, numberPath::avx512, benchRows(false));
-BENCHMARK_CAPTURE(commaDropped, rows, benchRows(true));
+BENCHMARK_CAPTURE(commaInMemory, rows, benchRows(true));
 
 BENCHMARK_MAIN();
