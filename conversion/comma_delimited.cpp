@@ -47,16 +47,17 @@ valueOutcome readField(blockInput& input, rowOutput& row, valuePlace place) {
   }
 }
 
-// A field inside a row that ends at a comma in the block and is at most
-// shortCopy bytes long: copied at once (one fixed-size copy, which may read
+// A field inside a row that ends at a comma in the block and is shorter
+// than shortCopy bytes: copied at once (one fixed-size copy, which may read
 // past the field: within the block and its padding).
 bool takeField(blockInput& input, char*& out) {
-  const char* const stop = findFieldEnd(input.cur, input.end);
-  const auto length = static_cast<std::size_t>(stop - input.cur);
-  if (stop == input.end || *stop != ',' || length > shortCopy) return false;
-  std::memcpy(out, input.cur, shortCopy);
+  static_assert(shortCopy == 32);
+  const char* const cur = input.cur;
+  const int length = fieldStopIn32(cur);  // reads 32 bytes: within the block and its padding
+  if (length == 32 || cur + length >= input.end || cur[length] != ',') return false;
+  std::memcpy(out, cur, shortCopy);
   out += length;
-  input.cur = stop + 1;
+  input.cur = cur + length + 1;
   return true;
 }
 
@@ -69,5 +70,6 @@ conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFil
                     [](blockInput& input, rowOutput& row, valuePlace place, std::string&) {
                       return readField(input, row, place);
                     },
-                    shortCopy, takeField);
+                    shortCopy,
+                    [](blockInput& input, char*& out) { return takeField(input, out); });
 }

@@ -156,7 +156,7 @@ conversionResult formatSpaceDelimitedOn(numberPath path, std::istream& inFile,
         [](blockInput& input, rowOutput& row, valuePlace, std::string& shown) {
           return readNumberValue(input, row, shown);
         },
-        numberTextRoom, takeNumber);
+        numberTextRoom, [](blockInput& input, char*& out) { return takeNumber(input, out); });
   tokenQueue queue;
   return streamRows(
       inFile, outFile, rowLength, zeroLabel, progress, blockSize, numberTextRoom,

@@ -1,5 +1,6 @@
-// Both forms of the comma conversion's field scan (the SSE2 one, where the
-// build has it, and the eight-bytes-at-a-time one) against a plain loop:
+// Both forms of the comma conversion's field scans (the SSE2 one, where the
+// build has it, and the eight-bytes-at-a-time one; to the end of the input
+// and within 32 bytes) against a plain loop:
 // every start and end within seeded random buffers, delimiters at every
 // distance, bytes that differ from a delimiter in one bit, and what lies
 // past end never found.
@@ -26,7 +27,7 @@ TEST(FieldScan, BothFormsMatchAPlainLoop) {
   for (int round = 0; round < 2000; ++round) {
     const auto size = std::uniform_int_distribution<std::size_t>(0, 80)(random);
     const int density = std::uniform_int_distribution<int>(1, 40)(random);
-    std::vector<char> buffer(size + 16);  // the padding a scan may read
+    std::vector<char> buffer(size + 32);  // the padding a scan may read
     for (char& c : buffer) {
       const bool rare = std::uniform_int_distribution<int>(0, density)(random) == 0;
       c = rare ? alphabet[std::uniform_int_distribution<std::size_t>(0, 9)(random)]
@@ -37,6 +38,10 @@ TEST(FieldScan, BothFormsMatchAPlainLoop) {
       const char* const expected = plainScan(data + from, data + size);
       ASSERT_EQ(findFieldEnd(data + from, data + size), expected) << "round " << round;
       ASSERT_EQ(findFieldEndByWords(data + from, data + size), expected) << "round " << round;
+      // The fixed 32-byte form looks at the padding too.
+      const auto within = plainScan(data + from, data + from + 32) - (data + from);
+      ASSERT_EQ(fieldStopIn32(data + from), within) << "round " << round;
+      ASSERT_EQ(fieldStopIn32ByWords(data + from), within) << "round " << round;
     }
   }
 }
