@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,14 +48,30 @@ valueOutcome readField(blockInput& input, rowOutput& row, valuePlace place) {
   }
 }
 
+// The field ends found in one 64-byte window of the block: a window holds
+// for one fill of the block only (bytesRead tells fills apart).
+struct fieldWindow {
+  const char* start = nullptr;
+  std::uint64_t stops = 0;  // fieldStopsIn64 of start
+  std::uint64_t fill = ~std::uint64_t{0};
+};
+
 // A field inside a row that ends at a comma in the block and is shorter
 // than shortCopy bytes: copied at once (one fixed-size copy, which may read
-// past the field: within the block and its padding).
-bool takeField(blockInput& input, char*& out) {
+// past the field: within the block and its padding). Its end comes from the
+// window when the window reaches it, else from a new window at the field.
+bool takeField(blockInput& input, char*& out, fieldWindow& window) {
   static_assert(shortCopy == 32);
   const char* const cur = input.cur;
-  const int length = fieldStopIn32(cur);  // reads 32 bytes: within the block and its padding
-  if (length == 32 || cur + length >= input.end || cur[length] != ',') return false;
+  auto offset = static_cast<std::size_t>(cur - window.start);  // huge when cur is before it
+  std::uint64_t ahead = offset < 64 ? window.stops >> offset : 0;
+  if (ahead == 0 || window.fill != input.bytesRead) {
+    // Reads 64 bytes: within the block and its padding, as cur < end.
+    window = {cur, fieldStopsIn64(cur), input.bytesRead};
+    ahead = window.stops;
+  }
+  const int length = std::countr_zero(ahead);
+  if (length >= 32 || cur + length >= input.end || cur[length] != ',') return false;
   std::memcpy(out, cur, shortCopy);
   out += length;
   input.cur = cur + length + 1;
@@ -66,10 +83,12 @@ bool takeField(blockInput& input, char*& out) {
 conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFile,
                                       std::int32_t rowLength, bool zeroLabel,
                                       const progressReport& progress, std::size_t blockSize) {
+  fieldWindow window;
   return streamRows(inFile, outFile, rowLength, zeroLabel, progress, blockSize, 0,
                     [](blockInput& input, rowOutput& row, valuePlace place, std::string&) {
                       return readField(input, row, place);
                     },
-                    shortCopy,
-                    [](blockInput& input, char*& out) { return takeField(input, out); });
+                    shortCopy, [&window](blockInput& input, char*& out) {
+                      return takeField(input, out, window);
+                    });
 }

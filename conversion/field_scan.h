@@ -98,3 +98,44 @@ inline int fieldStopIn32(const char* p) noexcept {
   return fieldStopIn32ByWords(p);
 #endif
 }
+
+// Every ',', LF and CR among the 64 bytes at p, one bit a byte (bit i for
+// p[i]). The conversion's quick step scans a window once and finds the
+// fields that start in it by shifting, instead of scanning again for each.
+inline std::uint64_t fieldStopsIn64ByWords(const char* p) noexcept {
+  constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Fu;
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  // The high bit of each byte that is zero, exactly (no borrow between bytes).
+  auto zeroBytes = [](std::uint64_t x) { return ~(((x & lows) + lows) | x) & ~lows; };
+  std::uint64_t stops = 0;
+  for (int offset = 0; offset < 64; offset += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + offset, 8);
+    const std::uint64_t found = zeroBytes(word ^ (ones * ',')) | zeroBytes(word ^ (ones * '\n')) |
+                                zeroBytes(word ^ (ones * '\r'));
+    for (int i = 0; i < 8; ++i) {  // each byte's flag to its bit, in memory order
+      const int shift = std::endian::native == std::endian::little ? 8 * i + 7 : 8 * (7 - i) + 7;
+      stops |= (found >> shift & 1) << (offset + i);
+    }
+  }
+  return stops;
+}
+
+inline std::uint64_t fieldStopsIn64(const char* p) noexcept {
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  std::uint64_t stops = 0;
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * quarter));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, lineFeed)),
+                     _mm_cmpeq_epi8(bytes, carriageReturn));
+    stops |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hits))} << (16 * quarter);
+  }
+  return stops;
+#else
+  return fieldStopsIn64ByWords(p);
+#endif
+}

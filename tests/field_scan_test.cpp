@@ -1,6 +1,6 @@
 // Both forms of the comma conversion's field scans (the SSE2 one, where the
 // build has it, and the eight-bytes-at-a-time one; to the end of the input
-// and within 32 bytes) against a plain loop:
+// within 32 bytes, and every one in 64 bytes) against a plain loop:
 // every start and end within seeded random buffers, delimiters at every
 // distance, bytes that differ from a delimiter in one bit, and what lies
 // past end never found.
@@ -27,7 +27,7 @@ TEST(FieldScan, BothFormsMatchAPlainLoop) {
   for (int round = 0; round < 2000; ++round) {
     const auto size = std::uniform_int_distribution<std::size_t>(0, 80)(random);
     const int density = std::uniform_int_distribution<int>(1, 40)(random);
-    std::vector<char> buffer(size + 32);  // the padding a scan may read
+    std::vector<char> buffer(size + 64);  // the padding a scan may read
     for (char& c : buffer) {
       const bool rare = std::uniform_int_distribution<int>(0, density)(random) == 0;
       c = rare ? alphabet[std::uniform_int_distribution<std::size_t>(0, 9)(random)]
@@ -42,6 +42,11 @@ TEST(FieldScan, BothFormsMatchAPlainLoop) {
       const auto within = plainScan(data + from, data + from + 32) - (data + from);
       ASSERT_EQ(fieldStopIn32(data + from), within) << "round " << round;
       ASSERT_EQ(fieldStopIn32ByWords(data + from), within) << "round " << round;
+      std::uint64_t stops = 0;
+      for (int i = 0; i < 64; ++i)
+        if (plainScan(data + from + i, data + from + i + 1) == data + from + i) stops |= std::uint64_t{1} << i;
+      ASSERT_EQ(fieldStopsIn64(data + from), stops) << "round " << round;
+      ASSERT_EQ(fieldStopsIn64ByWords(data + from), stops) << "round " << round;
     }
   }
 }
