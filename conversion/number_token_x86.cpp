@@ -479,6 +479,9 @@ DELIM2SVM_AVX2 int decideTokensAvx2(const char* first, const char* end,
 }
 
 // The same, with the decisions made for eight tokens at once, one per lane.
+// (Its first loop repeats the AVX2 one with the other token reader: shared
+// through a template, the reader is compiled for neither instruction set and
+// called per token instead of taken in whole.)
 DELIM2SVM_AVX512 int decideTokensAvx512(const char* first, const char* end,
                                         decidedToken* tokens) noexcept {
   const int count = findTokens(first, end, tokens,
