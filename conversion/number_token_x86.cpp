@@ -149,6 +149,9 @@ struct batchDecisions {
   alignas(64) std::uint64_t sixDigits[tokenBatchSize];
   alignas(64) std::int64_t digits[tokenBatchSize];    // of the six, before trailing zeros
   alignas(64) std::int64_t exponents[tokenBatchSize];
+  // AVX-512: each token's digits as four eight-digit groups, the first the
+  // most significant, before they become values eight tokens at a time.
+  alignas(64) std::uint32_t groups[tokenBatchSize][4];
   std::uint32_t plain = 0;         // tokens that are plain numbers ([sign] digits [. digits])
   std::uint32_t negative = 0;      // and have a minus sign
   std::uint32_t nearMidpoint = 0;  // tokens left to the exact path
@@ -260,7 +263,7 @@ namespace {
 // integer its digits spell, how many of them follow the point and its sign.
 [[gnu::always_inline]] DELIM2SVM_AVX512 inline bool tokenDigitsAvx512(const char* first,
                                                                     int length,
-                                                                    std::uint64_t& value,
+                                                                    std::uint32_t (&groups)[4],
                                                                     int& fraction,
                                                                     bool& negative) {
   negative = *first == '-';
@@ -286,7 +289,15 @@ namespace {
   const std::uint32_t kept = body << hasPoint;
   const __m256i values =
       _mm256_maskz_mov_epi8(kept, _mm256_mask_blend_epi8(moved, offsets, oneByteOn(offsets)));
-  return digitsValue(values, value);
+  // Pairs, fours, eights as in digitsValue; the four groups are stored for
+  // the lanes to combine.
+  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi16(0x010A));
+  const __m256i fours = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010064));
+  const __m256i packed = _mm256_packus_epi32(fours, fours);
+  const __m256i eights = _mm256_madd_epi16(packed, _mm256_set1_epi32(0x00012710));
+  const __m256i inOrder = _mm256_permutevar8x32_epi32(eights, _mm256_setr_epi32(0, 1, 4, 5, 0, 1, 4, 5));
+  _mm_store_si128(reinterpret_cast<__m128i*>(groups), _mm256_castsi256_si128(inOrder));
+  return true;
 }
 
 // 10^i in each 64-bit lane, for 0 <= i <= 19.
@@ -310,7 +321,30 @@ namespace {
 // right (then 0 <= value - quotient * 10^k < 10^k exactly).
 [[gnu::always_inline]] DELIM2SVM_AVX512 inline void decideEightLanes(batchDecisions& batch,
                                                                    int group) {
-  const __m512i value = _mm512_load_si512(batch.values + group);
+  // The values from the groups of the eight tokens (four tokens a vector):
+  // up to 19 digits fit, and a token with more is no longer plain.
+  const __m512i firstFour = _mm512_load_si512(batch.groups[group]);
+  const __m512i lastFour = _mm512_load_si512(batch.groups[group + 4]);
+  auto groupOfEach = [&](int g) DELIM2SVM_AVX512 {
+    const __m512i index = _mm512_setr_epi32(g, 4 + g, 8 + g, 12 + g, 16 + g, 20 + g, 24 + g,
+                                            28 + g, 0, 0, 0, 0, 0, 0, 0, 0);
+    return _mm512_cvtepu32_epi64(
+        _mm512_castsi512_si256(_mm512_permutex2var_epi32(firstFour, index, lastFour)));
+  };
+  const __m512i eightDigits = _mm512_set1_epi64(100000000);
+  const __m512i group1 = groupOfEach(1);
+  const __mmask8 tooLong =
+      _mm512_cmpneq_epu64_mask(groupOfEach(0), _mm512_setzero_si512()) |
+      _mm512_cmpge_epu64_mask(group1, _mm512_set1_epi64(1000));
+  batch.plain &= ~(std::uint32_t{tooLong} << group);
+  const __m512i value = _mm512_mask_mov_epi64(
+      _mm512_add_epi64(
+          _mm512_mullo_epi64(_mm512_add_epi64(_mm512_mullo_epi64(group1, eightDigits),
+                                              groupOfEach(2)),
+                             eightDigits),
+          groupOfEach(3)),
+      tooLong, _mm512_set1_epi64(1));
+  _mm512_store_si512(batch.values + group, value);
   const __m512i fraction = _mm512_load_si512(batch.fractions + group);
   const __m512i one = _mm512_set1_epi64(1);
   const __m512i bits = _mm512_sub_epi64(_mm512_set1_epi64(64), _mm512_lzcnt_epi64(value));
@@ -491,13 +525,20 @@ DELIM2SVM_AVX512 int decideTokensAvx512(const char* first, const char* end,
     const auto length = static_cast<int>(tokens[i].end - tokens[i].start);
     int fraction = 0;
     bool minus = false;
-    std::uint64_t value = 0;
     const bool isPlain =
-        length < 32 && tokenDigitsAvx512(tokens[i].start, length, value, fraction, minus);
-    batch.values[i] = isPlain ? value : 1;
+        length < 32 && tokenDigitsAvx512(tokens[i].start, length, batch.groups[i], fraction, minus);
+    if (!isPlain) {  // the value 1 stands in
+      batch.groups[i][0] = batch.groups[i][1] = batch.groups[i][2] = 0;
+      batch.groups[i][3] = 1;
+    }
     batch.fractions[i] = fraction;
     batch.plain |= std::uint32_t{isPlain} << i;
     batch.negative |= std::uint32_t{minus} << i;
+  }
+  for (int i = count; i % 8 != 0; ++i) {  // the lanes after the last token, set
+    batch.groups[i][0] = batch.groups[i][1] = batch.groups[i][2] = 0;
+    batch.groups[i][3] = 1;
+    batch.fractions[i] = 0;
   }
   for (int group = 0; group < count; group += 8) decideEightLanes(batch, group);
   writeTexts(batch, tokens, count);

@@ -109,6 +109,13 @@ struct tokenQueue {
 // nullptr at the end of the block or when no batch can start there.
 const decidedToken* queuedToken(blockInput& input, tokenQueue& queue,
                                 batchDecider decideBatch) {
+  // Right after the batch's previous token only white space lies before
+  // the next one (the batch took the tokens as the runs between it).
+  if (queue.next != 0 && queue.next != queue.count && queue.fill == input.bytesRead &&
+      input.cur == queue.tokens[queue.next - 1].end) [[likely]] {
+    input.cur = queue.tokens[queue.next].start;
+    return &queue.tokens[queue.next];
+  }
   while (isNumberSpace(*input.cur)) ++input.cur;
   if (queue.next == queue.count || queue.tokens[queue.next].start != input.cur ||
       queue.fill != input.bytesRead) [[unlikely]] {
