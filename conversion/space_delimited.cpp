@@ -107,8 +107,9 @@ struct tokenQueue {
 // The batch's entry for the token at input.cur (white space skipped),
 // deciding a new batch there when the one at hand does not reach it;
 // nullptr at the end of the block or when no batch can start there.
-const decidedToken* queuedToken(blockInput& input, tokenQueue& queue,
-                                batchDecider decideBatch) {
+[[gnu::always_inline]] inline const decidedToken* queuedToken(blockInput& input,
+                                                              tokenQueue& queue,
+                                                              batchDecider decideBatch) {
   // Right after the batch's previous token only white space lies before
   // the next one (the batch took the tokens as the runs between it).
   if (queue.next != 0 && queue.next != queue.count && queue.fill == input.bytesRead &&
