@@ -43,7 +43,7 @@ numberPath bestNumberPath() {
   return numberPath::portable;
 }
 
-batchDecider batchDeciderFor(numberPath path) {
+batchDecider batchDeciderFor([[maybe_unused]] numberPath path) {
   assert(numberPathSupported(path));
 #if DELIM2SVM_X86_PATHS
   if (path == numberPath::avx2) return decideTokensAvx2;

@@ -249,8 +249,9 @@ conversionResult streamRows(std::istream& inFile, std::ostream& outFile, std::in
       do {
         if (out > roomEnd) {  // makeRoom, with the row's end in a register
           row.out = out;
-          if (!writePiece(row)) break;
+          const bool written = writePiece(row);
           out = row.out;
+          if (!written) break;
         }
         char* const mark = out;
         out = writeIndex(out, column - 1);
