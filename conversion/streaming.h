@@ -206,17 +206,18 @@ std::int64_t valuesPerRow(std::int32_t rowLength);
 // row. A value that is not there (notANumber) leaves the row as it found it
 // and the text to show in shown.
 //
-// takeReady(input, out) is the quick way for the values inside a row (not
-// a label, not a row's last), which are nearly all of them: when the next
-// value is plainly one that readValue would read to the same end and text
-// with nothing else to report, and its text is at most readyRoom bytes, it
-// writes the text at out, moves out past it and returns true; otherwise it
-// returns false before writing anything (it may have moved input.cur over
-// white space that readValue skips too), and readValue takes the value.
-// The core has made room for the index, readyRoom bytes and the separator
-// before it (room is made before every append, as for readValue), and
-// keeps the row's end in a register meanwhile: written through a char
-// pointer, a row end in memory would be read back after every byte.
+// takeReady(input, out) is the quick way for the values of a row but its
+// last, which are nearly all of them: when the next value is plainly one
+// that readValue would read to the same end and text with nothing else to
+// report, and its text is at most readyRoom bytes, it writes the text at
+// out, moves out past it and returns true; otherwise it returns false
+// before writing anything (it may have moved input.cur over white space
+// that readValue skips too), and readValue takes the value. The core has
+// made room for the index, readyRoom bytes and the separator before it
+// (room is made before every append, as for readValue), applies the zero
+// label to what it takes for a label, and keeps the row's end in a
+// register meanwhile: written through a char pointer, a row end in memory
+// would be read back after every byte.
 template <typename ReadValue, typename TakeReady>
 conversionResult streamRows(std::istream& inFile, std::ostream& outFile, std::int32_t rowLength,
                             bool zeroLabel, const progressReport& progress, std::size_t blockSize,
@@ -241,8 +242,8 @@ conversionResult streamRows(std::istream& inFile, std::ostream& outFile, std::in
   std::string shown;
   std::string stopMessage;
   for (;;) {
-    // The values inside the row, as long as they come plainly.
-    if (column >= 2 && column < perRow) {
+    // The label and the values inside the row, as long as they come plainly.
+    if (column < perRow) {
       char* out = row.out;
       const char* const roomEnd =
           row.buffer.data() + rowBufferSize - (maxIndexLength + 1 + readyRoom + 1);
@@ -254,10 +255,15 @@ conversionResult streamRows(std::istream& inFile, std::ostream& outFile, std::in
           if (!written) break;
         }
         char* const mark = out;
-        out = writeIndex(out, column - 1);
+        if (column >= 2) out = writeIndex(out, column - 1);
         if (!takeReady(input, out)) {
           out = mark;
           break;
+        }
+        // The zero label, as below (the room made covers the "1").
+        if (column == 1 && zeroLabel && out - mark == 1 && *mark == '0') {
+          *mark = '-';
+          *out++ = '1';
         }
         *out++ = ' ';
         ++column;
