@@ -4,19 +4,27 @@
 // runs on any x86-64, and the conversion calls these only after checking
 // the processor (bestNumberPath).
 //
-// A token is taken whole here when it is a run of at most 31 bytes up to the
-// next white space of the form [sign] digits [. digits], at least one digit:
-// every such run is a number that the exact path reads to the same end. Its
-// digits are turned into an integer in one pass over a 32-byte vector that
-// holds the token right-aligned, its point squeezed out:
-//   offsets = bytes - '0'; the bytes before the point move one place on;
-//   every place before the first digit is zeroed;
-//   pairs (x10 + y), fours (x100 + y), eights (x10000 + y): four eight-digit
-//   groups, the value of up to 32 digits.
-// Up to 19 significant digits fit 64 bits; then finishWithoutBranches
-// decides as decideFromDigits does on the portable path. Anything else (an exponent, a longer run, two
-// points, a stray byte, the 0 byte after the block) returns nullptr, and the
-// exact path reads the token.
+// A batch of up to tokenBatchSize tokens is decided in three steps, each
+// over the whole batch, so that the processor overlaps the tokens:
+// 1. Digits. A token is taken here when it is a run of at most 31 bytes up
+//    to the next white space of the form [sign] digits [. digits], at least
+//    one digit: every such run is a number that the exact path reads to the
+//    same end. Its digits become groups in one pass over a 32-byte vector
+//    that holds the token right-aligned, its point squeezed out:
+//      offsets = bytes - '0'; the bytes before the point move one place on;
+//      every place before the first digit is zeroed;
+//      pairs (x10 + y), fours (x100 + y), eights (x10000 + y): four
+//      eight-digit groups, the value of up to 32 digits, of which up to 19
+//      significant ones fit 64 bits.
+// 2. Decisions, as decideFromDigits makes them on the portable path, without
+//    a branch on the kind of token: one token at a time in scalar arithmetic
+//    on AVX2 (decideOneLane), eight at a time, one per 64-bit lane, on
+//    AVX-512 (decideEightLanes). A token near a seven-digit midpoint is left
+//    to the exact path.
+// 3. Texts: one byte shuffle each (writeText).
+// Anything else (an exponent, a longer run, two points, a stray byte, the 0
+// byte after the block) gets the length 0, and the token-by-token paths
+// read it.
 
 #include <immintrin.h>
 
@@ -83,7 +91,7 @@ template <typename T>
 }
 
 // Where each byte of the number text comes from, for the shuffle in
-// finishWithoutBranches: the source holds the six digits in bytes 0 to 5,
+// writeText: the source holds the six digits in bytes 0 to 5,
 // then '.', '0', 'e', the exponent's sign and its three digits (6 to 12);
 // 0x80 gives a 0 byte. Rows 0 to 9 are the positional forms for decimal
 // exponents -4 to 5, rows 10 to 15 the scientific form for 1 to 6 digits.
