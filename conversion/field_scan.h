@@ -30,72 +30,33 @@ inline const char* findFieldEndByWords(const char* cur, const char* end) noexcep
   return end;
 }
 
+#if defined(__SSE2__)
+// The ',', LF and CR among the 16 bytes at p, one bit a byte (bit i for
+// p[i]). SSE2 is part of every x86-64.
+inline unsigned fieldStopsIn16(const char* p) noexcept {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hits = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+#endif
+
 // The first ',', LF or CR in [cur, end), or end. Reads up to 15 bytes past
 // end, which the conversion's block padding holds.
 inline const char* findFieldEnd(const char* cur, const char* end) noexcept {
 #if defined(__SSE2__)
-  // SSE2 is part of every x86-64: 16 bytes per step, one branch per step.
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  // 16 bytes per step, one branch per step.
   for (; cur < end; cur += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur));
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, lineFeed)),
-                     _mm_cmpeq_epi8(bytes, carriageReturn));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    const unsigned mask = fieldStopsIn16(cur);
     if (mask != 0) {
-      const char* const hit = cur + __builtin_ctz(mask);
+      const char* const hit = cur + std::countr_zero(mask);
       return hit < end ? hit : end;
     }
   }
   return end;
 #else
   return findFieldEndByWords(cur, end);
-#endif
-}
-
-// Where the first ',', LF or CR lies among the 32 bytes at p: its offset,
-// or 32 when there is none. Without a loop, so that fields of different
-// lengths cost the same and take no mispredicted branch; the conversion's
-// quick step for the fields inside a row, which copies at most 32 bytes.
-inline int fieldStopIn32ByWords(const char* p) noexcept {
-  constexpr std::uint64_t ones = 0x0101010101010101u;
-  constexpr std::uint64_t highs = 0x8080808080808080u;
-  auto zeroBytes = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
-  for (int offset = 0; offset < 32; offset += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p + offset, 8);
-    const std::uint64_t found = zeroBytes(word ^ (ones * ',')) | zeroBytes(word ^ (ones * '\n')) |
-                                zeroBytes(word ^ (ones * '\r'));
-    if (found != 0) {
-      // Below the first zero byte no subtraction borrows, so the lowest flag
-      // is right; which byte is lowest depends on the byte order.
-      if constexpr (std::endian::native == std::endian::little)
-        return offset + std::countr_zero(found) / 8;
-      for (int i = offset; i < offset + 8; ++i)
-        if (p[i] == ',' || p[i] == '\n' || p[i] == '\r') return i;
-    }
-  }
-  return 32;
-}
-
-inline int fieldStopIn32(const char* p) noexcept {
-#if defined(__SSE2__)
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  const __m128i carriageReturn = _mm_set1_epi8('\r');
-  std::uint64_t mask = std::uint64_t{1} << 32;  // 32 when nothing is found
-  for (int half = 0; half < 2; ++half) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * half));
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, lineFeed)),
-                     _mm_cmpeq_epi8(bytes, carriageReturn));
-    mask |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hits))} << (16 * half);
-  }
-  return std::countr_zero(mask);
-#else
-  return fieldStopIn32ByWords(p);
 #endif
 }
 
@@ -123,17 +84,9 @@ inline std::uint64_t fieldStopsIn64ByWords(const char* p) noexcept {
 
 inline std::uint64_t fieldStopsIn64(const char* p) noexcept {
 #if defined(__SSE2__)
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  const __m128i carriageReturn = _mm_set1_epi8('\r');
   std::uint64_t stops = 0;
-  for (int quarter = 0; quarter < 4; ++quarter) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * quarter));
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, lineFeed)),
-                     _mm_cmpeq_epi8(bytes, carriageReturn));
-    stops |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hits))} << (16 * quarter);
-  }
+  for (int quarter = 0; quarter < 4; ++quarter)
+    stops |= std::uint64_t{fieldStopsIn16(p + 16 * quarter)} << (16 * quarter);
   return stops;
 #else
   return fieldStopsIn64ByWords(p);

@@ -2,7 +2,6 @@
 
 #include <cassert>
 
-
 #if DELIM2SVM_X86_PATHS
 int decideTokensAvx2(const char* first, const char* end, decidedToken* tokens) noexcept;
 int decideTokensAvx512(const char* first, const char* end, decidedToken* tokens) noexcept;

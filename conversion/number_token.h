@@ -167,8 +167,9 @@ inline std::uint64_t eightDigitsValue(std::uint64_t x) {
 
 }  // namespace numberTokenDetail
 
-// The second half of deciding a token, shared by every path that reads
-// tokens: the token's digits spell the integer digitsValue, significant of
+// The second half of deciding a token (the vector paths make the same
+// decision in number_token_x86.cpp): the token's digits spell the integer
+// digitsValue, significant of
 // them from the first nonzero one (at most maxFastDigits), fraction of all
 // its digits after the point, and exponent its explicit exponent (at most
 // four digits). Writes the number text at out and sets textEnd when the

@@ -1,6 +1,6 @@
 // Both forms of the comma conversion's field scans (the SSE2 one, where the
-// build has it, and the eight-bytes-at-a-time one; to the end of the input
-// within 32 bytes, and every one in 64 bytes) against a plain loop:
+// build has it, and the eight-bytes-at-a-time one; to the end of the input,
+// and every one in a 64-byte window) against a plain loop:
 // every start and end within seeded random buffers, delimiters at every
 // distance, bytes that differ from a delimiter in one bit, and what lies
 // past end never found.
@@ -38,13 +38,12 @@ TEST(FieldScan, BothFormsMatchAPlainLoop) {
       const char* const expected = plainScan(data + from, data + size);
       ASSERT_EQ(findFieldEnd(data + from, data + size), expected) << "round " << round;
       ASSERT_EQ(findFieldEndByWords(data + from, data + size), expected) << "round " << round;
-      // The fixed 32-byte form looks at the padding too.
-      const auto within = plainScan(data + from, data + from + 32) - (data + from);
-      ASSERT_EQ(fieldStopIn32(data + from), within) << "round " << round;
-      ASSERT_EQ(fieldStopIn32ByWords(data + from), within) << "round " << round;
+      // The 64-byte window looks at the padding too.
       std::uint64_t stops = 0;
-      for (int i = 0; i < 64; ++i)
-        if (plainScan(data + from + i, data + from + i + 1) == data + from + i) stops |= std::uint64_t{1} << i;
+      for (int i = 0; i < 64; ++i) {
+        const char* const at = data + from + i;
+        if (plainScan(at, at + 1) == at) stops |= std::uint64_t{1} << i;
+      }
       ASSERT_EQ(fieldStopsIn64(data + from), stops) << "round " << round;
       ASSERT_EQ(fieldStopsIn64ByWords(data + from), stops) << "round " << round;
     }
