@@ -129,15 +129,21 @@ struct tokenQueue {
   return &queue.tokens[queue.next];
 }
 
+// The batch's decided text for a token, appended; the queue moves on.
+inline void takeDecided(const decidedToken& token, blockInput& input, char*& out,
+                        tokenQueue& queue) {
+  std::memcpy(out, token.text, numberTextRoom);
+  out += token.length;
+  input.cur = token.end;
+  ++queue.next;
+}
+
 // A number inside a row that the batch has decided.
 bool takeQueuedNumber(blockInput& input, char*& out, tokenQueue& queue,
                       batchDecider decideBatch) {
   const decidedToken* const token = queuedToken(input, queue, decideBatch);
   if (token == nullptr || token->length == 0) return false;
-  std::memcpy(out, token->text, numberTextRoom);
-  out += token->length;
-  input.cur = token->end;
-  ++queue.next;
+  takeDecided(*token, input, out, queue);
   return true;
 }
 
@@ -145,9 +151,14 @@ bool takeQueuedNumber(blockInput& input, char*& out, tokenQueue& queue,
 // readNumberValue reads it.
 valueOutcome readQueuedValue(blockInput& input, rowOutput& row, std::string& shown,
                              tokenQueue& queue, batchDecider decideBatch) {
-  if (takeQueuedNumber(input, row.out, queue, decideBatch)) return {};
   const decidedToken* const token = queuedToken(input, queue, decideBatch);
-  if (token != nullptr) ++queue.next;  // left to the exact path
+  if (token != nullptr) {
+    if (token->length != 0) {
+      takeDecided(*token, input, row.out, queue);
+      return {};
+    }
+    ++queue.next;  // left to the exact path
+  }
   return readNumberValue(input, row, shown);
 }
 
