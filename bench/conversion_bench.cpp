@@ -16,6 +16,7 @@
 #include "bench_data.h"
 #include "conversion.h"
 #include "number_paths.h"
+#include "space_delimited.h"
 
 #ifndef DELIM2SVM_DATA_DIR
 #define DELIM2SVM_DATA_DIR "tests/data"
@@ -59,14 +60,17 @@ void convert(benchmark::State& state, const std::string& input, std::int32_t row
     return;
   }
   std::ostringstream console;
-  const progressReport progress = rowCountLines(console);
+  // The dialogue's progress: one flushed line every 100th row.
+  const progressReport progress = [&console](std::int64_t rows, std::uint64_t) {
+    console << "Reading Row: " << rows << ".." << std::endl;
+  };
   for (auto _ : state) {
     std::istringstream in(input);
     std::ofstream out(outputPath(), std::ios::trunc);
     const conversionResult result =
         comma ? formatCommaDelimited(in, out, rowLength, true, progress)
               : formatSpaceDelimited(in, out, rowLength, true, progress);
-    if (result.first != conversionStop::complete) state.SkipWithError(result.second.c_str());
+    if (result.stop != conversionStop::complete) state.SkipWithError(result.detail.c_str());
     console.str({});
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
@@ -136,7 +140,7 @@ void spacePath(benchmark::State& state, numberPath path, const std::string& inpu
     std::istringstream in(input);
     std::ostringstream out;
     const conversionResult result = formatSpaceDelimitedOn(path, in, out, 21, true);
-    if (result.first != conversionStop::complete) state.SkipWithError(result.second.c_str());
+    if (result.stop != conversionStop::complete) state.SkipWithError(result.detail.c_str());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.size() / 100));
 }
@@ -146,7 +150,7 @@ void commaInMemory(benchmark::State& state, const std::string& input) {
     std::istringstream in(input);
     std::ostringstream out;
     const conversionResult result = formatCommaDelimited(in, out, 21, true);
-    if (result.first != conversionStop::complete) state.SkipWithError(result.second.c_str());
+    if (result.stop != conversionStop::complete) state.SkipWithError(result.detail.c_str());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.size() / 100));
 }

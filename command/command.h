@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <string>
 
-// Exit status of a command line that cannot be used (sysexits' EX_USAGE), so
-// that it never looks like a conversion's 1 or the dialogue's 2.
+#include "run.h"
+
+// The command's own exit status, beside the run's 0 and 1: a command line
+// that cannot be used (sysexits' EX_USAGE), so that it never looks like a
+// conversion's 1 or the dialogue's 2.
 inline constexpr int exitUsage = 64;
 
 // The standard streams' name as an input or an output file.
@@ -30,7 +33,7 @@ struct commandOptions {
   std::string output;        // "-" for standard output
   std::int32_t rowLength = 0;  // the attribute count plus one
   bool zeroLabel = false;
-  char delimiter = 's';        // 's' space or tab delimited, 'c' comma delimited
+  delimiterKind delimiter = delimiterKind::spaceOrTab;
   bool quiet = false;
 };
 

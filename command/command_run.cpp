@@ -8,8 +8,8 @@
 #include <string>
 
 #include "command.h"
-#include "dialogue.h"
 #include "platform.h"
+#include "run.h"
 
 namespace {
 
@@ -102,14 +102,12 @@ int failed(const std::string& message) {
   return exitNotConverted;
 }
 
-std::string reason(int error) { return std::strerror(error != 0 ? error : EIO); }
-
 // Writes text to standard output: 0, or 1 with a message when it failed.
 int writeText(const std::string& text) {
   errno = 0;
   std::cout << text << std::flush;
   if (std::cout) return exitConverted;
-  return failed("Unable to write to standard output: " + reason(errno));
+  return failed("Unable to write to standard output: " + failureReason());
 }
 
 int convert(const commandOptions& options) {
@@ -121,9 +119,9 @@ int convert(const commandOptions& options) {
   errno = 0;
   const std::optional<fileFacts> in = inputFacts(options.input);
   if (!in) {
-    return failed(fromStandardInput ? "Unable to read standard input: " + reason(errno)
+    return failed(fromStandardInput ? "Unable to read standard input: " + failureReason()
                                     : "Unable to open file named " + options.input + ": " +
-                                          reason(errno));
+                                          failureReason());
   }
   if (in->kind == fileKind::folder) {
     return failed("Unable to open " + namedInput(options.input) + ": " + std::strerror(EISDIR));
@@ -143,7 +141,7 @@ int convert(const commandOptions& options) {
     errno = 0;
     inFile.open(options.input, std::ios::in);
     if (!inFile.is_open()) {
-      return failed("Unable to open file named " + options.input + ": " + reason(errno));
+      return failed("Unable to open file named " + options.input + ": " + failureReason());
     }
   }
 
@@ -154,7 +152,7 @@ int convert(const commandOptions& options) {
     errno = 0;
     outFile.open(options.output, std::ios::out | std::ios::trunc);
     if (!outFile.is_open()) {
-      return failed("Unable to create file named " + options.output + ": " + reason(errno));
+      return failed("Unable to create file named " + options.output + ": " + failureReason());
     }
   }
 
@@ -174,17 +172,8 @@ int convert(const commandOptions& options) {
   conversionResult result = convertInput(input, output, choices, progress);
   if (line.shownLength != 0) redraw(line, "");
 
-  inFile.close();
-  errno = 0;
-  if (toStandardOutput) {
-    output.flush();
-  } else {
-    outFile.close();
-  }
-  if (output.fail() && result.first != conversionStop::writeFailed) {
-    result = {conversionStop::writeFailed, reason(errno)};
-  }
-  if (result.first == conversionStop::complete) return exitConverted;
+  result = closeFiles(result, inFile, outFile, output);
+  if (result.stop == conversionStop::complete) return exitConverted;
   return failed(stopMessage(result, namedInput(options.input), namedOutput(options.output)));
 }
 

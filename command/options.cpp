@@ -8,6 +8,7 @@
 #include <getopt.h>
 
 #include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,15 +77,14 @@ commandOptions readOptions(int argc, char* argv[]) {
         haveOutput = true;
         break;
       case 'n': {
-        // The dialogue's range: 2147483647 has no row length in 32 bits, and
-        // a negative count would give rows nobody asked for.
         const std::string_view text = optarg;
         std::int32_t count = -1;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
         if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
-            count < 0 || count > 2147483646) {
-          return usageError("the attribute count must be a whole number from 0 to 2147483646, "
-                            "not '" + std::string(text) + "'");
+            count < 0 || count > maxAttributeCount) {
+          return usageError("the attribute count must be a whole number from 0 to " +
+                            std::to_string(maxAttributeCount) + ", not '" + std::string(text) +
+                            "'");
         }
         options.rowLength = count + 1;
         haveCount = true;
@@ -92,14 +92,12 @@ commandOptions readOptions(int argc, char* argv[]) {
       }
       case 'd': {
         const std::string_view text = optarg;
-        const char letter = text.size() == 1 ? text[0] : '\0';
-        if (letter == 's' || letter == 'S' || letter == 't' || letter == 'T') {
-          options.delimiter = 's';
-        } else if (letter == 'c' || letter == 'C') {
-          options.delimiter = 'c';
-        } else {
+        const std::optional<delimiterKind> delimiter =
+            text.size() == 1 ? delimiterOfLetter(text[0]) : std::nullopt;
+        if (!delimiter) {
           return usageError("the delimiter must be s, t or c, not '" + std::string(text) + "'");
         }
+        options.delimiter = *delimiter;
         haveDelimiter = true;
         break;
       }
@@ -140,7 +138,7 @@ commandOptions readOptions(int argc, char* argv[]) {
 }
 
 std::string usageText() {
-  return "Usage: delim2svm -i FILE -o FILE -n N -d s|t|c [-z] [-q]\n"
+  return std::string("Usage: delim2svm -i FILE -o FILE -n N -d s|t|c [-z] [-q]\n"
          "   or: delim2svm            (no arguments: a dialogue asks for each choice)\n"
          "Rewrite a space/tab or comma delimited data file into SVMlight rows,\n"
          "one example per row: the class label, then 1:v1 2:v2 ... N:vN.\n"
@@ -149,7 +147,9 @@ std::string usageText() {
          "  -o, --output FILE         the file to write, created or emptied;\n"
          "                            - writes standard output\n"
          "  -n, --attributes N        values in each row besides the class label,\n"
-         "                            0 to 2147483646\n"
+         "                            0 to ") +
+         std::to_string(maxAttributeCount) +
+         "\n"
          "  -d, --delimiter s|t|c     s or t: numbers separated by spaces or tabs,\n"
          "                            rewritten as numbers; c: comma separated\n"
          "                            fields, copied as text\n"

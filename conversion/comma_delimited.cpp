@@ -63,9 +63,14 @@ struct fieldWindow {
 bool takeField(blockInput& input, char*& out, fieldWindow& window) {
   static_assert(shortCopy == 32);
   const char* const cur = input.cur;
-  auto offset = static_cast<std::size_t>(cur - window.start);  // huge when cur is before it
-  std::uint64_t ahead = offset < 64 ? window.stops >> offset : 0;
-  if (ahead == 0 || window.fill != input.bytesRead) {
+  std::uint64_t ahead = 0;
+  // Only a window of this fill lies in the block as it is now (before the
+  // first one there is none to measure from).
+  if (window.fill == input.bytesRead) {
+    const auto offset = static_cast<std::size_t>(cur - window.start);  // huge when cur is before it
+    if (offset < 64) ahead = window.stops >> offset;
+  }
+  if (ahead == 0) {
     // Reads 64 bytes: within the block and its padding, as cur < end.
     window = {cur, fieldStopsIn64(cur), input.bytesRead};
     ahead = window.stops;

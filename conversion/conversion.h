@@ -17,7 +17,6 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
-#include <utility>
 
 #include "number_reading.h"
 #include "number_text.h"
@@ -29,15 +28,21 @@ enum class conversionStop {
   writeFailed,  // a write to the output failed; detail holds the reason
   readFailed,   // a read of the input failed; detail holds the reason
 };
-using conversionResult = std::pair<conversionStop, std::string>;
+struct conversionResult {
+  conversionStop stop = conversionStop::complete;
+  std::string detail;  // the message or the reason; empty when complete
+
+  friend bool operator==(const conversionResult&, const conversionResult&) = default;
+};
 
 // Told after every 100th completed row: the rows completed so far and the
 // bytes read from the input so far. An empty one is not called.
 using progressReport = std::function<void(std::int64_t rows, std::uint64_t bytesRead)>;
 
-// The dialogue's progress report: "Reading Row: N.." on a line of its own,
-// flushed, on console.
-progressReport rowCountLines(std::ostream& console);
+// The errno value that a failed call left, or EIO when it left none (a
+// stream's failure need not come from a system call): the one value every
+// failure report uses, so that no failure reads as "Success".
+int failureErrno();
 
 // Input is read in blocks of this size.
 inline constexpr std::size_t inputBlockSize = std::size_t{1} << 16;

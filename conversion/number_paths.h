@@ -54,9 +54,3 @@ using batchDecider = int (*)(const char* first, const char* end, decidedToken* t
 
 // The batch decider of a vector path; nullptr for the portable path.
 batchDecider batchDeciderFor(numberPath path);
-
-// formatSpaceDelimited on the given path, which must be supported.
-conversionResult formatSpaceDelimitedOn(numberPath path, std::istream& inFile,
-                                        std::ostream& outFile, std::int32_t rowLength,
-                                        bool zeroLabel, const progressReport& progress = {},
-                                        std::size_t blockSize = inputBlockSize);

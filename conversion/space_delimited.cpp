@@ -5,6 +5,7 @@
 
 #include "conversion.h"
 #include "number_paths.h"
+#include "space_delimited.h"
 #include "number_reading.h"
 #include "number_text.h"
 #include "number_token.h"

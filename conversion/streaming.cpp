@@ -6,12 +6,14 @@
 #include <ostream>
 #include <streambuf>
 
+int failureErrno() { return errno != 0 ? errno : EIO; }
+
 std::size_t readBlock(std::istream& in, char* buffer, std::size_t size, int& readError) {
   if (!in.good()) return 0;
   errno = 0;
   in.read(buffer, static_cast<std::streamsize>(size));
   if (in.bad()) {  // the file buffer's failed read(2) left errno behind
-    readError = errno != 0 ? errno : EIO;
+    readError = failureErrno();
     return 0;
   }
   return static_cast<std::size_t>(in.gcount());
@@ -28,16 +30,10 @@ bool writeOut(std::ostream& out, const char* data, std::size_t size, bool flush,
                        (!flush || buffer->pubsync() != -1);
   if (!written) {
     out.setstate(std::ios::badbit);
-    writeError = errno != 0 ? errno : EIO;
+    writeError = failureErrno();
     return false;
   }
   return true;
-}
-
-progressReport rowCountLines(std::ostream& console) {
-  return [&console](std::int64_t rows, std::uint64_t) {
-    console << "Reading Row: " << rows << ".." << std::endl;
-  };
 }
 
 std::int64_t valuesPerRow(std::int32_t rowLength) {

@@ -1,9 +1,36 @@
 // The row-streaming core that both conversions run on. It owns everything but
 // the reading of a value: the input blocks, the row buffer, the column and row
-// counters, the zero label, the separators and line ends, the write and
-// flush of each completed row, the progress report and every stop message.
-// A conversion hands streamRows one callable, "read the next value into the
-// row", and nothing else.
+// counters, the zero label, the separators and line ends, the write and flush
+// of each completed row, the progress report and every stop message. A
+// conversion hands streamRows two callables:
+//
+// - readValue(input, row, place, shown) reads the value at input.cur
+//   (refilling the block as it needs) and appends its text to the row. The
+//   core has made room for the index and for valueRoom bytes; a longer value
+//   makes room itself (makeRoom), so a row may go out in pieces. It returns
+//     value       the value's text was appended;
+//     noValue     the input ended where the value would begin: nothing
+//                 appended;
+//     notANumber  the text there is no value: nothing appended, the text to
+//                 show is in shown;
+//   with inputEnded when the input ended right after the value, and offLine
+//   when the value ran over a line end that its row should not hold. A read
+//   or write that failed meanwhile is left in input.readError or
+//   row.writeError, whatever it returns.
+// - takeReady(input, out) is the quick step for every value of a row but
+//   its last. It returns true, with the value's text (at most readyRoom
+//   bytes) written at out and out moved past it, only when readValue would
+//   read the same value to the same end with nothing else to report;
+//   otherwise it returns false before writing anything (input.cur may have
+//   moved over white space that readValue skips too).
+//
+// A run stops at the first of these, and reports them in this order:
+//   1. a write failed (writeFailed, with the reason);
+//   2. a read failed (readFailed, with the reason);
+//   3. a value is not a number (badInput, the not-a-number message);
+//   4. rows off their lines (comma input: counted, not stopped at), then the
+//      input ended inside a row (badInput: a line for each that holds).
+// Everything converted before the stop, a cut row included, is written.
 #pragma once
 
 #include <algorithm>
@@ -68,11 +95,17 @@ std::size_t readBlock(std::istream& in, char* buffer, std::size_t size, int& rea
 // and sets writeError (an errno value) when either fails.
 bool writeOut(std::ostream& out, const char* data, std::size_t size, bool flush, int& writeError);
 
-// Loads the next block into [cur, end). False at the end of the input or
-// when the read failed (readError then set); [cur, end) is then empty.
-inline bool refill(blockInput& input) {
+// The UTF-8 byte order mark that spreadsheets put at the start of a file
+// saved as "CSV UTF-8". It is not data: skipped at the very start of the
+// input, and nowhere else.
+inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// Reads up to size bytes into the block as [cur, end), with the 0 after
+// them. False at the end of the input or when the read failed (readError
+// then set); [cur, end) is then empty.
+inline bool loadBlock(blockInput& input, std::size_t size) {
   char* const first = input.block.data() + blockFrontRoom;
-  const std::size_t n = readBlock(input.file, first, input.blockSize, input.readError);
+  const std::size_t n = readBlock(input.file, first, size, input.readError);
   first[n] = '\0';
   input.cur = first;
   input.end = first + n;
@@ -80,24 +113,17 @@ inline bool refill(blockInput& input) {
   return n != 0;
 }
 
-// The UTF-8 byte order mark that spreadsheets put at the start of a file
-// saved as "CSV UTF-8". It is not data: skipped at the very start of the
-// input, and nowhere else.
-inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+// Loads the next block.
+inline bool refill(blockInput& input) { return loadBlock(input, input.blockSize); }
 
-// The first load of the input: as refill, but at least the three bytes of a
-// byte order mark whatever the block size (the block has room for them),
-// so that a mark is seen whole, and past one that the input begins with.
+// The first load of the input: at least the three bytes of a byte order
+// mark whatever the block size (the block has room for them), so that a mark
+// is seen whole, and past one that the input begins with.
 inline void loadFirstBlock(blockInput& input) {
-  char* const first = input.block.data() + blockFrontRoom;
-  const std::size_t size =
-      input.blockSize < byteOrderMark.size() ? byteOrderMark.size() : input.blockSize;
-  const std::size_t n = readBlock(input.file, first, size, input.readError);
-  first[n] = '\0';
-  input.cur = first;
-  input.end = first + n;
-  input.bytesRead += n;
-  if (std::string_view(first, n).starts_with(byteOrderMark)) input.cur += byteOrderMark.size();
+  loadBlock(input, std::max(input.blockSize, byteOrderMark.size()));
+  if (std::string_view(input.cur, static_cast<std::size_t>(input.end - input.cur))
+          .starts_with(byteOrderMark))
+    input.cur += byteOrderMark.size();
 }
 
 // Writes the row so far without a flush: what a row that outgrows the
@@ -198,24 +224,10 @@ std::string errorReason(int error);
 // first column position that is a whole multiple of rowLength (at least 2).
 std::int64_t valuesPerRow(std::int32_t rowLength);
 
-// Converts the whole input. readValue(input, row, place, shown) reads the
-// next value at input.cur and appends its text to the row (making room
-// first, as every append does); place says where the value stands.
-// The core has made room for the index before the call and for valueRoom
-// bytes after it, so a value of at most valueRoom bytes never splits the
-// row. A value that is not there (notANumber) leaves the row as it found it
-// and the text to show in shown.
-//
-// takeReady(input, out) is the quick way for the values of a row but its
-// last, which are nearly all of them: when the next value is plainly one
-// that readValue would read to the same end and text with nothing else to
-// report, and its text is at most readyRoom bytes, it writes the text at
-// out, moves out past it and returns true; otherwise it returns false
-// before writing anything (it may have moved input.cur over white space
-// that readValue skips too), and readValue takes the value. The core has
-// made room for the index, readyRoom bytes and the separator before it
-// (room is made before every append, as for readValue), applies the zero
-// label to what it takes for a label, and keeps the row's end in a
+// Converts the whole input with readValue and takeReady (see the top of
+// this file). For takeReady the core makes room for the index, readyRoom
+// bytes and the separator (room is made before every append), applies the
+// zero label to what it takes for a label, and keeps the row's end in a
 // register meanwhile: written through a char pointer, a row end in memory
 // would be read back after every byte.
 template <typename ReadValue, typename TakeReady>

@@ -7,14 +7,13 @@
 #include <fstream>
 #include <string>
 
-#include "conversion.h"
 #include "line_input.h"
 #include "platform.h"
+#include "run.h"
 
-// Exit statuses of a run.
-inline constexpr int exitConverted = 0;     // the whole input converted cleanly
-inline constexpr int exitNotConverted = 1;  // the conversion stopped early or an I/O failed
-inline constexpr int exitInputEnded = 2;    // standard input ended before all answers
+// The dialogue's own exit status, beside the run's 0 and 1: standard input
+// ended before all answers were given, and nothing was converted.
+inline constexpr int exitInputEnded = 2;
 
 // The whole run: file selection, the four questions, the optional summary,
 // one conversion, closing, the completion message and the pause. Returns the
@@ -37,10 +36,10 @@ std::string selectFiles(answerInput& input, std::ifstream& inFile, std::ofstream
 
 // Each prompt asks once and returns the answer; when standard input ends or
 // fails, std::cin is left in its fail state for the caller to see.
-std::int32_t askAttributeCount(answerInput& input);  // 0 to 2147483646; asks again otherwise
+std::int32_t askAttributeCount(answerInput& input);  // 0 to maxAttributeCount; asks again otherwise
 bool askZeroConversion(answerInput& input);          // true for "y" or "Y"
-char askDelimiter(answerInput& input);  // 's', 'S', 'c' or 'C' ('t' and 'T' become 's')
-char askVerify(answerInput& input);     // the answer character as typed
+delimiterKind askDelimiter(answerInput& input);  // s, t or c in either case; asks again otherwise
+char askVerify(answerInput& input);              // the answer character as typed
 
 // The summary of the selections, then the pause.
 void showSummary(std::string files, std::int32_t rowLength, bool zeroLabel);
@@ -49,20 +48,6 @@ void showSummary(std::string files, std::int32_t rowLength, bool zeroLabel);
 // press (no Enter, no echo); elsewhere returns at once.
 void pauseConsole();
 
-// The choices a conversion runs with, the same whether the dialogue asked for
-// them or a command line gave them.
-struct conversionChoices {
-  std::int32_t rowLength = 1;  // the attribute count plus one; never 0
-  bool zeroLabel = false;      // a class label of 0 becomes -1
-  char delimiter = 's';        // 's' or 'S': space or tab delimited; 'c' or 'C': comma
-};
-
-// The one conversion of a run, chosen by the delimiter.
-conversionResult convertInput(std::istream& inFile, std::ostream& outFile,
-                              const conversionChoices& choices, const progressReport& progress);
-
-// The message of a conversion that did not complete: one or more lines, no
-// line end after the last. input and output are the files as a message
-// names them ("file named NAME").
-std::string stopMessage(const conversionResult& result, const std::string& input,
-                        const std::string& output);
+// The dialogue's progress report: "Reading Row: N.." on a line of its own,
+// flushed, on console.
+progressReport rowCountLines(std::ostream& console);

@@ -1,8 +1,5 @@
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 
-#include "../conversion/conversion.h"
 #include "dialogue.h"
 
 namespace {
@@ -14,6 +11,12 @@ int inputEnded() {
 }
 
 }  // namespace
+
+progressReport rowCountLines(std::ostream& console) {
+  return [&console](std::int64_t rows, std::uint64_t) {
+    console << "Reading Row: " << rows << ".." << std::endl;
+  };
+}
 
 int runFormatter() {
   holdClosedStandardStreams();
@@ -32,7 +35,7 @@ int runFormatter() {
   if (!std::cin) return inputEnded();
   const bool change = askZeroConversion(input);
   if (!std::cin) return inputEnded();
-  const char type = askDelimiter(input);
+  const delimiterKind type = askDelimiter(input);
   if (!std::cin) return inputEnded();
   const char verify = askVerify(input);
   if (!std::cin) return inputEnded();
@@ -45,21 +48,15 @@ int runFormatter() {
   std::istream& rows = fromStandardInput ? static_cast<std::istream&>(std::cin) : inFile;
 
   // The output file kept its old contents through the dialogue.
-  conversionResult result{conversionStop::complete, {}};
+  conversionResult result;
   if (const std::string reason = emptyFile(outfilename, output); !reason.empty()) {
     result = {conversionStop::writeFailed, reason};
   } else {
     result = convertInput(rows, outFile, {rowLength, change, type}, rowCountLines(std::cout));
   }
+  result = closeFiles(result, inFile, outFile, outFile);
 
-  inFile.close();
-  errno = 0;
-  outFile.close();
-  if (outFile.fail() && result.first != conversionStop::writeFailed) {
-    result = {conversionStop::writeFailed, std::strerror(errno != 0 ? errno : EIO)};
-  }
-
-  if (result.first == conversionStop::complete) {
+  if (result.stop == conversionStop::complete) {
     std::cout << "File formatting complete." << std::endl;
     pauseConsole();
     return exitConverted;

@@ -3,6 +3,7 @@
 
 #include <iostream>
 #include <limits>
+#include <optional>
 
 #include "dialogue.h"
 
@@ -19,15 +20,13 @@ std::int32_t askAttributeCount(answerInput& input) {
         input, "How many attributes (exlcuding the classifier) are in the input file? ");
     size = 1;
     in >> size;
-    // 2147483647 has no row length in 32 bits, and a negative count would
-    // give rows the user never asked for.
-    if (in && size >= 0 && size <= 2147483646) return size;
+    if (in && size >= 0 && size <= maxAttributeCount) return size;
     if (!in) {
       if (in.eof() || in.bad()) return size;
       in.clear();
     }
     discardLine(in);
-    std::cout << "Please enter a whole number from 0 to 2147483646." << std::endl;
+    std::cout << "Please enter a whole number from 0 to " << maxAttributeCount << "." << std::endl;
   }
 }
 
@@ -39,16 +38,15 @@ bool askZeroConversion(answerInput& input) {
   return in && (answer == 'y' || answer == 'Y');
 }
 
-char askDelimiter(answerInput& input) {
+delimiterKind askDelimiter(answerInput& input) {
   char type = '\0';
   for (;;) {
     std::cout << std::endl
               << "How is the current input file delimited: " << std::endl
               << "s: Space or Tab delimited" << std::endl
               << "c: Comma delimited" << std::endl;
-    if (!(answerStream(input, "") >> type)) return '\0';
-    if (type == 't' || type == 'T') return 's';
-    if (type == 's' || type == 'S' || type == 'c' || type == 'C') return type;
+    if (!(answerStream(input, "") >> type)) return delimiterKind::spaceOrTab;
+    if (const std::optional<delimiterKind> delimiter = delimiterOfLetter(type)) return *delimiter;
     std::cout << "Incorrect entry, please choose s, t or c" << std::endl;
   }
 }

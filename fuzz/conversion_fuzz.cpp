@@ -31,6 +31,7 @@
 #include "conversion.h"
 #include "fuzz_common.h"
 #include "number_paths.h"
+#include "space_delimited.h"
 #include "reference.h"
 
 namespace {
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream inFile(input);
     std::ostringstream outFile;
     std::ostringstream console;
-    const progressReport progress = rowCountLines(console);
+    const progressReport progress = referenceProgress(console);
     const conversionResult result =
         comma ? formatCommaDelimited(inFile, outFile, rowLength, zeroLabel, progress, blockSize)
               : formatSpaceDelimitedOn(path, inFile, outFile, rowLength, zeroLabel, progress,

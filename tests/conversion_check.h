@@ -29,7 +29,7 @@ using conversionUnderTest =
                                    std::string&)>;
 
 // 0 stands for the defaulted block size.
-inline constexpr std::array<std::size_t, 6> blockSizes{1, 2, 3, 7, 4096, 0};
+inline constexpr std::array<std::size_t, 7> blockSizes{1, 2, 3, 7, 61, 4096, 0};
 
 // input, row length, zero-label choice, output bytes, stop, stop detail
 using conversionCase =
@@ -59,7 +59,7 @@ inline conversionResult runProgram(const conversionUnderTest& conversion, std::s
   std::ostringstream out;
   std::ostringstream consoleOut;
   const conversionResult result = conversion.first(in, out, rowLength, zeroLabel,
-                                                   rowCountLines(consoleOut),
+                                                   referenceProgress(consoleOut),
                                                    blockSize == 0 ? inputBlockSize : blockSize);
   output = out.str();
   console = consoleOut.str();
@@ -135,7 +135,7 @@ inline void expectWriteFailure(const conversionUnderTest& conversion,
       std::istringstream in(input);
       std::ostringstream console;
       const conversionResult result =
-          conversion.first(in, out, rowLength, false, rowCountLines(console),
+          conversion.first(in, out, rowLength, false, referenceProgress(console),
                            blockSize == 0 ? inputBlockSize : blockSize);
       EXPECT_EQ(describe(result),
                 describe({conversionStop::writeFailed, "No space left on device"}))
@@ -209,7 +209,7 @@ inline void expectReadFailure(const conversionUnderTest& conversion) {
     std::ostringstream out;
     std::ostringstream console;
     const conversionResult result =
-        conversion.first(in, out, 3, false, rowCountLines(console),
+        conversion.first(in, out, 3, false, referenceProgress(console),
                          blockSize == 0 ? inputBlockSize : blockSize);
     EXPECT_EQ(describe(result), describe({conversionStop::readFailed, "Is a directory"}))
         << "block size " << blockSize;

@@ -23,6 +23,7 @@
 #include "conversion.h"
 #include "conversion_check.h"
 #include "number_paths.h"
+#include "space_delimited.h"
 #include "number_token.h"
 #include "reference.h"
 
@@ -52,16 +53,16 @@ conversionUnderTest conversionOn(numberPath path) {
   return {};
 }
 
-// The conversion on path at block sizes 1, 7, 61, 4096 and the default gives
-// exactly the reference's output bytes, console text and result; false
-// (after reporting it) when it does not.
+// The conversion on path at every block size of blockSizes gives exactly
+// the reference's output bytes, console text and result; false (after
+// reporting it) when it does not.
 bool agreesOnPath(numberPath path, std::string_view input, std::int32_t rowLength,
                   bool zeroLabel) {
   std::string expectedOutput;
   std::string expectedConsole;
   const conversionResult expected =
       referenceSpaceDelimited(input, rowLength, zeroLabel, expectedOutput, expectedConsole);
-  for (const std::size_t blockSize : {1, 7, 61, 4096, 0}) {
+  for (const std::size_t blockSize : blockSizes) {
     std::string output;
     std::string console;
     const conversionResult result =
@@ -108,7 +109,7 @@ std::vector<std::string> edgeTokens() {
       // lies on it or above: only the exact path rounds them right.
       "9270364999999999.", "29586449999999.999", "367235499999999.99", "853902499.999999946",
       "82153949.99999999412", "999999.49999999999"};
-  for (const std::size_t length : {30, 31, 32, 33, 63, 64, 65}) {
+  for (const std::size_t length : {30u, 31u, 32u, 33u, 63u, 64u, 65u}) {
     tokens.push_back(digitRun(length));
     tokens.push_back(digitRun(length - 2) + ".5");
     tokens.push_back(std::string(length - 4, '0') + "12.5");  // few significant digits
@@ -133,7 +134,8 @@ std::vector<std::pair<std::string, bool>> edgeInputs() {
          {token, token + " 1 2\n", "7 " + token + "\t8\n9\v-1\f" + token,
           "\r\n" + token + "\r" + token + " " + token + "\n"}) {
       for (const int tokensBefore : {0, 1, 16}) {
-        for (const std::size_t spaces : {0, 1, 2, 3, 5, 8, 13, 21, 30, 31, 32, 33, 47, 62, 63}) {
+        for (const std::size_t spaces :
+             {0u, 1u, 2u, 3u, 5u, 8u, 13u, 21u, 30u, 31u, 32u, 33u, 47u, 62u, 63u}) {
           std::string input;
           for (int i = 0; i < tokensBefore; ++i) input += "1 ";
           for (std::size_t i = 0; i < spaces; ++i) input += whiteSpace[i % whiteSpace.size()];
@@ -186,24 +188,28 @@ std::string randomToken(std::mt19937_64& random) {
       // ten the deciders divide by, or just below one; up to 20 digits,
       // the point anywhere.
       const std::size_t tailLength = static_cast<std::size_t>(pick(13));
-      std::string digits = std::to_string(100000 + pick(900000)) + "0459"[pick(4)] +
-                           std::array<std::string, 4>{std::string(tailLength, '0'),
-                                                      std::string(tailLength, '9'),
-                                                      std::string(tailLength, '0') + "1",
-                                                      std::string(tailLength, '4') + "9"}[pick(4)];
+      std::string digits =
+          std::to_string(100000 + pick(900000)) + "0459"[pick(4)] +
+          std::array<std::string, 4>{
+              std::string(tailLength, '0'), std::string(tailLength, '9'),
+              std::string(tailLength, '0') + "1",
+              std::string(tailLength, '4') + "9"}[static_cast<std::size_t>(pick(4))];
       const int point = pick(static_cast<int>(digits.size()) + 1);
-      if (point == 0) return sign + "0." + std::string(pick(5), '0') + digits;
+      if (point == 0) {
+        return sign + "0." + std::string(static_cast<std::size_t>(pick(5)), '0') + digits;
+      }
       return sign + digits.insert(static_cast<std::size_t>(point), ".");
     }
     case 6:
       return sign + std::array<const char*, 8>{"0", "0.0", "0.000", "00", ".0", "0.", "0e7",
-                                               "0.0e-999"}[pick(8)];
+                                               "0.0e-999"}[static_cast<std::size_t>(pick(8))];
     case 7:
       return sign + std::to_string(pick(100000)) + (pick(2) == 0 ? "." + std::to_string(pick(100)) : "") +
              (pick(2) == 0 ? "e" : "E") + std::to_string(pick(580) - 290);
     default: {
-      const std::string tail = pick(2) == 0 ? "12.5" : "." + std::string(pick(5), '0') + "3";
-      return sign + std::string(pick(60), '0') + tail;
+      const std::string tail =
+          pick(2) == 0 ? "12.5" : "." + std::string(static_cast<std::size_t>(pick(5)), '0') + "3";
+      return sign + std::string(static_cast<std::size_t>(pick(60)), '0') + tail;
     }
   }
 }
@@ -225,7 +231,8 @@ std::string randomInput(std::mt19937_64& random, std::size_t size, bool garbage)
   if (garbage) {
     std::size_t at = input.size() - 1 - static_cast<std::size_t>(pick(300));
     while (at > 0 && input[at - 1] != ' ') --at;
-    input.insert(at, std::array<const char*, 6>{"x ", "1.5x ", "12-3 ", "1..2 ", "1e ", "1e400 "}[pick(6)]);
+    input.insert(at, std::array<const char*, 6>{"x ", "1.5x ", "12-3 ", "1..2 ", "1e ",
+                                                "1e400 "}[static_cast<std::size_t>(pick(6))]);
   }
   return input;
 }

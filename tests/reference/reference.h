@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,3 +28,8 @@ conversionResult referenceSpaceDelimited(std::string_view input, std::int32_t ro
 conversionResult referenceCommaDelimited(std::string_view input, std::int32_t rowLength,
                                          bool zeroLabel, std::string& output,
                                          std::string& console);
+
+// A progress report that writes each report as the reference's console
+// line ("Reading Row: N.."), so that what a conversion reports can be
+// compared with the console text of the references above.
+progressReport referenceProgress(std::ostream& console);

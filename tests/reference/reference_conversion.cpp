@@ -4,6 +4,7 @@
 // through referenceReadNumber and referenceNumberText.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -218,4 +219,8 @@ conversionResult referenceCommaDelimited(std::string_view input, std::int32_t ro
   }
   if (message.empty()) return {conversionStop::complete, ""};
   return {conversionStop::badInput, message};
+}
+
+progressReport referenceProgress(std::ostream& console) {
+  return [&console](std::int64_t rows, std::uint64_t) { console << progressLine(rows) << std::flush; };
 }

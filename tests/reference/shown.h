@@ -55,8 +55,8 @@ inline std::string asLiteral(std::string_view bytes) {
 // How a conversion stopped, and its message or reason.
 inline std::string describe(const conversionResult& result) {
   const char* const stops[] = {"complete", "badInput", "writeFailed", "readFailed"};
-  const auto stop = static_cast<std::size_t>(result.first);
-  return std::string(stop < 4 ? stops[stop] : "unknown stop") + " " + asLiteral(result.second);
+  const auto stop = static_cast<std::size_t>(result.stop);
+  return std::string(stop < 4 ? stops[stop] : "unknown stop") + " " + asLiteral(result.detail);
 }
 
 // The first byte at which a and b differ; the shorter size when one is the

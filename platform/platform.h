@@ -1,8 +1,15 @@
-// What the dialogue needs of the operating system, in one place: the
-// terminal, signals and the identity of open files. Each system has one file
-// that implements all of it (platform_posix.cpp, platform_windows.cpp);
-// nothing else in the program calls the system directly, but for the line
-// editor at the prompts, which has a seam of its own (line_editor.h).
+// The platform seam: what the two front ends, the dialogue (dialogue/) and
+// the command (command/), need of the operating system, in one place. It
+// depends on the system and the standard library only; the conversion and
+// the run layer never call it, they work on the streams they are handed.
+// Each system has one file that implements all of it (platform_posix.cpp,
+// platform_windows.cpp); nothing else in the program calls the system
+// directly, but for the dialogue's line editor, which has a seam of its own
+// (dialogue/line_editor.h), and getopt, which reads the command's options.
+//
+// Its parts, in order: the start of a run; the terminal; files named in the
+// dialogue and their identity; what the command learns of a file before it
+// opens it.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <utility>
+
+// ---- The start of a run ----
 
 // Called once, first thing in a run. A write to a pipe or FIFO whose reader
 // has left, or past the file-size limit, then fails with an error that the
@@ -24,6 +33,8 @@ void ignoreWriteSignals();
 // file, and an output named "-" could be taken for the input file.
 void holdClosedStandardStreams();
 
+// ---- The terminal ----
+
 // Whether standard input is a terminal (on Windows a console), where someone
 // can press a key.
 bool standardInputIsTerminal();
@@ -36,6 +47,8 @@ bool standardInputIsTerminal();
 // with the settings put back, and once it resumes the wait goes on. Returns
 // at once when the terminal cannot be set up for single keys.
 void waitForKeyPress();
+
+// ---- Files named in the dialogue, and their identity ----
 
 // The longest file name the system takes, in bytes (PATH_MAX where there is
 // one); the dialogue reads no more of a name than this.
@@ -60,11 +73,13 @@ std::optional<fileIdentity> identityOfStandardInput();
 // nothing to empty. Returns "" or the reason it failed.
 std::string emptyFile(const std::string& name, const fileIdentity& output);
 
+// ---- What the command learns of a file before it opens it ----
+
 // Whether standard output, or standard error, is a terminal.
 bool standardOutputIsTerminal();
 bool standardErrorIsTerminal();
 
-// What the command form learns of a file before it reads or writes it.
+// What the command learns of a file before it reads or writes it.
 enum class fileKind { regular, folder, characterDevice, other };
 struct fileFacts {
   fileIdentity identity{};

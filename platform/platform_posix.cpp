@@ -1,4 +1,4 @@
-// The system side of the dialogue on POSIX systems (Linux, the BSDs, macOS).
+// The platform seam (platform.h) on POSIX systems (Linux, the BSDs, macOS).
 
 #include <fcntl.h>
 #include <limits.h>

@@ -1,5 +1,5 @@
-// The system side of the dialogue and the command on Windows: the console,
-// Ctrl-C, and which file an open file is.
+// The platform seam (platform.h) on Windows: the console, Ctrl-C, and which
+// file an open file is.
 
 #include <fcntl.h>
 #include <io.h>

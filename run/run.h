@@ -1,0 +1,66 @@
+// The run layer: what the dialogue and the command share around the one
+// conversion of a run. The choices a conversion runs with, picking the
+// conversion from them, the exit statuses of a conversion, the messages of a
+// conversion that stopped, and the close-and-check ending of the files.
+// It uses the conversion (conversion.h) and the standard library only: no
+// console, no system calls of its own.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <iosfwd>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "conversion.h"
+
+// Exit statuses of a run that got as far as its files. The dialogue adds 2
+// (standard input ended before all answers) and the command 64 (usage).
+inline constexpr int exitConverted = 0;     // the whole input converted cleanly
+inline constexpr int exitNotConverted = 1;  // the conversion stopped early or an I/O failed
+
+// The largest attribute count: the row length, the count plus one, must fit
+// a signed 32-bit integer (and a negative count would give rows nobody
+// asked for).
+inline constexpr std::int32_t maxAttributeCount = std::numeric_limits<std::int32_t>::max() - 1;
+
+// How the input is delimited.
+enum class delimiterKind {
+  spaceOrTab,  // numbers separated by any white space, rewritten as number text
+  comma,       // comma separated fields, copied as text
+};
+
+// The delimiter a letter names: s or t for space or tab, c for comma, in
+// either case; nullopt for any other.
+std::optional<delimiterKind> delimiterOfLetter(char letter);
+
+// The choices a conversion runs with, the same whether the dialogue asked for
+// them or a command line gave them.
+struct conversionChoices {
+  std::int32_t rowLength = 1;  // the attribute count plus one; never 0
+  bool zeroLabel = false;      // a class label of 0 becomes -1
+  delimiterKind delimiter = delimiterKind::spaceOrTab;
+};
+
+// The one conversion of a run, chosen by the delimiter.
+conversionResult convertInput(std::istream& inFile, std::ostream& outFile,
+                              const conversionChoices& choices, const progressReport& progress);
+
+// The message of a conversion that did not complete: one or more lines, no
+// line end after the last. input and output are the files as a message
+// names them ("file named NAME", "standard input").
+std::string stopMessage(const conversionResult& result, const std::string& input,
+                        const std::string& output);
+
+// The reason a call just failed, as the system words it ("No space left on
+// device"); "Input/output error" when it left no errno value.
+std::string failureReason();
+
+// The end of a conversion: inFile is closed, then the output: outFile when
+// output is outFile, else output (standard output, which stays open) is
+// flushed. A failure there, the last bytes not written, makes the result a
+// writeFailed one, unless the conversion had stopped at a failed write
+// already. Returns the result the run ends with.
+conversionResult closeFiles(conversionResult result, std::ifstream& inFile, std::ofstream& outFile,
+                            std::ostream& output);
