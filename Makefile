@@ -40,7 +40,12 @@ uninstall:
 	      '$(DESTDIR)$(PREFIX)/share/doc/delim2svm/README.md'
 	rmdir --ignore-fail-on-non-empty '$(DESTDIR)$(PREFIX)/share/doc/delim2svm' 2>/dev/null || true
 
+# A package is what people install to type their answers: it must carry the
+# line editor, so a build that found no libedit is refused.
 package: all
+	@grep -qx 'DELIM2SVM_HAS_LINE_EDITOR:INTERNAL=1' $(BUILD)/CMakeCache.txt || \
+	  { echo "make package: this build has no line editor (libedit was not found);" \
+	         "install libedit-dev and pkg-config, then run make package again" >&2; exit 1; }
 	@cd $(BUILD) && cpack -G DEB
 
 windows:
