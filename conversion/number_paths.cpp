@@ -2,10 +2,7 @@
 
 #include <cassert>
 
-#if DELIM2SVM_X86_PATHS
-int decideTokensAvx2(const char* first, const char* end, decidedToken* tokens) noexcept;
-int decideTokensAvx512(const char* first, const char* end, decidedToken* tokens) noexcept;
-#endif
+#include "batch_deciders_x86.h"
 
 std::string_view numberPathName(numberPath path) {
   switch (path) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -104,6 +105,7 @@ static_assert([] {
 
 // value / 10^k for value < 10^19 and 1 <= k <= 13, exactly (see above).
 [[gnu::always_inline]] inline std::uint64_t divideByPowerOfTen(std::uint64_t value, int k) {
+  assert(value < powersOfTen[maxFastDigits] && k >= 1 && k <= maxDivisionDigits);
   const reciprocal r = reciprocals[static_cast<std::size_t>(k)];
   const auto high =
       static_cast<std::uint64_t>((wideProduct{value >> k} * r.multiplier) >> 64);

@@ -25,6 +25,9 @@
 // Anything else (an exponent, a longer run, two points, a stray byte, the 0
 // byte after the block) gets the length 0, and the token-by-token paths
 // read it.
+//
+// Timings: each path's by build/bench/conversion_bench
+// --benchmark_filter=spacePath, the whole program's by bench/run.
 
 #include <immintrin.h>
 
@@ -34,11 +37,16 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+#include <array>
 #include <bit>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <numbers>
 #include <type_traits>
 
+#include "batch_deciders_x86.h"
 #include "number_paths.h"
 #include "number_token.h"
 
@@ -48,10 +56,85 @@ namespace {
 #define DELIM2SVM_AVX512 \
   __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt,avx512f,avx512bw,avx512vl,avx512dq,avx512cd")))
 
-// The number of decimal digits of value, which is not 0.
+// x / divisor as (x * multiplier) >> shift: the AVX-512 step divides each
+// lane with one 32 x 32-bit multiplication (_mm512_mul_epu32) and a shift,
+// the vector units having no integer division. The multiplier is
+// 2^shift / divisor rounded up, as reciprocalOf (number_token.h) takes it;
+// exactBelow checks where that is exact.
+struct divisionByMultiplication {
+  std::uint64_t divisor;
+  int shift;
+  std::uint32_t multiplier;
+};
+
+constexpr divisionByMultiplication divisionBy(std::uint64_t divisor, int shift) {
+  const std::uint64_t multiplier = ((std::uint64_t{1} << shift) + divisor - 1) / divisor;
+  // Cut to the 32 bits that _mm512_mul_epu32 takes; a multiplier that does
+  // not fit them fails exactBelow.
+  return {divisor, shift, static_cast<std::uint32_t>(multiplier)};
+}
+
+// Whether (x * multiplier) >> shift is x / divisor for every x below bound
+// (at most 2^32, the operands of _mm512_mul_epu32). Both sides are
+// nondecreasing in x, and x / divisor is one q on each run q * divisor to
+// (q + 1) * divisor - 1: where the product gives q at both ends of a run, it
+// gives q on the whole run. So the two ends of each run, 2 * bound / divisor
+// values, cover every x below bound.
+constexpr bool exactBelow(divisionByMultiplication division, std::uint64_t bound) {
+  if (bound > std::uint64_t{1} << 32) return false;
+  for (std::uint64_t first = 0; first < bound; first += division.divisor) {
+    const std::uint64_t q = first / division.divisor;
+    const std::uint64_t last =
+        (bound - first < division.divisor ? bound : first + division.divisor) - 1;
+    if ((first * division.multiplier) >> division.shift != q ||
+        (last * division.multiplier) >> division.shift != q)
+      return false;
+  }
+  return true;
+}
+
+// The six digits of a head (below 10^6) as three pairs, then the tens of
+// each pair. 45 is the largest shift whose multiplier for 10^4 fits 32 bits.
+constexpr divisionByMultiplication byTenThousand = divisionBy(10000, 45);  // 0xD1B71759
+constexpr divisionByMultiplication byHundred = divisionBy(100, 19);        // 5243
+constexpr divisionByMultiplication byTen = divisionBy(10, 10);             // 103
+static_assert(exactBelow(byTenThousand, 1000000));  // the head
+static_assert(exactBelow(byHundred, 10000));        // the head's last four digits
+static_assert(exactBelow(byTen, 100));              // each pair
+
+// bit width * log10(2) as (bit width * log10TwoMultiplier) >> log10TwoShift,
+// the multiplier 2^12 * log10(2) rounded down (1233): the number of decimal
+// digits of a value that wide, or one short.
+constexpr int log10TwoShift = 12;
+constexpr int log10TwoMultiplier =
+    static_cast<int>((1 << log10TwoShift) * (std::numbers::ln2 / std::numbers::ln10));
+// For each bit width, the guess is the digit count, or one short, of both
+// the smallest value that wide (2^(bits - 1)) and the largest (2^bits - 1);
+// every value between has a digit count between theirs, so the guess is its
+// count or one short too, and one comparison with 10^guess (an index of
+// powersOfTen) settles it.
+static_assert([] {
+  using numberTokenDetail::wideProduct;
+  const auto digitCount = [](wideProduct x) {
+    int count = 0;
+    for (wideProduct power = 1; power <= x; power *= 10) ++count;
+    return count;
+  };
+  for (int bits = 1; bits <= 64; ++bits) {
+    const int guess = bits * log10TwoMultiplier >> log10TwoShift;
+    const int fewest = digitCount(wideProduct{1} << (bits - 1));
+    const int most = digitCount((wideProduct{1} << bits) - 1);
+    if (guess < most - 1 || guess > fewest ||
+        guess >= static_cast<int>(std::size(numberTokenDetail::powersOfTen)))
+      return false;
+  }
+  return true;
+}());
+
+// The number of decimal digits of value; 0 for 0 (decideOneLane takes zero
+// tokens too, and writeTexts drops what it decides for them).
 [[gnu::always_inline]] inline int decimalDigits(std::uint64_t value) {
-  // bit width * log10(2), at most one short of the count
-  const int guess = (64 - std::countl_zero(value)) * 1233 >> 12;
+  const int guess = (64 - std::countl_zero(value)) * log10TwoMultiplier >> log10TwoShift;
   return guess + (value >= numberTokenDetail::powersOfTen[guess] ? 1 : 0);
 }
 
@@ -114,6 +197,19 @@ alignas(16) constexpr char textShuffles[16][16] = {
     {0, 6, 1, 2, 3, 4, 8, 9, 10, 11, 12, Z, Z, Z, Z, Z},   // d.dddde+XXX
     {0, 6, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, Z, Z, Z, Z}};  // d.ddddde+XXX
 
+// Whether sixDigits holds six digits in its low six bytes, the first not
+// '0', digits of them (1 to 6) before the trailing zeros: as writeText
+// takes them (for its assert only).
+[[maybe_unused]] constexpr bool isSixDigitsWord(std::uint64_t sixDigits, int digits) {
+  if (digits < 1 || digits > 6 || sixDigits >> 48 != 0) return false;
+  for (int i = 0; i < 6; ++i) {
+    const std::uint64_t byte = sixDigits >> 8 * i & 0xFF;
+    const bool notZero = i == 0 || i == digits - 1;
+    if (i < digits ? byte < (notZero ? '1' : '0') || byte > '9' : byte != '0') return false;
+  }
+  return true;
+}
+
 // The number text of a decided token: sixDigits holds its six digits in
 // its low six bytes (the first not '0'), digits of them before the trailing
 // zeros, and exponent is the decimal exponent of the first. One byte
@@ -123,6 +219,8 @@ alignas(16) constexpr char textShuffles[16][16] = {
 // out + 1 (17 bytes of room) and returns the text's length.
 [[gnu::always_inline]] DELIM2SVM_AVX2 inline int writeText(bool negative, std::uint64_t sixDigits,
                                                           int digits, int exponent, char* out) {
+  assert(isSixDigitsWord(sixDigits, digits));
+  assert(exponent > -1000 && exponent < 1000);  // three exponent digits
   const bool scientific = exponent < -4 || exponent >= 6;
   std::uint64_t exponentText = 0;
   if (scientific) [[unlikely]] {
@@ -130,9 +228,9 @@ alignas(16) constexpr char textShuffles[16][16] = {
     const std::uint32_t hundreds = magnitude / 100;
     const std::uint32_t tens = magnitude / 10 - hundreds * 10;
     const std::uint32_t ones = magnitude % 10;
-    exponentText = std::uint64_t{'e'} | std::uint64_t{exponent < 0 ? 0x2Du : 0x2Bu} << 8 |
-                   std::uint64_t{'0' + hundreds} << 16 | std::uint64_t{'0' + tens} << 24 |
-                   std::uint64_t{'0' + ones} << 32;
+    const std::uint32_t exponentSign = exponent < 0 ? '-' : '+';
+    exponentText = std::uint64_t{'e'} | exponentSign << 8 | std::uint64_t{'0' + hundreds} << 16 |
+                   std::uint64_t{'0' + tens} << 24 | std::uint64_t{'0' + ones} << 32;
   }
   const __m128i source = _mm_set_epi64x(
       static_cast<long long>(exponentText),
@@ -169,7 +267,9 @@ struct batchDecisions {
 // a branch that depends on the kind of token: a branch that goes one way
 // for a long fraction and the other for a small integer is mispredicted on
 // mixed data, and that costs more than the whole rest. Both the division
-// and the scaling are made and one is kept. value is not 0.
+// and the scaling are made and one is kept. value may be 0 (a zero token)
+// or the 1 that stands in for a token that is not plain: writeTexts drops
+// what is decided for those.
 [[gnu::always_inline]] inline void decideOneLane(batchDecisions& batch, int i) {
   using namespace numberTokenDetail;
   const std::uint64_t value = batch.values[i];
@@ -320,6 +420,18 @@ namespace {
                                _mm512_cmpge_epi64_mask(i, _mm512_set1_epi64(16)), fromTwelve);
 }
 
+// midpointMargins for k = 0 to 13, padded with zeros to the two vectors of
+// eight that decideEightLanes takes each lane's margin from (indexes 8 to 15
+// from the second).
+constexpr std::array<std::uint64_t, 16> paddedMidpointMargins() {
+  using numberTokenDetail::midpointMargins;
+  static_assert(std::size(midpointMargins) == numberTokenDetail::maxDivisionDigits + 1);
+  std::array<std::uint64_t, 16> margins{};
+  static_assert(std::size(midpointMargins) <= margins.size());
+  for (std::size_t k = 0; k < std::size(midpointMargins); ++k) margins[k] = midpointMargins[k];
+  return margins;
+}
+
 // The middle step of the AVX-512 path: decideFromDigits for eight tokens at
 // once, one per 64-bit lane, without a branch. value holds the integers
 // their digits spell (below 10^19), fraction how many digits follow each
@@ -356,7 +468,8 @@ namespace {
   const __m512i fraction = _mm512_load_si512(batch.fractions + group);
   const __m512i one = _mm512_set1_epi64(1);
   const __m512i bits = _mm512_sub_epi64(_mm512_set1_epi64(64), _mm512_lzcnt_epi64(value));
-  const __m512i guess = _mm512_srli_epi64(_mm512_mullo_epi64(bits, _mm512_set1_epi64(1233)), 12);
+  const __m512i guess = _mm512_srli_epi64(
+      _mm512_mullo_epi64(bits, _mm512_set1_epi64(log10TwoMultiplier)), log10TwoShift);
   const __m512i significant = _mm512_mask_add_epi64(
       guess, _mm512_cmpge_epu64_mask(value, powersOfTenAt(guess)), guess, one);
   const __m512i k = _mm512_sub_epi64(significant, _mm512_set1_epi64(6));
@@ -381,20 +494,9 @@ namespace {
   const __m512i twiceTail = _mm512_add_epi64(tail, tail);
   const __mmask8 roundUp = _mm512_cmpgt_epu64_mask(twiceTail, unit);
   const __m512i distance = _mm512_abs_epi64(_mm512_sub_epi64(twiceTail, unit));
-  // midpointMargins for k = 0 to 13, padded to the two vectors of eight
-  // that the lookup takes its lanes from (indexes 8 to 15 from the second).
-  alignas(64) static constexpr std::uint64_t margins[16] = {
-      numberTokenDetail::midpointMargins[0],  numberTokenDetail::midpointMargins[1],
-      numberTokenDetail::midpointMargins[2],  numberTokenDetail::midpointMargins[3],
-      numberTokenDetail::midpointMargins[4],  numberTokenDetail::midpointMargins[5],
-      numberTokenDetail::midpointMargins[6],  numberTokenDetail::midpointMargins[7],
-      numberTokenDetail::midpointMargins[8],  numberTokenDetail::midpointMargins[9],
-      numberTokenDetail::midpointMargins[10], numberTokenDetail::midpointMargins[11],
-      numberTokenDetail::midpointMargins[12], numberTokenDetail::midpointMargins[13],
-      0,                                      0};
-  static_assert(std::size(numberTokenDetail::midpointMargins) == 14);
-  const __m512i margin = _mm512_permutex2var_epi64(_mm512_load_si512(margins), divided,
-                                                   _mm512_load_si512(margins + 8));
+  alignas(64) static constexpr std::array<std::uint64_t, 16> margins = paddedMidpointMargins();
+  const __m512i margin = _mm512_permutex2var_epi64(_mm512_load_si512(margins.data()), divided,
+                                                   _mm512_load_si512(margins.data() + 8));
   batch.nearMidpoint |= std::uint32_t{static_cast<std::uint8_t>(
                             longer & _mm512_cmple_epu64_mask(distance, margin))}
                         << group;
@@ -411,15 +513,18 @@ namespace {
 
   // The six digits of head (below 10^6) as text: three pairs, then the
   // tens and ones of each (x / 10000, x / 100 and x / 10 as multiplications
-  // that are exact in these ranges).
-  const __m512i high = _mm512_srli_epi64(_mm512_mul_epu32(head, _mm512_set1_epi64(0xD1B71759)), 45);
+  // that are exact in these ranges: byTenThousand and the others above).
+  const __m512i high = _mm512_srli_epi64(
+      _mm512_mul_epu32(head, _mm512_set1_epi64(byTenThousand.multiplier)), byTenThousand.shift);
   const __m512i rest = _mm512_sub_epi64(head, _mm512_mul_epu32(high, _mm512_set1_epi64(10000)));
-  const __m512i middle = _mm512_srli_epi64(_mm512_mul_epu32(rest, _mm512_set1_epi64(5243)), 19);
+  const __m512i middle = _mm512_srli_epi64(
+      _mm512_mul_epu32(rest, _mm512_set1_epi64(byHundred.multiplier)), byHundred.shift);
   const __m512i low = _mm512_sub_epi64(rest, _mm512_mul_epu32(middle, _mm512_set1_epi64(100)));
   __m512i text = _mm512_set1_epi64(0x303030303030);
   int shift = 0;
   for (const __m512i pair : {high, middle, low}) {
-    const __m512i tens = _mm512_srli_epi64(_mm512_mul_epu32(pair, _mm512_set1_epi64(103)), 10);
+    const __m512i tens = _mm512_srli_epi64(
+        _mm512_mul_epu32(pair, _mm512_set1_epi64(byTen.multiplier)), byTen.shift);
     const __m512i ones = _mm512_sub_epi64(pair, _mm512_mul_epu32(tens, _mm512_set1_epi64(10)));
     text = _mm512_add_epi64(text, _mm512_sll_epi64(tens, _mm_cvtsi32_si128(shift)));
     text = _mm512_add_epi64(text, _mm512_sll_epi64(ones, _mm_cvtsi32_si128(shift + 8)));
