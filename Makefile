@@ -56,7 +56,7 @@ windows:
 # The .exe under Wine, driven by the end-to-end tests of the build here.
 test-windows: windows
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DDELIM2SVM_NEED_TESTS=ON >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target end_to_end_test real_data_test -- --no-print-directory
+	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 	@tests/run_windows_tests $(BUILD) $(WINDOWS_BUILD)
 
 clean:

@@ -257,7 +257,7 @@ TEST(NumberReading, SplitReadsMatchWholeReads) {
       EXPECT_EQ(describe(readInBlocks(text, cut, text.size())), expected)
           << "\"" << text << "\" cut after " << cut;
     }
-    for (const std::size_t blockSize : {1, 2, 3, 7}) {
+    for (const std::size_t blockSize : {1u, 2u, 3u, 7u}) {
       EXPECT_EQ(describe(readInBlocks(text, blockSize, blockSize)), expected)
           << "\"" << text << "\" in blocks of " << blockSize;
     }
@@ -376,7 +376,7 @@ TEST(NumberReading, MillionDigitTokens) {
         whole.substr(0, 30).append("... (").append(std::to_string(whole.size())).append(" chars)");
     const std::string expected = describe({ec, whole.size(), value});
     EXPECT_EQ(describe(readWhole(whole)), expected) << name;
-    for (const std::size_t blockSize : {4096, 7}) {
+    for (const std::size_t blockSize : {4096u, 7u}) {
       EXPECT_EQ(describe(readRunsInBlocks(text, blockSize)), expected)
           << name << " in blocks of " << blockSize;
     }

@@ -1,0 +1,173 @@
+// Signals and stops on a real pseudo-terminal (terminal_session.h), at a
+// pause and while a name is typed: the program ends or stops as the signal
+// has it, and the terminal keeps the settings it began with.
+
+#include <signal.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "terminal_screen.h"
+#include "terminal_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Ctrl-C, Ctrl-\\ and the hangup and terminate signals at a pause end the
+// program as they would anywhere else, so that a shell sees 128 plus the
+// signal's number, and the terminal ends with the settings it began with. At
+// the summary's pause nothing has been converted; the output file, new, is
+// still empty.
+TEST(Terminal, SignalsAtAPauseEndTheProgram) {
+  // keys typed, or else the signal sent; exit status
+  const std::vector<std::tuple<std::string, int, int>> cases = {
+      {"\x03", 0, 128 + SIGINT},
+      {"\x1c", 0, 128 + SIGQUIT},
+      {"", SIGTERM, 128 + SIGTERM},
+      {"", SIGHUP, 128 + SIGHUP},
+  };
+  for (const bool lastPause : {false, true}) {
+    for (const auto& [keys, signal, status] : cases) {
+      SCOPED_TRACE(std::string(lastPause ? "last pause, " : "summary's pause, ") +
+                   (keys.empty() ? "signal " + std::to_string(signal)
+                                 : "key " + std::to_string(keys[0])));
+      const auto [child, master, slave, dir, guard] = startOnTerminal();
+      ASSERT_GT(child, 0);
+      std::string seen;
+      std::size_t from = 0;
+      ASSERT_TRUE(readUntil(master, seen, from, "new formatted text file: ")) << seen;
+      const termios before = freshSettings();
+      from = 0;
+      ASSERT_TRUE(answerPrompts(master, seen, from, lastPause ? "n" : "y"));
+      const std::string output = lastPause ? convertedText : "";
+      ASSERT_TRUE(waitsAtPause(child, master, seen, from, dir / "out.txt", output));
+      if (keys.empty()) {
+        kill(child, signal);
+      } else {
+        type(master, keys);
+      }
+      EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(status));
+      EXPECT_EQ(readWholeFile(dir / "out.txt"), output);
+      termios after{};
+      ASSERT_EQ(tcgetattr(master, &after), 0);
+      EXPECT_TRUE(sameSettings(before, after));
+    }
+  }
+}
+
+// Ctrl-Z (or SIGTSTP) at a pause suspends the program with the terminal's
+// settings as they were before the pause; once continued, the pause waits
+// again for a single key, and then the run goes on as usual.
+TEST(Terminal, StopAtAPauseSuspendsAndWaitsAgain) {
+  for (const bool fromKeyboard : {true, false}) {
+    SCOPED_TRACE(fromKeyboard ? "Ctrl-Z" : "SIGTSTP");
+    const auto [child, master, slave, dir, guard] = startUnderJobControl();
+    ASSERT_GT(child, 0);
+    std::string seen;
+    std::size_t from = 0;
+    ASSERT_TRUE(readUntil(master, seen, from, "new formatted text file: ")) << seen;
+    const termios before = freshSettings();
+    from = 0;
+    ASSERT_TRUE(answerPrompts(master, seen, from, "y"));
+    ASSERT_TRUE(waitsAtPause(child, master, seen, from, dir / "out.txt", ""));
+    ASSERT_NO_FATAL_FAILURE(suspendAndContinue(
+        master, fromKeyboard, before,
+        [outFile = dir / "out.txt"] { EXPECT_EQ(readWholeFile(outFile), ""); }));
+    // Waiting again: nothing printed, nothing converted.
+    const std::size_t shown = seen.size();
+    readFor(master, seen, holdTime);
+    EXPECT_EQ(seen.substr(shown), "");
+    EXPECT_EQ(readWholeFile(dir / "out.txt"), "");
+
+    type(master, "x");
+    ASSERT_TRUE(waitsAtPause(child, master, seen, from, dir / "out.txt", convertedText));
+    type(master, "x");
+    EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(0));
+    termios after{};
+    ASSERT_EQ(tcgetattr(master, &after), 0);
+    EXPECT_TRUE(sameSettings(before, after));
+  }
+}
+
+// Ctrl-C, Ctrl-\ and the terminate and hangup signals while a line is
+// edited end the program as the signal does, leave the terminal's settings
+// as they were, and show the key as the terminal does without the editor
+// ("^C", "^\").
+TEST(Terminal, SignalsWhileEditingEndTheRunAndRestoreTheTerminal) {
+  SKIP_WITHOUT_LINE_EDITOR();
+  // keys typed, or else the signal sent; exit status; the end of the screen
+  const std::vector<std::tuple<std::string, int, int, std::string>> cases = {
+      {"\x03", 0, 128 + SIGINT, "in^C\n"},
+      {"\x1c", 0, 128 + SIGQUIT, "in^\\\n"},
+      {"", SIGTERM, 128 + SIGTERM, "in\n"},
+      {"", SIGHUP, 128 + SIGHUP, "in\n"},
+  };
+  for (const auto& [keys, signal, status, shown] : cases) {
+    SCOPED_TRACE(shown);
+    const std::vector<std::pair<std::string, std::string>> steps = {
+        {"Enter a file name for the new formatted text file: ", "out.txt\r"},
+        {"Enter the name of the input data file: ", "in"},
+        {"in", keys}};
+    const auto [child, master, slave, dir, guard] = startOnTerminal();
+    ASSERT_GT(child, 0);
+    std::string seen;
+    std::size_t from = 0;
+    ASSERT_TRUE(typeAtPrompts(master, seen, from, steps));
+    if (keys.empty()) kill(child, signal);
+    EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(status));
+    readFor(master, seen, 50ms);
+    EXPECT_EQ(renderedScreen(seen),
+              "This program will take either space, tab or comma delimited\n"
+              "files and put them into the required formatting for SVMlight.\n\n"
+              "Enter a file name for the new formatted text file: out.txt\n"
+              "Enter the name of the input data file: " +
+                  shown);
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(sameSettings(after, freshSettings()));
+    EXPECT_EQ(leftoverKeys(slave), "");
+  }
+}
+
+// Ctrl-Z (or SIGTSTP) while a name is typed suspends the program with the
+// terminal's settings as they were; once continued, the editor takes keys
+// again and the name goes on from what was typed.
+TEST(Terminal, StopWhileEditingSuspendsAndGoesOn) {
+  SKIP_WITHOUT_LINE_EDITOR();
+  for (const bool fromKeyboard : {true, false}) {
+    SCOPED_TRACE(fromKeyboard ? "Ctrl-Z" : "SIGTSTP");
+    const auto [child, master, slave, dir, guard] = startUnderJobControl();
+    ASSERT_GT(child, 0);
+    std::string seen;
+    std::size_t from = 0;
+    ASSERT_TRUE(typeAtPrompts(master, seen, from,
+                              {{"Enter a file name for the new formatted text file: ", "out.txt\r"},
+                               {"Enter the name of the input data file: ", "in"}}));
+    ASSERT_TRUE(readUntil(master, seen, from, "in"));
+    ASSERT_NO_FATAL_FAILURE(suspendAndContinue(master, fromKeyboard, freshSettings()));
+    type(master, ".txt\r");
+    ASSERT_TRUE(typeAtPrompts(
+        master, seen, from,
+        {{"How many attributes (exlcuding the classifier) are in the input file? ", "2\r"},
+         {"Would you like to convert the 0 classifications to -1? (y/n): ", "y\r"},
+         {"c: Comma delimited\n", "s\r"},
+         {"Do you want to verify your selections? (y/n)", "n\r"},
+         {pausePrompt + "\n", "x"}}));
+    EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(0));
+    EXPECT_EQ(readWholeFile(dir / "out.txt"), convertedText);
+    termios after{};
+    ASSERT_EQ(tcgetattr(master, &after), 0);
+    EXPECT_TRUE(sameSettings(after, freshSettings()));
+  }
+}
+
+}  // namespace
