@@ -24,13 +24,16 @@
 //   otherwise it returns false before writing anything (input.cur may have
 //   moved over white space that readValue skips too).
 //
-// A run stops at the first of these, and reports them in this order:
-//   1. a write failed (writeFailed, with the reason);
-//   2. a read failed (readFailed, with the reason);
-//   3. a value is not a number (badInput, the not-a-number message);
-//   4. rows off their lines (comma input: counted, not stopped at), then the
-//      input ended inside a row (badInput: a line for each that holds).
-// Everything converted before the stop, a cut row included, is written.
+// The result of a run is the first of these that holds:
+//   1. a write failed (writeFailed, with the reason): the run stops at once;
+//   2. a read failed (readFailed, with the reason): it stops at once;
+//   3. a value is not a number (badInput, the not-a-number message): it
+//      stops there;
+//   4. at the end of the input, rows off their lines (comma input: counted,
+//      not stopped at) or the input ended inside a row (badInput, a line
+//      for each that holds);
+//   5. complete.
+// Everything converted before a stop, a cut row included, is written.
 #pragma once
 
 #include <algorithm>
