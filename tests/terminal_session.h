@@ -213,15 +213,15 @@ inline std::shared_ptr<void> cleanUp(pid_t child, std::vector<int> fds,
           }};
 }
 
-// Starts the program on a new pseudo-terminal of 80 columns, an xterm, in a
-// directory of its own that holds in.txt, with `environment` added to its
-// own ("{dir}" as a value stands for that directory). Returns the child (-1
-// when it could not start), the master side (the keyboard and the screen), a
-// slave side held open here, so that the terminal and its settings outlive
-// the program and any key it left unread can be counted, the directory, and
-// the guard that cleans up.
-inline std::tuple<pid_t, int, int, std::filesystem::path, std::shared_ptr<void>>
-startOnTerminal(const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+// A child on a new pseudo-terminal of 80 columns, an xterm, in a directory
+// of its own that holds in.txt, running inChild(dir) there (which execs or
+// _exits). Returns the child (-1 when it could not start), the master side
+// (the keyboard and the screen), a slave side held open here, so that the
+// terminal and its settings outlive the program and any key it left unread
+// can be counted, the directory, and the guard that cleans up.
+template <typename InChild>
+std::tuple<pid_t, int, int, std::filesystem::path, std::shared_ptr<void>> startOnNewTerminal(
+    InChild&& inChild) {
   const std::filesystem::path dir = makeRunDirectory();
   if (dir.empty()) return {-1, -1, -1, dir, nullptr};
   int master = -1;
@@ -231,15 +231,25 @@ startOnTerminal(const std::vector<std::pair<std::string, std::string>>& environm
   const pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child == 0) {
     setenv("TERM", "xterm", 1);
-    for (const auto& [name, value] : environment) {
-      setenv(name.c_str(), value == "{dir}" ? dir.c_str() : value.c_str(), 1);
-    }
-    if (chdir(dir.c_str()) == 0) execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, nullptr);
+    if (chdir(dir.c_str()) == 0) inChild(dir);
     _exit(127);
   }
   if (child < 0) return {-1, -1, -1, dir, cleanUp(-1, {}, dir)};
   const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   return {child, master, slave, dir, cleanUp(child, {master, slave}, dir)};
+}
+
+// The program started on a new terminal (startOnNewTerminal), with
+// `environment` added to its own ("{dir}" as a value stands for its
+// directory).
+inline std::tuple<pid_t, int, int, std::filesystem::path, std::shared_ptr<void>>
+startOnTerminal(const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+  return startOnNewTerminal([&environment](const std::filesystem::path& dir) {
+    for (const auto& [name, value] : environment) {
+      setenv(name.c_str(), value == "{dir}" ? dir.c_str() : value.c_str(), 1);
+    }
+    execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, nullptr);
+  });
 }
 
 // As startOnTerminal, but under a small job-control shell, as a user's
@@ -249,19 +259,11 @@ startOnTerminal(const std::vector<std::pair<std::string, std::string>>& environm
 // itself, a stop from the keyboard would be dropped by the system, its
 // process group having no parent in the session to resume it.) The child
 // returned is the leader, whose exit status is the program's; the program's
-// own process is the terminal's foreground group.
+// own process is the terminal's foreground group. When the leader is killed
+// at the end, the system hangs up the program.
 inline std::tuple<pid_t, int, int, std::filesystem::path, std::shared_ptr<void>>
 startUnderJobControl() {
-  const std::filesystem::path dir = makeRunDirectory();
-  if (dir.empty()) return {-1, -1, -1, dir, nullptr};
-  int master = -1;
-  winsize size{};
-  size.ws_row = 24;
-  size.ws_col = 80;
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  if (child == 0) {
-    setenv("TERM", "xterm", 1);
-    if (chdir(dir.c_str()) != 0) _exit(127);
+  return startOnNewTerminal([](const std::filesystem::path&) {
     const pid_t program = fork();
     if (program == 0) {
       setpgid(0, 0);
@@ -278,11 +280,7 @@ startUnderJobControl() {
       if (errno != EINTR) _exit(127);
     }
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-  }
-  if (child < 0) return {-1, -1, -1, dir, cleanUp(-1, {}, dir)};
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  // When the leader is killed at the end, the system hangs up the program.
-  return {child, master, slave, dir, cleanUp(child, {master, slave}, dir)};
+  });
 }
 
 // Whether process pid is stopped (state T in /proc/<pid>/stat) within the
