@@ -15,6 +15,7 @@
 
 #include "bench_data.h"
 #include "conversion.h"
+#include "dialogue.h"
 #include "number_paths.h"
 #include "space_delimited.h"
 
@@ -60,10 +61,7 @@ void convert(benchmark::State& state, const std::string& input, std::int32_t row
     return;
   }
   std::ostringstream console;
-  // The dialogue's progress: one flushed line every 100th row.
-  const progressReport progress = [&console](std::int64_t rows, std::uint64_t) {
-    console << "Reading Row: " << rows << ".." << std::endl;
-  };
+  const progressReport progress = rowCountLines(console);
   for (auto _ : state) {
     std::istringstream in(input);
     std::ofstream out(outputPath(), std::ios::trunc);
