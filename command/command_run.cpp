@@ -136,13 +136,14 @@ int convert(const commandOptions& options) {
                                     : "File named " + options.input + " is the output file");
   }
 
-  std::ifstream inFile;
+  int inFile = standardInputFile();
   if (!fromStandardInput) {
     errno = 0;
-    inFile.open(options.input, std::ios::in);
-    if (!inFile.is_open()) {
+    const std::optional<int> opened = openInputFile(options.input);
+    if (!opened) {
       return failed("Unable to open file named " + options.input + ": " + failureReason());
     }
+    inFile = *opened;
   }
 
   // Only now, with the input open and known to be another file, is the
@@ -152,11 +153,15 @@ int convert(const commandOptions& options) {
     errno = 0;
     outFile.open(options.output, std::ios::out | std::ios::trunc);
     if (!outFile.is_open()) {
-      return failed("Unable to create file named " + options.output + ": " + failureReason());
+      const std::string reason = failureReason();
+      if (!fromStandardInput) closeInputFile(inFile);
+      return failed("Unable to create file named " + options.output + ": " + reason);
     }
   }
 
-  std::istream& input = fromStandardInput ? std::cin : inFile;
+  const inputReader input = [inFile](char* buffer, std::size_t size, int& error) {
+    return readInput(inFile, buffer, size, error);
+  };
   std::ostream& output = toStandardOutput ? std::cout : outFile;
   progressLine line;
   line.inputSize = in->bytesLeft;
@@ -172,7 +177,8 @@ int convert(const commandOptions& options) {
   conversionResult result = convertInput(input, output, choices, progress);
   if (line.shownLength != 0) redraw(line, "");
 
-  result = closeFiles(result, inFile, outFile, output);
+  if (!fromStandardInput) closeInputFile(inFile);
+  result = closeOutput(result, outFile, output);
   if (result.stop == conversionStop::complete) return exitConverted;
   return failed(stopMessage(result, namedInput(options.input), namedOutput(options.output)));
 }

@@ -85,15 +85,22 @@ bool takeField(blockInput& input, char*& out, fieldWindow& window) {
 
 }  // namespace
 
-conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFile,
+conversionResult formatCommaDelimited(const inputReader& reader, std::ostream& outFile,
                                       std::int32_t rowLength, bool zeroLabel,
                                       const progressReport& progress, std::size_t blockSize) {
   fieldWindow window;
-  return streamRows(inFile, outFile, rowLength, zeroLabel, progress, blockSize, 0,
+  return streamRows(reader, outFile, rowLength, zeroLabel, progress, blockSize, 0,
                     [](blockInput& input, rowOutput& row, valuePlace place, std::string&) {
                       return readField(input, row, place);
                     },
                     shortCopy, [&window](blockInput& input, char*& out) {
                       return takeField(input, out, window);
                     });
+}
+
+conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFile,
+                                      std::int32_t rowLength, bool zeroLabel,
+                                      const progressReport& progress, std::size_t blockSize) {
+  return formatCommaDelimited(readerOfStream(inFile), outFile, rowLength, zeroLabel, progress,
+                              blockSize);
 }

@@ -44,14 +44,32 @@ using progressReport = std::function<void(std::int64_t rows, std::uint64_t bytes
 // failure report uses, so that no failure reads as "Success".
 int failureErrno();
 
-// Input is read in blocks of this size.
+// Input is read in blocks of at most this size.
 inline constexpr std::size_t inputBlockSize = std::size_t{1} << 16;
+
+// Where a conversion's input comes from. Reads what has arrived of the
+// input, at most size bytes into buffer, waiting only while nothing has:
+// from a pipe, a FIFO or a terminal one read gives whatever is there, so
+// that each row is written as soon as its last byte has come. Returns how
+// many bytes it gave, 0 at the end of the input; a failed read returns 0
+// with error set to its errno value. Once it has returned 0 it is not
+// called again.
+using inputReader = std::function<std::size_t(char* buffer, std::size_t size, int& error)>;
+
+// A reader of a stream: istream::read, which waits until the block is full
+// or the stream ends. For input at hand in memory (tests, benchmarks); the
+// program reads its files through the platform's one-read reader.
+inputReader readerOfStream(std::istream& in);
 
 // Space/tab delimited input: numbers separated by white space, re-read and
 // written as number text. A row whose label equals zero gets the label -1
 // when zeroLabel is set. Stops at the end of the input or at text that is
 // not a number; everything before that point is in outFile.
 // rowLength must not be 0.
+conversionResult formatSpaceDelimited(const inputReader& input, std::ostream& outFile,
+                                      std::int32_t rowLength, bool zeroLabel,
+                                      const progressReport& progress = {},
+                                      std::size_t blockSize = inputBlockSize);
 conversionResult formatSpaceDelimited(std::istream& inFile, std::ostream& outFile,
                                       std::int32_t rowLength, bool zeroLabel,
                                       const progressReport& progress = {},
@@ -61,6 +79,10 @@ conversionResult formatSpaceDelimited(std::istream& inFile, std::ostream& outFil
 // value but a row's last is read up to the next comma, the last up to the
 // line end; a CR directly before a LF is dropped. A label that is exactly
 // "0" becomes -1 when zeroLabel is set. rowLength must not be 0.
+conversionResult formatCommaDelimited(const inputReader& input, std::ostream& outFile,
+                                      std::int32_t rowLength, bool zeroLabel,
+                                      const progressReport& progress = {},
+                                      std::size_t blockSize = inputBlockSize);
 conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFile,
                                       std::int32_t rowLength, bool zeroLabel,
                                       const progressReport& progress = {},

@@ -165,21 +165,21 @@ valueOutcome readQueuedValue(blockInput& input, rowOutput& row, std::string& sho
 
 }  // namespace
 
-conversionResult formatSpaceDelimitedOn(numberPath path, std::istream& inFile,
+conversionResult formatSpaceDelimitedOn(numberPath path, const inputReader& reader,
                                         std::ostream& outFile, std::int32_t rowLength,
                                         bool zeroLabel, const progressReport& progress,
                                         std::size_t blockSize) {
   const batchDecider decideBatch = batchDeciderFor(path);
   if (decideBatch == nullptr)
     return streamRows(
-        inFile, outFile, rowLength, zeroLabel, progress, blockSize, numberTextRoom,
+        reader, outFile, rowLength, zeroLabel, progress, blockSize, numberTextRoom,
         [](blockInput& input, rowOutput& row, valuePlace, std::string& shown) {
           return readNumberValue(input, row, shown);
         },
         numberTextRoom, [](blockInput& input, char*& out) { return takeNumber(input, out); });
   tokenQueue queue;
   return streamRows(
-      inFile, outFile, rowLength, zeroLabel, progress, blockSize, numberTextRoom,
+      reader, outFile, rowLength, zeroLabel, progress, blockSize, numberTextRoom,
       [&queue, decideBatch](blockInput& input, rowOutput& row, valuePlace, std::string& shown) {
         return readQueuedValue(input, row, shown, queue, decideBatch);
       },
@@ -189,9 +189,24 @@ conversionResult formatSpaceDelimitedOn(numberPath path, std::istream& inFile,
       });
 }
 
+conversionResult formatSpaceDelimitedOn(numberPath path, std::istream& inFile,
+                                        std::ostream& outFile, std::int32_t rowLength,
+                                        bool zeroLabel, const progressReport& progress,
+                                        std::size_t blockSize) {
+  return formatSpaceDelimitedOn(path, readerOfStream(inFile), outFile, rowLength, zeroLabel,
+                                progress, blockSize);
+}
+
+conversionResult formatSpaceDelimited(const inputReader& reader, std::ostream& outFile,
+                                      std::int32_t rowLength, bool zeroLabel,
+                                      const progressReport& progress, std::size_t blockSize) {
+  return formatSpaceDelimitedOn(bestNumberPath(), reader, outFile, rowLength, zeroLabel, progress,
+                                blockSize);
+}
+
 conversionResult formatSpaceDelimited(std::istream& inFile, std::ostream& outFile,
                                       std::int32_t rowLength, bool zeroLabel,
                                       const progressReport& progress, std::size_t blockSize) {
-  return formatSpaceDelimitedOn(bestNumberPath(), inFile, outFile, rowLength, zeroLabel, progress,
-                                blockSize);
+  return formatSpaceDelimited(readerOfStream(inFile), outFile, rowLength, zeroLabel, progress,
+                              blockSize);
 }

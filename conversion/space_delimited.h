@@ -11,6 +11,10 @@
 #include "number_paths.h"
 
 // formatSpaceDelimited on the given path, which must be supported.
+conversionResult formatSpaceDelimitedOn(numberPath path, const inputReader& input,
+                                        std::ostream& outFile, std::int32_t rowLength,
+                                        bool zeroLabel, const progressReport& progress = {},
+                                        std::size_t blockSize = inputBlockSize);
 conversionResult formatSpaceDelimitedOn(numberPath path, std::istream& inFile,
                                         std::ostream& outFile, std::int32_t rowLength,
                                         bool zeroLabel, const progressReport& progress = {},

@@ -8,6 +8,10 @@
 
 int failureErrno() { return errno != 0 ? errno : EIO; }
 
+namespace {
+
+// Reads up to size chars. Returns how many; 0 at the end of the input or
+// when the read failed, in which case readError holds the errno value.
 std::size_t readBlock(std::istream& in, char* buffer, std::size_t size, int& readError) {
   if (!in.good()) return 0;
   errno = 0;
@@ -17,6 +21,14 @@ std::size_t readBlock(std::istream& in, char* buffer, std::size_t size, int& rea
     return 0;
   }
   return static_cast<std::size_t>(in.gcount());
+}
+
+}  // namespace
+
+inputReader readerOfStream(std::istream& in) {
+  return [&in](char* buffer, std::size_t size, int& error) {
+    return readBlock(in, buffer, size, error);
+  };
 }
 
 bool writeOut(std::ostream& out, const char* data, std::size_t size, bool flush, int& writeError) {

@@ -71,13 +71,14 @@ inline constexpr std::size_t maxIndexLength = 10;
 // The input side: the current block, its unread part [cur, end), and what
 // the reads so far gave. *end is always 0 (see blockPadding).
 struct blockInput {
-  std::istream& file;
+  const inputReader& read;
   std::vector<char> block;
   std::size_t blockSize;
   const char* cur;
   const char* end;
   std::uint64_t bytesRead;
   int readError;  // the errno value of a failed read, else 0
+  bool ended;     // the input ended or failed: it is not read again
 };
 
 // The row side: the row being built, [start, out), and how much of it has
@@ -90,10 +91,6 @@ struct rowOutput {
   int writeError;              // the errno value of a failed write, else 0
 };
 
-// Reads up to size chars. Returns how many; 0 at the end of the input or
-// when the read failed, in which case readError holds the errno value.
-std::size_t readBlock(std::istream& in, char* buffer, std::size_t size, int& readError);
-
 // Writes size chars and, when flush is set, flushes the stream. Returns false
 // and sets writeError (an errno value) when either fails.
 bool writeOut(std::ostream& out, const char* data, std::size_t size, bool flush, int& writeError);
@@ -103,27 +100,40 @@ bool writeOut(std::ostream& out, const char* data, std::size_t size, bool flush,
 // input, and nowhere else.
 inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-// Reads up to size bytes into the block as [cur, end), with the 0 after
-// them. False at the end of the input or when the read failed (readError
-// then set); [cur, end) is then empty.
-inline bool loadBlock(blockInput& input, std::size_t size) {
+// Reads what one read gives, up to size bytes, into the block after the
+// `kept` bytes already at its start, and makes them [cur, end) with the 0
+// after them. Returns how many bytes the read gave: 0 at the end of the
+// input or when the read failed (readError then set), and for good after
+// either, since a terminal would wait for more input after its end.
+inline std::size_t loadBlock(blockInput& input, std::size_t kept, std::size_t size) {
   char* const first = input.block.data() + blockFrontRoom;
-  const std::size_t n = readBlock(input.file, first, size, input.readError);
-  first[n] = '\0';
+  std::size_t n = 0;
+  if (!input.ended) n = input.read(first + kept, size, input.readError);
+  if (n == 0) input.ended = true;
+  first[kept + n] = '\0';
   input.cur = first;
-  input.end = first + n;
+  input.end = first + kept + n;
   input.bytesRead += n;
-  return n != 0;
+  return n;
 }
 
-// Loads the next block.
-inline bool refill(blockInput& input) { return loadBlock(input, input.blockSize); }
+// Loads the next block. False at the end of the input or when the read
+// failed; [cur, end) is then empty.
+inline bool refill(blockInput& input) { return loadBlock(input, 0, input.blockSize) != 0; }
 
-// The first load of the input: at least the three bytes of a byte order
-// mark whatever the block size (the block has room for them), so that a mark
-// is seen whole, and past one that the input begins with.
+// The first load of the input: reads go on while what came is the start of
+// a byte order mark (the block has room for its three bytes whatever the
+// block size), so that a mark is seen whole, and past one that the input
+// begins with.
 inline void loadFirstBlock(blockInput& input) {
-  loadBlock(input, std::max(input.blockSize, byteOrderMark.size()));
+  const std::size_t largestLoad = std::max(input.blockSize, byteOrderMark.size());
+  std::size_t loaded = loadBlock(input, 0, largestLoad);
+  while (loaded != 0 && loaded < byteOrderMark.size() &&
+         byteOrderMark.starts_with(std::string_view(input.cur, loaded))) {
+    const std::size_t more = loadBlock(input, loaded, largestLoad - loaded);
+    if (more == 0) break;
+    loaded += more;
+  }
   if (std::string_view(input.cur, static_cast<std::size_t>(input.end - input.cur))
           .starts_with(byteOrderMark))
     input.cur += byteOrderMark.size();
@@ -234,7 +244,7 @@ std::int64_t valuesPerRow(std::int32_t rowLength);
 // register meanwhile: written through a char pointer, a row end in memory
 // would be read back after every byte.
 template <typename ReadValue, typename TakeReady>
-conversionResult streamRows(std::istream& inFile, std::ostream& outFile, std::int32_t rowLength,
+conversionResult streamRows(const inputReader& read, std::ostream& outFile, std::int32_t rowLength,
                             bool zeroLabel, const progressReport& progress, std::size_t blockSize,
                             std::size_t valueRoom, ReadValue&& readValue, std::size_t readyRoom,
                             TakeReady&& takeReady) {
@@ -242,8 +252,8 @@ conversionResult streamRows(std::istream& inFile, std::ostream& outFile, std::in
          readyRoom + maxIndexLength + 2 <= rowBufferSize);
   // The first load takes at least a byte order mark's three bytes.
   const std::size_t largestLoad = std::max(blockSize, byteOrderMark.size());
-  blockInput input{inFile, std::vector<char>(blockFrontRoom + largestLoad + blockPadding),
-                   blockSize, nullptr, nullptr, 0, 0};
+  blockInput input{read,    std::vector<char>(blockFrontRoom + largestLoad + blockPadding),
+                   blockSize, nullptr, nullptr, 0, 0, false};
   loadFirstBlock(input);
   rowOutput row{outFile, std::vector<char>(rowBufferSize), nullptr, 0, 0};
   row.out = row.buffer.data();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "line_input.h"
@@ -21,8 +22,8 @@ inline constexpr int exitInputEnded = 2;
 int runFormatter();
 
 // Prints the banner, opens outFile (asking again while it cannot be created)
-// and then inFile (asking again until a readable file other than the output
-// opens). The output file is created if missing but keeps its contents: the
+// and then inFile, a descriptor (asking again until a readable file other
+// than the output opens). The output file is created if missing but keeps its contents: the
 // caller empties it (emptyFile) when the conversion begins. Returns the
 // record of the names typed: "Output: " and the output name, then
 // "  Input: " and the name of every input attempt. The names that opened are
@@ -30,7 +31,7 @@ int runFormatter();
 // identity in output, and whether the input is the same file as standard
 // input in standardInput. When standard input ends, returns early with
 // std::cin in its fail state.
-std::string selectFiles(answerInput& input, std::ifstream& inFile, std::ofstream& outFile,
+std::string selectFiles(answerInput& input, std::optional<int>& inFile, std::ofstream& outFile,
                         std::string& outfilename, std::string& infilename, fileIdentity& output,
                         bool& standardInput);
 

@@ -65,16 +65,13 @@ enum class inputRefusal {
 };
 
 // Opens inFile on a name typed for the input and says whether it was taken;
-// when it was not, inFile is closed and in the good state. standardInput
-// tells whether the file taken is what standard input reads.
-inputRefusal openInput(std::ifstream& inFile, const std::string& name, bool tooLong,
+// when it was not, inFile is left empty. standardInput tells whether the
+// file taken is what standard input reads.
+inputRefusal openInput(std::optional<int>& inFile, const std::string& name, bool tooLong,
                        const fileIdentity& output, bool& standardInput) {
   if (tooLong || name.find('\0') != std::string::npos) return inputRefusal::cannotOpen;
-  inFile.open(name, std::ios::in);
-  if (!inFile.is_open()) {
-    inFile.clear();
-    return inputRefusal::cannotOpen;
-  }
+  inFile = openInputFile(name);
+  if (!inFile) return inputRefusal::cannotOpen;
   // A directory opens but cannot be read. The output file must not be read
   // while it is being written, whatever kind of file it is and however it
   // is named; a file whose identity cannot be learned might be it, so it is
@@ -88,21 +85,20 @@ inputRefusal openInput(std::ifstream& inFile, const std::string& name, bool tooL
     refusal = inputRefusal::isTheOutput;
   }
   if (refusal != inputRefusal::none) {
-    inFile.close();
-    inFile.clear();
+    closeInputFile(*inFile);
+    inFile.reset();
     return refusal;
   }
   // Standard input named as the input (/dev/stdin, or any name of the same
   // file): the answers were read from it through std::cin, which has already
-  // taken more than the answers, so the rows must be read through std::cin
-  // too.
+  // taken more than the answers, so the rows begin with what std::cin holds.
   standardInput = identity == identityOfStandardInput();
   return inputRefusal::none;
 }
 
 }  // namespace
 
-std::string selectFiles(answerInput& input, std::ifstream& inFile, std::ofstream& outFile,
+std::string selectFiles(answerInput& input, std::optional<int>& inFile, std::ofstream& outFile,
                         std::string& outfilename, std::string& infilename, fileIdentity& output,
                         bool& standardInput) {
   std::string files;

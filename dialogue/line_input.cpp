@@ -30,7 +30,9 @@ std::istream& answerStream(answerInput& input, const char* prompt) {
     return std::cin;
   }
   if (answerWaiting(input.rest)) {
-    std::cout << prompt;
+    // Flushed here: the answer comes from the line typed before, and the
+    // editor writes the next prompt past std::cout's buffer.
+    std::cout << prompt << std::flush;
     return input.rest;
   }
   // The prompt stays where it was written; the cursor waits on the next

@@ -10,6 +10,21 @@ int inputEnded() {
   return exitInputEnded;
 }
 
+// The rows of standard input when it is the input file: first what std::cin
+// read ahead of them while the answers were taken, then what each read of
+// the file gives.
+inputReader rowsOfStandardInput() {
+  return [readAhead = true, file = standardInputFile()](char* buffer, std::size_t size,
+                                                        int& error) mutable {
+    if (readAhead) {
+      const std::streamsize n = std::cin.readsome(buffer, static_cast<std::streamsize>(size));
+      if (n > 0) return static_cast<std::size_t>(n);
+      readAhead = false;
+    }
+    return readInput(file, buffer, size, error);
+  };
+}
+
 }  // namespace
 
 progressReport rowCountLines(std::ostream& console) {
@@ -19,9 +34,12 @@ progressReport rowCountLines(std::ostream& console) {
 }
 
 int runFormatter() {
+  // Off the C library's stdio, what std::cin reads ahead of the answers is
+  // in its own buffer, where the rows of standard input can take it from.
+  std::ios::sync_with_stdio(false);
   holdClosedStandardStreams();
   ignoreWriteSignals();
-  std::ifstream inFile;
+  std::optional<int> inFile;
   std::ofstream outFile;
   std::string outfilename;
   std::string infilename;
@@ -45,7 +63,12 @@ int runFormatter() {
   // With standard input as the input file, the rows follow the line of the
   // last answer, and std::cin holds whatever it has read ahead of them.
   if (fromStandardInput) dropRestOfLine(input);
-  std::istream& rows = fromStandardInput ? static_cast<std::istream&>(std::cin) : inFile;
+  const int file = *inFile;
+  const inputReader rows =
+      fromStandardInput ? rowsOfStandardInput()
+                        : inputReader([file](char* buffer, std::size_t size, int& error) {
+                            return readInput(file, buffer, size, error);
+                          });
 
   // The output file kept its old contents through the dialogue.
   conversionResult result;
@@ -54,7 +77,8 @@ int runFormatter() {
   } else {
     result = convertInput(rows, outFile, {rowLength, change, type}, rowCountLines(std::cout));
   }
-  result = closeFiles(result, inFile, outFile, outFile);
+  closeInputFile(file);
+  result = closeOutput(result, outFile, outFile);
 
   if (result.stop == conversionStop::complete) {
     std::cout << "File formatting complete." << std::endl;

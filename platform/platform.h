@@ -9,7 +9,7 @@
 //
 // Its parts, in order: the start of a run; the terminal; files named in the
 // dialogue and their identity; what the command learns of a file before it
-// opens it.
+// opens it; reading the input.
 #pragma once
 
 #include <cstddef>
@@ -93,3 +93,24 @@ struct fileFacts {
 std::optional<fileFacts> factsOfFile(const std::string& name);
 std::optional<fileFacts> factsOfStandardInput();
 std::optional<fileFacts> factsOfStandardOutput();
+
+// ---- Reading the input ----
+
+// The input file of a run is read through a descriptor, its bytes as they
+// are (on Windows too: no text mode, so a Ctrl-Z byte or a CR is data).
+
+// Opens the file named name for reading; nullopt, with errno telling why,
+// when it cannot be opened.
+std::optional<int> openInputFile(const std::string& name);
+
+// The descriptor of standard input, made ready to be read as bytes.
+int standardInputFile();
+
+void closeInputFile(int file);
+
+// What one read of file gives, at most size bytes into buffer: a regular
+// file fills the buffer, a pipe, a FIFO or a terminal gives what has
+// arrived, waiting only while nothing has. Returns how many bytes, 0 at the
+// end of the input; a failed read returns 0 with error set to its errno
+// value. An interrupted read is tried again.
+std::size_t readInput(int file, char* buffer, std::size_t size, int& error);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -232,3 +233,31 @@ std::optional<fileFacts> factsOfFile(const std::string& name) {
 std::optional<fileFacts> factsOfStandardInput() { return factsOfStream(STDIN_FILENO, O_WRONLY); }
 
 std::optional<fileFacts> factsOfStandardOutput() { return factsOfStream(STDOUT_FILENO, O_RDONLY); }
+
+std::optional<int> openInputFile(const std::string& name) {
+  // A terminal named as the input must not become the program's controlling
+  // terminal.
+  const int fd = open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  return fd;
+}
+
+int standardInputFile() { return STDIN_FILENO; }
+
+void closeInputFile(int file) { close(file); }
+
+std::size_t readInput(int file, char* buffer, std::size_t size, int& error) {
+  for (;;) {
+    const ssize_t n = read(file, buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    // A descriptor left non-blocking by whoever started the program: wait
+    // for input as a blocking one would.
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd ready{file, POLLIN, 0};
+      if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    error = errno;
+    return 0;
+  }
+}

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -253,4 +254,31 @@ std::optional<fileFacts> factsOfStandardInput() {
 
 std::optional<fileFacts> factsOfStandardOutput() {
   return factsOfHandle(GetStdHandle(STD_OUTPUT_HANDLE), false);
+}
+
+std::optional<int> openInputFile(const std::string& name) {
+  const int fd = _open(name.c_str(), _O_RDONLY | _O_BINARY);
+  if (fd < 0) return std::nullopt;
+  return fd;
+}
+
+int standardInputFile() {
+  // The console keeps its text mode, where Ctrl-Z at the start of a line
+  // ends what is typed; a file or a pipe is read as bytes.
+  if (!standardInputIsTerminal()) _setmode(_fileno(stdin), _O_BINARY);
+  return _fileno(stdin);
+}
+
+void closeInputFile(int file) { _close(file); }
+
+std::size_t readInput(int file, char* buffer, std::size_t size, int& error) {
+  // _read takes an unsigned int count.
+  const auto count = static_cast<unsigned>(size < (1u << 30) ? size : (1u << 30));
+  for (;;) {
+    const int n = _read(file, buffer, count);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    error = errno != 0 ? errno : EIO;
+    return 0;
+  }
 }

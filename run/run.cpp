@@ -20,15 +20,15 @@ std::optional<delimiterKind> delimiterOfLetter(char letter) {
   }
 }
 
-conversionResult convertInput(std::istream& inFile, std::ostream& outFile,
+conversionResult convertInput(const inputReader& input, std::ostream& outFile,
                               const conversionChoices& choices, const progressReport& progress) {
   switch (choices.delimiter) {
     case delimiterKind::spaceOrTab:
       break;
     case delimiterKind::comma:
-      return formatCommaDelimited(inFile, outFile, choices.rowLength, choices.zeroLabel, progress);
+      return formatCommaDelimited(input, outFile, choices.rowLength, choices.zeroLabel, progress);
   }
-  return formatSpaceDelimited(inFile, outFile, choices.rowLength, choices.zeroLabel, progress);
+  return formatSpaceDelimited(input, outFile, choices.rowLength, choices.zeroLabel, progress);
 }
 
 std::string stopMessage(const conversionResult& result, const std::string& input,
@@ -48,9 +48,8 @@ std::string stopMessage(const conversionResult& result, const std::string& input
 
 std::string failureReason() { return std::strerror(failureErrno()); }
 
-conversionResult closeFiles(conversionResult result, std::ifstream& inFile, std::ofstream& outFile,
-                            std::ostream& output) {
-  inFile.close();
+conversionResult closeOutput(conversionResult result, std::ofstream& outFile,
+                             std::ostream& output) {
   errno = 0;
   if (&output == &outFile) {
     outFile.close();

@@ -44,7 +44,7 @@ struct conversionChoices {
 };
 
 // The one conversion of a run, chosen by the delimiter.
-conversionResult convertInput(std::istream& inFile, std::ostream& outFile,
+conversionResult convertInput(const inputReader& input, std::ostream& outFile,
                               const conversionChoices& choices, const progressReport& progress);
 
 // The message of a conversion that did not complete: one or more lines, no
@@ -57,10 +57,10 @@ std::string stopMessage(const conversionResult& result, const std::string& input
 // device"); "Input/output error" when it left no errno value.
 std::string failureReason();
 
-// The end of a conversion: inFile is closed, then the output: outFile when
+// The end of a conversion, on the output side: outFile is closed when
 // output is outFile, else output (standard output, which stays open) is
 // flushed. A failure there, the last bytes not written, makes the result a
 // writeFailed one, unless the conversion had stopped at a failed write
 // already. Returns the result the run ends with.
-conversionResult closeFiles(conversionResult result, std::ifstream& inFile, std::ofstream& outFile,
-                            std::ostream& output);
+conversionResult closeOutput(conversionResult result, std::ofstream& outFile,
+                             std::ostream& output);

@@ -25,7 +25,9 @@ namespace {
 // A row length of 0 would divide by zero; the assertion names it first.
 TEST(Assertions, RowLengthZeroIsCaught) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (const auto conversion : {formatSpaceDelimited, formatCommaDelimited}) {
+  using streamConversion = conversionResult (*)(std::istream&, std::ostream&, std::int32_t, bool,
+                                                const progressReport&, std::size_t);
+  for (const streamConversion conversion : {formatSpaceDelimited, formatCommaDelimited}) {
     EXPECT_DEATH(
         {
           std::istringstream in("1 2 3\n");

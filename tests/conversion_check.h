@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,13 +24,31 @@
 
 // A conversion of the program and its reference.
 using conversionUnderTest =
-    std::pair<conversionResult (*)(std::istream&, std::ostream&, std::int32_t, bool,
+    std::pair<conversionResult (*)(const inputReader&, std::ostream&, std::int32_t, bool,
                                    const progressReport&, std::size_t),
               conversionResult (*)(std::string_view, std::int32_t, bool, std::string&,
                                    std::string&)>;
 
 // 0 stands for the defaulted block size.
 inline constexpr std::array<std::size_t, 7> blockSizes{1, 2, 3, 7, 61, 4096, 0};
+
+// A reader of input that gives each read a different part of what is asked
+// for, as a pipe or a terminal gives what has arrived: the sizes follow
+// pattern round and round, never more than the read asks for. pattern must
+// not hold 0 (a read of 0 bytes is the end of the input).
+inline inputReader unevenReader(std::string_view input, std::vector<std::size_t> pattern) {
+  return [input, pattern = std::move(pattern), at = std::size_t{0}, turn = std::size_t{0}](
+             char* buffer, std::size_t size, int&) mutable {
+    const std::size_t n = std::min({size, pattern[turn++ % pattern.size()], input.size() - at});
+    std::copy_n(input.data() + at, n, buffer);
+    at += n;
+    return n;
+  };
+}
+
+// Read sizes of a pipe: the first read shorter than a byte order mark, the
+// others of every length around a 64-byte vector.
+inline const std::vector<std::size_t> unevenReads{1, 2, 5, 1, 64, 3, 33, 1, 17, 65, 2, 127, 8};
 
 // input, row length, zero-label choice, output bytes, stop, stop detail
 using conversionCase =
@@ -52,15 +71,18 @@ inline std::string difference(std::string_view actual, std::string_view expected
          shownBytes(expected.substr(from, 80));
 }
 
+// The program on input at one block size (0: the default), or, when
+// pattern is not empty, with reads of the sizes it gives (unevenReader).
 inline conversionResult runProgram(const conversionUnderTest& conversion, std::string_view input,
                                    std::int32_t rowLength, bool zeroLabel, std::size_t blockSize,
-                                   std::string& output, std::string& console) {
+                                   std::string& output, std::string& console,
+                                   const std::vector<std::size_t>& pattern = {}) {
   std::istringstream in{std::string(input)};
   std::ostringstream out;
   std::ostringstream consoleOut;
-  const conversionResult result = conversion.first(in, out, rowLength, zeroLabel,
-                                                   referenceProgress(consoleOut),
-                                                   blockSize == 0 ? inputBlockSize : blockSize);
+  const conversionResult result = conversion.first(
+      pattern.empty() ? readerOfStream(in) : unevenReader(input, pattern), out, rowLength,
+      zeroLabel, referenceProgress(consoleOut), blockSize == 0 ? inputBlockSize : blockSize);
   output = out.str();
   console = consoleOut.str();
   return result;
@@ -90,6 +112,11 @@ inline void expectConversion(const conversionUnderTest& conversion, std::string_
     EXPECT_EQ(console, expectedConsole) << where;
     EXPECT_EQ(describe(result), describe(expected)) << where;
   }
+  const conversionResult result =
+      runProgram(conversion, input, rowLength, zeroLabel, 0, output, console, unevenReads);
+  EXPECT_EQ(difference(output, expectedOutput), "") << "uneven reads, " << context;
+  EXPECT_EQ(console, expectedConsole) << "uneven reads, " << context;
+  EXPECT_EQ(describe(result), describe(expected)) << "uneven reads, " << context;
 }
 
 inline void expectTable(const conversionUnderTest& conversion,
@@ -98,9 +125,11 @@ inline void expectTable(const conversionUnderTest& conversion,
     expectConversion(conversion, input, rowLength, zeroLabel, output, "", {stop, detail});
 }
 
-// The program at one block size gives what the reference gives.
+// The program at one block size (or with the reads of pattern) gives what
+// the reference gives.
 inline bool agreesWithReference(const conversionUnderTest& conversion, std::string_view input,
-                                std::int32_t rowLength, bool zeroLabel, std::size_t blockSize) {
+                                std::int32_t rowLength, bool zeroLabel, std::size_t blockSize,
+                                const std::vector<std::size_t>& pattern = {}) {
   std::string expectedOutput;
   std::string expectedConsole;
   const conversionResult expected =
@@ -108,10 +137,11 @@ inline bool agreesWithReference(const conversionUnderTest& conversion, std::stri
   std::string output;
   std::string console;
   const conversionResult result =
-      runProgram(conversion, input, rowLength, zeroLabel, blockSize, output, console);
+      runProgram(conversion, input, rowLength, zeroLabel, blockSize, output, console, pattern);
   const bool same = output == expectedOutput && console == expectedConsole && result == expected;
   EXPECT_TRUE(same) << "input " << shownBytes(input) << ", row length " << rowLength
                     << ", zero label " << zeroLabel << ", block size " << blockSize
+                    << (pattern.empty() ? "" : ", uneven reads")
                     << "\n  program:   " << shownBytes(output) << " " << describe(result)
                     << " console " << shownBytes(console)
                     << "\n  reference: " << shownBytes(expectedOutput) << " " << describe(expected)
@@ -135,7 +165,7 @@ inline void expectWriteFailure(const conversionUnderTest& conversion,
       std::istringstream in(input);
       std::ostringstream console;
       const conversionResult result =
-          conversion.first(in, out, rowLength, false, referenceProgress(console),
+          conversion.first(readerOfStream(in), out, rowLength, false, referenceProgress(console),
                            blockSize == 0 ? inputBlockSize : blockSize);
       EXPECT_EQ(describe(result),
                 describe({conversionStop::writeFailed, "No space left on device"}))
@@ -186,7 +216,7 @@ inline void expectProgressBytes(const conversionUnderTest& conversion, char deli
     const progressReport progress = [&reports](std::int64_t rows, std::uint64_t bytesRead) {
       reports.emplace_back(rows, bytesRead);
     };
-    conversion.first(in, out, 3, false, progress, blockSize == 0 ? inputBlockSize : blockSize);
+    conversion.first(readerOfStream(in), out, 3, false, progress, blockSize == 0 ? inputBlockSize : blockSize);
     ASSERT_EQ(reports.size(), 2u) << "block size " << blockSize;
     for (std::size_t i = 0; i < reports.size(); ++i) {
       EXPECT_EQ(reports[i].first, leastBytes[i].first) << "block size " << blockSize;
@@ -209,7 +239,7 @@ inline void expectReadFailure(const conversionUnderTest& conversion) {
     std::ostringstream out;
     std::ostringstream console;
     const conversionResult result =
-        conversion.first(in, out, 3, false, referenceProgress(console),
+        conversion.first(readerOfStream(in), out, 3, false, referenceProgress(console),
                          blockSize == 0 ? inputBlockSize : blockSize);
     EXPECT_EQ(describe(result), describe({conversionStop::readFailed, "Is a directory"}))
         << "block size " << blockSize;
@@ -219,8 +249,8 @@ inline void expectReadFailure(const conversionUnderTest& conversion) {
 
 // 20000 seeded random inputs of up to 40 bytes, mostly from alphabet and now
 // and then from rare, with row lengths from -6 to 6 (not 0) and both
-// zero-label choices: the program at every block size from 1 to 9 gives
-// what the reference gives.
+// zero-label choices: the program at every block size from 1 to 9, and with
+// reads of random sizes, gives what the reference gives.
 inline void expectRandomAgreement(const conversionUnderTest& conversion, unsigned seed,
                                   const std::string& alphabet, const std::string& rare) {
   std::mt19937 random(seed);
@@ -238,11 +268,11 @@ inline void expectRandomAgreement(const conversionUnderTest& conversion, unsigne
     auto rowLength = std::uniform_int_distribution<std::int32_t>(1, 6)(random);
     if (std::uniform_int_distribution<int>(0, 3)(random) == 0) rowLength = -rowLength;
     const bool zeroLabel = std::uniform_int_distribution<int>(0, 1)(random) == 1;
-    for (std::size_t blockSize = 1; blockSize <= 9; ++blockSize) {
-      if (!agreesWithReference(conversion, input, rowLength, zeroLabel, blockSize)) {
-        ++failures;
-        break;
-      }
-    }
+    std::vector<std::size_t> pattern(std::uniform_int_distribution<std::size_t>(1, 5)(random));
+    for (std::size_t& size : pattern) size = std::uniform_int_distribution<std::size_t>(1, 9)(random);
+    bool same = agreesWithReference(conversion, input, rowLength, zeroLabel, 0, pattern);
+    for (std::size_t blockSize = 1; same && blockSize <= 9; ++blockSize)
+      same = agreesWithReference(conversion, input, rowLength, zeroLabel, blockSize);
+    if (!same) ++failures;
   }
 }

@@ -35,7 +35,7 @@ namespace {
 using namespace std::string_literals;
 
 template <numberPath path>
-conversionResult convertOn(std::istream& in, std::ostream& out, std::int32_t rowLength,
+conversionResult convertOn(const inputReader& in, std::ostream& out, std::int32_t rowLength,
                            bool zeroLabel, const progressReport& progress,
                            std::size_t blockSize) {
   return formatSpaceDelimitedOn(path, in, out, rowLength, zeroLabel, progress, blockSize);
