@@ -75,12 +75,14 @@ std::optional<fileFacts> outputFacts(const std::string& name) {
   return name == standardStreamName ? factsOfStandardOutput() : factsOfFile(name);
 }
 
+// A file as the command's messages name it. A name can hold any byte but
+// NUL, so it is shown quoted and escaped (quotedName).
 std::string namedInput(const std::string& name) {
-  return name == standardStreamName ? "standard input" : "file named " + name;
+  return name == standardStreamName ? "standard input" : "file named " + quotedName(name);
 }
 
 std::string namedOutput(const std::string& name) {
-  return name == standardStreamName ? "standard output" : "file named " + name;
+  return name == standardStreamName ? "standard output" : "file named " + quotedName(name);
 }
 
 int usageError(const std::string& problem) {
@@ -120,8 +122,8 @@ int convert(const commandOptions& options) {
   const std::optional<fileFacts> in = inputFacts(options.input);
   if (!in) {
     return failed(fromStandardInput ? "Unable to read standard input: " + failureReason()
-                                    : "Unable to open file named " + options.input + ": " +
-                                          failureReason());
+                                    : "Unable to open file named " +
+                                          quotedName(options.input) + ": " + failureReason());
   }
   if (in->kind == fileKind::folder) {
     return failed("Unable to open " + namedInput(options.input) + ": " + std::strerror(EISDIR));
@@ -133,7 +135,8 @@ int convert(const commandOptions& options) {
   const std::optional<fileFacts> out = outputFacts(options.output);
   if (out && out->identity == in->identity && in->kind != fileKind::characterDevice) {
     return failed(fromStandardInput ? "Standard input is the output file"
-                                    : "File named " + options.input + " is the output file");
+                                    : "File named " + quotedName(options.input) +
+                                          " is the output file");
   }
 
   int inFile = standardInputFile();
@@ -141,7 +144,7 @@ int convert(const commandOptions& options) {
     errno = 0;
     const std::optional<int> opened = openInputFile(options.input);
     if (!opened) {
-      return failed("Unable to open file named " + options.input + ": " + failureReason());
+      return failed("Unable to open " + namedInput(options.input) + ": " + failureReason());
     }
     inFile = *opened;
   }
@@ -155,7 +158,7 @@ int convert(const commandOptions& options) {
     if (!outFile.is_open()) {
       const std::string reason = failureReason();
       if (!fromStandardInput) closeInputFile(inFile);
-      return failed("Unable to create file named " + options.output + ": " + reason);
+      return failed("Unable to create " + namedOutput(options.output) + ": " + reason);
     }
   }
 

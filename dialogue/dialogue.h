@@ -23,14 +23,17 @@ int runFormatter();
 
 // Prints the banner, opens outFile (asking again while it cannot be created)
 // and then inFile, a descriptor (asking again until a readable file other
-// than the output opens). The output file is created if missing but keeps its contents: the
-// caller empties it (emptyFile) when the conversion begins. Returns the
-// record of the names typed: "Output: " and the output name, then
-// "  Input: " and the name of every input attempt. The names that opened are
-// left in outfilename and infilename for later messages, the output file's
-// identity in output, and whether the input is the same file as standard
-// input in standardInput. When standard input ends, returns early with
-// std::cin in its fail state.
+// than the output opens). The output file is created if missing but keeps
+// its contents: the caller empties it (emptyFile) when the conversion
+// begins. Returns the record of the names typed: "Output: " and the output
+// name, then
+// "  Input: " and the name of every input attempt; past 101 attempts, the
+// first 100, then "  Input: ... (N more)" for the N left out and the last
+// one, so that the record stays small however many are refused. The names
+// that opened are left in outfilename and infilename for later messages, the
+// output file's identity in output, and whether the input is the same file
+// as standard input in standardInput. When standard input ends, returns
+// early with std::cin in its fail state.
 std::string selectFiles(answerInput& input, std::optional<int>& inFile, std::ofstream& outFile,
                         std::string& outfilename, std::string& infilename, fileIdentity& output,
                         bool& standardInput);

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <limits>
@@ -96,6 +97,24 @@ inputRefusal openInput(std::optional<int>& inFile, const std::string& name, bool
   return inputRefusal::none;
 }
 
+// The record of names holds this many input names in full, then one entry
+// for the names after them and the latest name: endless refused names (a
+// file of them, or `yes` on a pipe) must not grow it.
+constexpr std::uint64_t recordedInputNames = 100;
+
+// The record of names as the summary shows it. kept holds the output name
+// and the first recordedInputNames input entries, names counts every input
+// name typed, and latest is the entry of the last one once there are more.
+std::string recordOfNames(const std::string& kept, std::uint64_t names,
+                          const std::string& latest) {
+  if (names <= recordedInputNames) return kept;
+  std::string record = kept;
+  if (const std::uint64_t leftOut = names - recordedInputNames - 1; leftOut != 0) {
+    record += "  Input: ... (" + std::to_string(leftOut) + " more)";
+  }
+  return record + latest;
+}
+
 }  // namespace
 
 std::string selectFiles(answerInput& input, std::optional<int>& inFile, std::ofstream& outFile,
@@ -114,13 +133,20 @@ std::string selectFiles(answerInput& input, std::optional<int>& inFile, std::ofs
   }
   files = "Output: " + outfilename;
 
+  std::uint64_t inputNames = 0;
+  std::string latest;
   for (;;) {
     infilename = readName(input, "Enter the name of the input data file: ", tooLong);
-    if (!std::cin) return files;
-    files += "  Input: " + shownName(infilename, tooLong);
+    if (!std::cin) return recordOfNames(files, inputNames, latest);
+    const std::string entry = "  Input: " + shownName(infilename, tooLong);
+    if (++inputNames <= recordedInputNames) {
+      files += entry;
+    } else {
+      latest = entry;
+    }
     switch (openInput(inFile, infilename, tooLong, output, standardInput)) {
       case inputRefusal::none:
-        return files;
+        return recordOfNames(files, inputNames, latest);
       case inputRefusal::isTheOutput:
         tryAgain("File named ", infilename, " is the output file");
         break;

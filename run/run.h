@@ -1,7 +1,8 @@
 // The run layer: what the dialogue and the command share around the one
 // conversion of a run. The choices a conversion runs with, picking the
 // conversion from them, the exit statuses of a conversion, the messages of a
-// conversion that stopped, and the close-and-check ending of the files.
+// conversion that stopped, the file names as the command's messages show
+// them, and the close-and-check ending of the files.
 // It uses the conversion (conversion.h) and the standard library only: no
 // console, no system calls of its own.
 #pragma once
@@ -12,6 +13,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "conversion.h"
 
@@ -52,6 +54,14 @@ conversionResult convertInput(const inputReader& input, std::ostream& outFile,
 // names them ("file named NAME", "standard input").
 std::string stopMessage(const conversionResult& result, const std::string& input,
                         const std::string& output);
+
+// A file name as the command's messages show it: in double quotes, with
+// bytes below 0x20, 0x7F, the control characters U+0080 to U+009F and bytes
+// that are not part of valid UTF-8 written as \xNN (upper-case hex), so that
+// a name can neither move the cursor or clear the screen nor hide a blank.
+// Letters of every script stay as they are, and so does a backslash, of
+// which Windows paths are full.
+std::string quotedName(std::string_view name);
 
 // The reason a call just failed, as the system words it ("No space left on
 // device"); "Input/output error" when it left no errno value.

@@ -211,39 +211,39 @@ TEST(Command, FilesThatCannotBeUsed) {
   };
   expectCases({
       {"a missing input", line("missing.txt", "out.txt"), std::nullopt, 1, "",
-       "delim2svm: Unable to open file named missing.txt: No such file or directory\n",
+       "delim2svm: Unable to open file named \"missing.txt\": No such file or directory\n",
        untouched},
       {"a folder as the input", line(".", "out.txt"), std::nullopt, 1, "",
-       "delim2svm: Unable to open file named .: Is a directory\n", untouched},
+       "delim2svm: Unable to open file named \".\": Is a directory\n", untouched},
       {"an empty input name", line("", "out.txt"), std::nullopt, 1, "",
-       "delim2svm: Unable to open file named : No such file or directory\n", untouched},
+       "delim2svm: Unable to open file named \"\": No such file or directory\n", untouched},
       {"the output file as the input", line("out.txt", "out.txt"), std::nullopt, 1, "",
-       "delim2svm: File named out.txt is the output file\n", untouched},
+       "delim2svm: File named \"out.txt\" is the output file\n", untouched},
       {"the output file under another name", line("./out.txt", "out.txt"), std::nullopt, 1, "",
-       "delim2svm: File named ./out.txt is the output file\n", untouched},
+       "delim2svm: File named \"./out.txt\" is the output file\n", untouched},
       {"the output file through a symbolic link",
        shell("ln -s out.txt link.txt && exec \"$0\" -i link.txt -o out.txt -n 2 -d s"),
-       std::nullopt, 1, "", "delim2svm: File named link.txt is the output file\n", untouched},
+       std::nullopt, 1, "", "delim2svm: File named \"link.txt\" is the output file\n", untouched},
       {"the output file through a hard link",
        shell("ln out.txt hard.txt && exec \"$0\" -i out.txt -o hard.txt -n 2 -d s"),
-       std::nullopt, 1, "", "delim2svm: File named out.txt is the output file\n", untouched},
+       std::nullopt, 1, "", "delim2svm: File named \"out.txt\" is the output file\n", untouched},
       // Opening a FIFO waits for its other end: it is refused before either
       // end is opened.
       {"a FIFO as input and output", shell("mkfifo f && exec \"$0\" -i f -o f -n 2 -d s"),
-       std::nullopt, 1, "", "delim2svm: File named f is the output file\n", untouched},
+       std::nullopt, 1, "", "delim2svm: File named \"f\" is the output file\n", untouched},
       {"standard input is the output file",
        shell("exec \"$0\" -i - -o out.txt -n 2 -d s < out.txt"), std::nullopt, 1, "",
        "delim2svm: Standard input is the output file\n", untouched},
       {"standard output is the input file",
        shell("exec \"$0\" -i out.txt -o - -n 2 -d s >> out.txt"), std::nullopt, 1, "",
-       "delim2svm: File named out.txt is the output file\n", untouched},
+       "delim2svm: File named \"out.txt\" is the output file\n", untouched},
       {"an output that cannot be created", line("in.txt", "no/such/folder/out.txt"),
        std::nullopt, 1, "",
-       "delim2svm: Unable to create file named no/such/folder/out.txt: No such file or "
+       "delim2svm: Unable to create file named \"no/such/folder/out.txt\": No such file or "
        "directory\n",
        untouched},
       {"a folder as the output", line("in.txt", "."), std::nullopt, 1, "",
-       "delim2svm: Unable to create file named .: Is a directory\n", untouched},
+       "delim2svm: Unable to create file named \".\": Is a directory\n", untouched},
       {"no standard input at all", command({"-i", "-", "-o", "out.txt", "-n", "2", "-d", "s"}),
        std::nullopt, 1, "", "delim2svm: Unable to read standard input: Bad file descriptor\n",
        untouched},
@@ -274,7 +274,7 @@ TEST(Command, ConversionStops) {
        "delim2svm: The input ended inside row 1, after 2 of 2147483647 values.\n", "1 1:2 "},
       {"a full disk", command({"-i", "in.txt", "-o", "/dev/full", "-n", "2", "-d", "s"}),
        std::nullopt, 1, "",
-       "delim2svm: Unable to write to file named /dev/full: No space left on device\n",
+       "delim2svm: Unable to write to file named \"/dev/full\": No space left on device\n",
        untouched},
       {"a pipe whose reader has gone",
        shell("yes '1 2 3' | head -n 100000 | { \"$0\" -i - -o - -n 2 -d s; echo \"status $?\" >&2; }"
@@ -289,6 +289,76 @@ TEST(Command, ConversionStops) {
       {"standard output closed", shell("exec \"$0\" -i in.txt -o - -n 2 -d s >&-"), std::nullopt,
        1, "", "delim2svm: Unable to write to standard output: Bad file descriptor\n", untouched},
   });
+}
+
+// A file name in the command's messages is quoted, its control bytes and
+// bytes that are not UTF-8 written as \xNN: a name can neither act on the
+// terminal nor split a message, and an empty name or a trailing blank shows.
+TEST(Command, NamesInMessages) {
+  const auto line = [](const std::string& input, const std::string& output) {
+    return command({"-i", input, "-o", output, "-n", "2", "-d", "s"});
+  };
+  expectCases({
+      {"an escape sequence", line("no\x1B[2Jsuch", "out.txt"), std::nullopt, 1, "",
+       "delim2svm: Unable to open file named \"no\\x1B[2Jsuch\": No such file or directory\n",
+       untouched},
+      {"a trailing blank", line("in.txt ", "out.txt"), std::nullopt, 1, "",
+       "delim2svm: Unable to open file named \"in.txt \": No such file or directory\n",
+       untouched},
+      {"letters of three scripts", line("données-данные-データ.txt", "out.txt"), std::nullopt, 1,
+       "",
+       "delim2svm: Unable to open file named \"données-данные-データ.txt\": No such file or "
+       "directory\n",
+       untouched},
+      {"a folder named with a tab", shell("mkdir \"$(printf 'a\\tb')\" && "
+                                          "exec \"$0\" -i \"$(printf 'a\\tb')\" -o out.txt -n 2 -d s"),
+       std::nullopt, 1, "", "delim2svm: Unable to open file named \"a\\x09b\": Is a directory\n",
+       untouched},
+      {"the output file, named with a line end",
+       shell("ln -s out.txt \"$(printf 'a\\nb')\" && "
+             "exec \"$0\" -i \"$(printf 'a\\nb')\" -o out.txt -n 2 -d s"),
+       std::nullopt, 1, "", "delim2svm: File named \"a\\x0Ab\" is the output file\n", untouched},
+      {"an output named in Latin-1", line("in.txt", "no/such/caf\xE9.txt"), std::nullopt, 1, "",
+       "delim2svm: Unable to create file named \"no/such/caf\\xE9.txt\": No such file or "
+       "directory\n",
+       untouched},
+      {"a read that fails", line("/proc/self/mem", "out.txt"), std::nullopt, 1, "",
+       "delim2svm: Unable to read file named \"/proc/self/mem\": Input/output error\n", ""},
+  });
+}
+
+// The table of names as messages show them.
+TEST(Command, QuotedName) {
+  // what the name is, the name, as shown
+  const std::vector<std::tuple<const char*, std::string, std::string>> cases = {
+      {"empty", "", R"("")"},
+      {"plain", "in.txt", R"("in.txt")"},
+      {"a trailing blank", "in.txt ", R"("in.txt ")"},
+      {"ESC", "no\x1B[2Jsuch", R"("no\x1B[2Jsuch")"},
+      {"DEL", "a\x7F" "b", R"("a\x7Fb")"},
+      {"tab, line end, carriage return", "a\tb\nc\rd", R"("a\x09b\x0Ac\x0Dd")"},
+      {"a Windows path", R"(C:\Users\ana\wine.csv)", R"("C:\Users\ana\wine.csv")"},
+      {"a double quote stays", "a\"b", R"("a"b")"},
+      {"Latin, Cyrillic, Japanese", "données-данные-データ", R"("données-данные-データ")"},
+      {"four-byte letters", "\xF0\x9D\x94\xB8\xF0\x9F\x98\x80", "\"\xF0\x9D\x94\xB8\xF0\x9F\x98\x80\""},
+      {"the edges of each length", "\xC2\xA0\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80"
+                                   "\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+       "\"\xC2\xA0\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\xF0\x90\x80\x80"
+       "\xF4\x8F\xBF\xBF\""},
+      {"control characters U+0080 to U+009F", "\xC2\x80\xC2\x9B" "2J\xC2\x9F",
+       R"("\xC2\x80\xC2\x9B2J\xC2\x9F")"},
+      {"a lone continuation byte", "a\x80" "b", R"("a\x80b")"},
+      {"a truncated sequence", "\xE6\x97x\xF0\x9F\x98", R"("\xE6\x97x\xF0\x9F\x98")"},
+      {"overlong encodings", "\xC0\xAF\xC1\xBF\xE0\x9F\xBF\xF0\x8F\xBF\xBF",
+       R"("\xC0\xAF\xC1\xBF\xE0\x9F\xBF\xF0\x8F\xBF\xBF")"},
+      {"surrogates", "\xED\xA0\x80\xED\xBF\xBF", R"("\xED\xA0\x80\xED\xBF\xBF")"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80\xF5\x80\x80\x80", R"("\xF4\x90\x80\x80\xF5\x80\x80\x80")"},
+      {"bytes never in UTF-8", "\xFE\xFF", R"("\xFE\xFF")"},
+      {"a Latin-1 letter", "caf\xE9.csv", R"("caf\xE9.csv")"},
+  };
+  for (const auto& [what, name, shown] : cases) {
+    EXPECT_EQ(quotedName(name), shown) << what;
+  }
 }
 
 // The Wine data through both delimiters: the command writes byte for byte

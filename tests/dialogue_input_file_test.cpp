@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "end_to_end.h"
 
@@ -36,6 +38,34 @@ TEST(InputFile, NamedAsTheOutput) {
                    completeLine, pauseLine});
   expectRun(run, console, "", 0);
   EXPECT_EQ(readFile(*folder / "out.txt"), asWritten("1 1:2 2:3\n"));
+}
+
+// The record of names keeps the first 100 input names and the last one,
+// the one that opened; a single entry counts the names between, so that
+// endless refused names (`yes | delim2svm`) do not grow it. Up to 101 names
+// it holds every one.
+TEST(InputFile, ManyRefusedNames) {
+  // refused names before in.txt, the entry for the names left out
+  for (const auto& [refused, leftOut] : std::vector<std::pair<int, std::string>>{
+           {99, ""}, {100, ""}, {101, "  Input: ... (1 more)"}, {5000, "  Input: ... (4900 more)"}}) {
+    SCOPED_TRACE(refused);
+    const auto folder = freshDirectory("delim2svm-e2e");
+    writeFile(*folder / "in.txt", "1 2 3\n");
+    std::string typed = "out.txt\n";
+    std::string console = join({banner, outputPrompt});
+    std::string files = "Output: out.txt";
+    for (int i = 1; i <= refused; ++i) {
+      const std::string name = "no" + std::to_string(i);
+      typed += name + "\n";
+      console += join({inputPrompt, "Unable to open file named ", name, "\n", "Please try again.\n"});
+      if (i <= 100) files += "  Input: " + name;
+    }
+    files += leftOut + "  Input: in.txt";
+    console += join({inputPrompt, countPrompt, zeroPrompt, delimiterMenu, verifyPrompt,
+                     summary(files, "2", "No"), completeLine, pauseLine});
+    expectRun(runDelim2svm(*folder, typed + "in.txt\n2\nn\ns\ny\n"), console, "", 0);
+    EXPECT_EQ(readFile(*folder / "out.txt"), asWritten("1 1:2 2:3\n"));
+  }
 }
 
 // A folder opens but cannot be read: an ordinary failed attempt.
