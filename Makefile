@@ -41,11 +41,13 @@ uninstall:
 	rmdir --ignore-fail-on-non-empty '$(DESTDIR)$(PREFIX)/share/doc/delim2svm' 2>/dev/null || true
 
 # A package is what people install to type their answers: it must carry the
-# line editor, so a build that found no libedit is refused.
+# line editor, so a build that found no libedit is refused. Its compressed
+# changelog is made here (all builds only the program and its manual page).
 package: all
 	@grep -qx 'DELIM2SVM_HAS_LINE_EDITOR:INTERNAL=1' $(BUILD)/CMakeCache.txt || \
 	  { echo "make package: this build has no line editor (libedit was not found);" \
 	         "install libedit-dev and pkg-config, then run make package again" >&2; exit 1; }
+	@cmake --build $(BUILD) -j $(JOBS) --target changelog -- --no-print-directory
 	@cd $(BUILD) && cpack -G DEB
 
 windows:
