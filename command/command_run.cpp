@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -44,13 +45,25 @@ struct progressLine {
 };
 
 // Writes text over the line shown before, with one write: a terminal draws
-// it at once, and standard error is not buffered.
-void redraw(progressLine& line, const std::string& text) {
+// it at once, and standard error is not buffered. The text (ASCII, a column
+// a byte) is cut to one column less than the terminal's width, read anew at
+// each redraw so that a resized window is followed: a line that wraps, or
+// fills the last column where a terminal wraps at once, leaves the cursor on
+// the row below, and every carriage return after it would leave a half line
+// behind. While the line stands, the signals that end the program rub it
+// out first (noteShownLine).
+void redraw(progressLine& line, std::string text) {
+  const std::size_t room = standardErrorColumns() - 1;
+  if (text.size() > room) text.resize(room);
+  const std::size_t covered = std::min(std::max(text.size(), line.shownLength), room);
   std::string drawn = "\r" + text;
-  if (text.size() < line.shownLength) drawn.append(line.shownLength - text.size(), ' ');
+  drawn.append(covered - text.size(), ' ');
   if (text.empty()) drawn += '\r';
+  // During the write the old line and the new share the screen.
+  noteShownLine(covered);
   std::cerr << drawn << std::flush;
   line.shownLength = text.size();
+  noteShownLine(line.shownLength);
 }
 
 // A report that redraws the line at most ten times a second: a fast
@@ -59,7 +72,10 @@ void redraw(progressLine& line, const std::string& text) {
 progressReport reportOn(progressLine& line) {
   return [&line](std::int64_t rows, std::uint64_t bytesRead) {
     const auto now = steadyClock::now();
-    if (line.shownLength != 0 && now - line.shown < std::chrono::milliseconds(100)) return;
+    if (line.shown != steadyClock::time_point{} &&
+        now - line.shown < std::chrono::milliseconds(100)) {
+      return;
+    }
     line.shown = now;
     const std::chrono::duration<double> seconds = now - line.started;
     redraw(line, progressText(rows, bytesRead, line.inputSize, seconds.count()));
@@ -179,6 +195,7 @@ int convert(const commandOptions& options) {
   const conversionChoices choices{options.rowLength, options.zeroLabel, options.delimiter};
   conversionResult result = convertInput(input, output, choices, progress);
   if (line.shownLength != 0) redraw(line, "");
+  if (progress) forgetShownLine();
 
   if (!fromStandardInput) closeInputFile(inFile);
   result = closeOutput(result, outFile, output);

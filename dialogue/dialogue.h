@@ -45,12 +45,15 @@ bool askZeroConversion(answerInput& input);          // true for "y" or "Y"
 delimiterKind askDelimiter(answerInput& input);  // s, t or c in either case; asks again otherwise
 char askVerify(answerInput& input);              // the answer character as typed
 
-// The summary of the selections, then the pause.
-void showSummary(std::string files, std::int32_t rowLength, bool zeroLabel);
+// The summary of the selections, then the pause. Returns what the pause
+// returns.
+bool showSummary(std::string files, std::int32_t rowLength, bool zeroLabel);
 
 // "Press any key to continue . . ." then, on a terminal, waits for one key
-// press (no Enter, no echo); elsewhere returns at once.
-void pauseConsole();
+// press (no Enter, no echo); elsewhere returns at once. Returns false when
+// nobody can press a key any more on the terminal (its window was closed),
+// true otherwise.
+bool pauseConsole();
 
 // The dialogue's progress report: "Reading Row: N.." on a line of its own,
 // flushed, on console.

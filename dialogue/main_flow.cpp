@@ -58,7 +58,12 @@ int runFormatter() {
   const char verify = askVerify(input);
   if (!std::cin) return inputEnded();
 
-  if (verify == 'y' || verify == 'Y') showSummary(files, rowLength, change);
+  // A terminal whose window was closed at the summary's pause ends the run
+  // as ended input does: the conversion, which would empty the output file,
+  // must not start for a key that nobody pressed.
+  if ((verify == 'y' || verify == 'Y') && !showSummary(files, rowLength, change)) {
+    return inputEnded();
+  }
 
   // With standard input as the input file, the rows follow the line of the
   // last answer, and std::cin holds whatever it has read ahead of them.
@@ -80,6 +85,8 @@ int runFormatter() {
   closeInputFile(file);
   result = closeOutput(result, outFile, outFile);
 
+  // The last pause only holds the console open: however it ends, the run
+  // keeps its status.
   if (result.stop == conversionStop::complete) {
     std::cout << "File formatting complete." << std::endl;
     pauseConsole();

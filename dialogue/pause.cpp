@@ -6,7 +6,7 @@
 // No command processor: the prompt is written here, and on a terminal one
 // key press (without Enter, not echoed) ends the wait. Off a terminal there
 // is nobody to press a key, so a scripted run never hangs here.
-void pauseConsole() {
+bool pauseConsole() {
   std::cout << "Press any key to continue . . ." << std::endl;
-  if (standardInputIsTerminal()) waitForKeyPress();
+  return !standardInputIsTerminal() || waitForKeyPress() == keyWait::pressed;
 }

@@ -2,7 +2,7 @@
 
 #include "dialogue.h"
 
-void showSummary(std::string files, std::int32_t rowLength, bool zeroLabel) {
+bool showSummary(std::string files, std::int32_t rowLength, bool zeroLabel) {
   const char* change = zeroLabel ? "Yes" : "No";
   const std::string rule(66, '*');
   std::cout << std::endl
@@ -13,5 +13,5 @@ void showSummary(std::string files, std::int32_t rowLength, bool zeroLabel) {
             << std::endl
             << "Converting 0 values to -1 for classification: " << change << std::endl
             << rule << std::endl;
-  pauseConsole();
+  return pauseConsole();
 }

@@ -36,8 +36,16 @@ void holdClosedStandardStreams();
 // ---- The terminal ----
 
 // Whether standard input is a terminal (on Windows a console), where someone
-// can press a key.
+// can press a key. A terminal that has hung up (its window closed) still
+// counts: a wait for a key there ends at once with keyWait::inputEnded.
 bool standardInputIsTerminal();
+
+// How a wait for a key press ended.
+enum class keyWait {
+  pressed,     // a key was pressed
+  inputEnded,  // nobody can press one any more: the input ended or failed,
+               // or the terminal can no longer be set up (it hung up)
+};
 
 // On a terminal: waits for one key press, taken without Enter and not
 // echoed; a key that sends several bytes is one press. The terminal's
@@ -45,8 +53,29 @@ bool standardInputIsTerminal();
 // interrupt, quit or terminate signal during the wait ends the program as
 // that signal would, with the settings put back first; Ctrl-Z suspends it
 // with the settings put back, and once it resumes the wait goes on. Returns
-// at once when the terminal cannot be set up for single keys.
-void waitForKeyPress();
+// inputEnded at once when the terminal's input ends or fails (a closed
+// window: the hangup signal may end the program first) or the terminal
+// cannot be set up for single keys.
+keyWait waitForKeyPress();
+
+// The width in columns of the terminal (on Windows the console) that
+// standard error writes to, as it is now: a window may be resized at any
+// time. 80 when it cannot be learned.
+std::size_t standardErrorColumns();
+
+// Says that a line of `columns` columns (0: none) now stands on standard
+// error, not ended, with nothing after it: the command's progress line.
+// The first call takes over Ctrl-C (the interrupt signal), the terminate
+// signal and the hangup signal, where their action is the default one (a
+// signal the program was started with ignored stays ignored): from then on
+// each first rubs the line out (a carriage return, a blank over each of its
+// columns, a carriage return) and then ends the program as it would have
+// without it. On Windows the line is left as it is.
+void noteShownLine(std::size_t columns);
+
+// No line stands on standard error any more: the signals that
+// noteShownLine took over get their default action back.
+void forgetShownLine();
 
 // ---- Files named in the dialogue, and their identity ----
 

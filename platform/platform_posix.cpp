@@ -3,14 +3,17 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 
 #include "platform.h"
@@ -20,14 +23,24 @@ namespace {
 // The signal that arrived during a pause's wait, 0 while none has. A signal
 // handler may only do async-signal-safe work and gets no argument of the
 // program's own, so it records the number here and the wait acts on it once
-// the terminal is safe to touch: this is the program's one value at file
-// scope.
+// the terminal is safe to touch: this and shownColumns below are the
+// program's only values at file scope.
 volatile std::sig_atomic_t arrivedSignal = 0;
+
+// How many columns of the command's progress line stand on standard error,
+// 0 while none do. The handler that rubs the line out before a signal ends
+// the program is handed nothing but the signal's number, so the count waits
+// here, kept up to date by each redraw.
+volatile std::sig_atomic_t shownColumns = 0;
 
 extern "C" void recordSignal(int number) { arrivedSignal = number; }
 
 // What ends or suspends the program from the keyboard or from outside.
 constexpr std::array<int, 5> pauseSignals{SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP};
+
+// What ends the program while its progress line stands: Ctrl-C, the
+// terminate signal, and the hangup signal of a closed window.
+constexpr std::array<int, 3> lineSignals{SIGINT, SIGTERM, SIGHUP};
 
 fileIdentity identityOf(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
@@ -40,7 +53,10 @@ bool takeSingleKeys(const termios& saved) {
   oneKey.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   oneKey.c_cc[VMIN] = 1;
   oneKey.c_cc[VTIME] = 0;
-  return tcsetattr(STDIN_FILENO, TCSANOW, &oneKey) == 0;
+  for (;;) {
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &oneKey) == 0) return true;
+    if (errno != EINTR) return false;
+  }
 }
 
 void setAction(int number, void (*handler)(int)) {
@@ -62,6 +78,40 @@ void actAsDefault(int number) {
   sigprocmask(SIG_BLOCK, &only, nullptr);
 }
 
+// Writes size bytes of text to standard error as a signal handler may: a
+// short write goes on with the rest, and a failed one (a terminal that has
+// hung up) gives up.
+void writeToStandardError(const char* text, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(STDERR_FILENO, text, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+// Rubs the progress line out, then lets the signal end the program as it
+// would have without the line. It may run in the middle of anything, a
+// redraw included, so it makes only async-signal-safe calls (write,
+// sigaction, sigprocmask, raise) and allocates nothing; the signal itself
+// is blocked while it runs, which actAsDefault needs.
+extern "C" void rubOutShownLine(int number) {
+  std::size_t left = shownColumns > 0 ? static_cast<std::size_t>(shownColumns) : 0;
+  if (left > 0) {
+    std::array<char, 64> blanks{};
+    for (char& blank : blanks) blank = ' ';
+    writeToStandardError("\r", 1);
+    while (left > 0) {
+      const std::size_t part = std::min(left, blanks.size());
+      writeToStandardError(blanks.data(), part);
+      left -= part;
+    }
+    writeToStandardError("\r", 1);
+  }
+  actAsDefault(number);
+}
+
 }  // namespace
 
 void ignoreWriteSignals() {
@@ -80,15 +130,22 @@ void holdClosedStandardStreams() {
   }
 }
 
-bool standardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+// A terminal that has hung up fails every request with EIO, where a file of
+// any other kind fails with ENOTTY: it is a terminal still, one whose input
+// has ended, and the wait for a key says so.
+bool standardInputIsTerminal() { return isatty(STDIN_FILENO) == 1 || errno == EIO; }
 
 // The signals stay blocked except inside pselect, which unblocks them and
 // waits for a key in one step, so none can slip in between the check and the
 // wait. Their handlers only record them; the loop puts the terminal back and
-// then lets each act as it would have without the pause.
-void waitForKeyPress() {
+// then lets each act as it would have without the pause. A closed window
+// hangs the terminal up: from then on it reads as ended (read returns 0) and
+// refuses to be set (EIO), and the hangup signal, when it comes, comes later
+// (to a program that does not lead its session, only once the shell has
+// gone), or never (under nohup): the wait must not take that for a key.
+keyWait waitForKeyPress() {
   termios saved{};
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return keyWait::inputEnded;
 
   sigset_t blocked;
   sigemptyset(&blocked);
@@ -105,6 +162,7 @@ void waitForKeyPress() {
   for (const int number : pauseSignals) sigdelset(&waitMask, number);
   arrivedSignal = 0;
 
+  keyWait end = keyWait::inputEnded;
   while (takeSingleKeys(saved)) {
     fd_set keys;
     FD_ZERO(&keys);
@@ -124,12 +182,16 @@ void waitForKeyPress() {
     }
     if (ready > 0) {
       char key = 0;
-      while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+      ssize_t got = 0;
+      while ((got = read(STDIN_FILENO, &key, 1)) < 0 && errno == EINTR) {
       }
-      // One key may send several bytes (arrows, function keys, UTF-8
-      // letters): the rest must not end the next pause or reach the shell
-      // afterwards.
-      tcflush(STDIN_FILENO, TCIFLUSH);
+      if (got == 1) {
+        end = keyWait::pressed;
+        // One key may send several bytes (arrows, function keys, UTF-8
+        // letters): the rest must not end the next pause or reach the shell
+        // afterwards.
+        tcflush(STDIN_FILENO, TCIFLUSH);
+      }
     }
     break;
   }
@@ -141,6 +203,42 @@ void waitForKeyPress() {
     sigaction(pauseSignals[i], &previous[i], nullptr);
   }
   sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+  return end;
+}
+
+std::size_t standardErrorColumns() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+  return size.ws_col;
+}
+
+void noteShownLine(std::size_t columns) {
+  shownColumns = static_cast<std::sig_atomic_t>(
+      std::min<std::size_t>(columns, static_cast<std::size_t>(SIG_ATOMIC_MAX)));
+  if (columns == 0) return;
+  for (const int number : lineSignals) {
+    struct sigaction current {};
+    // Only a default action is taken over: a signal the program was started
+    // with ignored stays ignored, and one taken over already stays so.
+    if (sigaction(number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = rubOutShownLine;
+    // One signal rubs the line out; another coming meanwhile waits, and the
+    // first ends the program.
+    sigemptyset(&action.sa_mask);
+    for (const int other : lineSignals) sigaddset(&action.sa_mask, other);
+    sigaction(number, &action, nullptr);
+  }
+}
+
+void forgetShownLine() {
+  shownColumns = 0;
+  for (const int number : lineSignals) {
+    struct sigaction current {};
+    if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == rubOutShownLine) {
+      setAction(number, SIG_DFL);
+    }
+  }
 }
 
 std::size_t pathLimit() {

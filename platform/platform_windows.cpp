@@ -95,13 +95,16 @@ bool standardInputIsTerminal() { return consoleMode(GetStdHandle(STD_INPUT_HANDL
 
 // One key press read from the console as an event: no line editing, no echo.
 // Ctrl-C and Ctrl-Break stay control events, which end the program as they
-// do anywhere else, with the console mode put back first.
-void waitForKeyPress() {
+// do anywhere else, with the console mode put back first. A console that
+// can no longer be read or set up (it has gone) ends the wait as ended
+// input.
+keyWait waitForKeyPress() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   const std::optional<DWORD> saved = consoleMode(input);
-  if (!saved) return;
+  if (!saved) return keyWait::inputEnded;
   modeToRestore = *saved;
   SetConsoleCtrlHandler(restoreConsoleMode, TRUE);
+  keyWait end = keyWait::inputEnded;
   if (SetConsoleMode(input, ENABLE_PROCESSED_INPUT)) {
     for (;;) {
       INPUT_RECORD record{};
@@ -109,6 +112,7 @@ void waitForKeyPress() {
       if (!ReadConsoleInputW(input, &record, 1, &count)) break;
       if (count == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
           !isModifier(record.Event.KeyEvent.wVirtualKeyCode)) {
+        end = keyWait::pressed;
         break;
       }
     }
@@ -118,7 +122,27 @@ void waitForKeyPress() {
     SetConsoleMode(input, *saved);
   }
   SetConsoleCtrlHandler(restoreConsoleMode, FALSE);
+  return end;
 }
+
+// Lines wrap at the width of the console's screen buffer, which may be wider
+// than the window that shows it.
+std::size_t standardErrorColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO information{};
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &information) ||
+      information.dwSize.X <= 0) {
+    return 80;
+  }
+  return static_cast<std::size_t>(information.dwSize.X);
+}
+
+// Ctrl-C and Ctrl-Break end the program through the system's own control
+// handler, on a thread of its own; rubbing the line out there would need
+// the line's width in a second value at file scope beside modeToRestore, so
+// the line is left where it stands.
+void noteShownLine(std::size_t) {}
+
+void forgetShownLine() {}
 
 // Windows takes names of up to 32767 characters (with the \\?\ prefix), and
 // a character takes at least one byte.

@@ -1,23 +1,34 @@
 // The command's progress line on a real pseudo-terminal: one line on
 // standard error, drawn with a carriage return and rubbed out at the end, so
 // that the terminal is left as it was; none with -q, and none when the rows
-// themselves go to the terminal.
+// themselves go to the terminal. The line fits the terminal's width, and a
+// signal that ends the program rubs it out first.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "run_program.h"
+#include "terminal_screen.h"
+#include "terminal_session.h"
 
 namespace {
 
@@ -136,6 +147,149 @@ TEST_F(CommandOnTerminal, NoProgressLine) {
     const auto [screen, status] = runOnTerminal(arguments, *folder);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(screen, shown);
+  }
+}
+
+// The command converting its standard input, a pipe that the test writes
+// rows to and holds open, into out.txt, with standard error on a new
+// terminal of `columns` columns: the conversion, and its progress line, go on
+// until the test closes the pipe (closeInPlace). `ignored`, unless 0, is a
+// signal the program is started with ignored.
+struct pipedRun {
+  pid_t child = -1;
+  int master = -1;  // the terminal's screen and keyboard
+  int rowsIn = -1;  // the pipe's end that the test writes rows to
+  fs::path dir;
+  std::shared_ptr<void> guard;  // kills the program and closes the ends
+};
+
+pipedRun startPiped(unsigned short columns, int ignored = 0) {
+  std::array<int, 2> ends{};
+  if (pipe2(ends.data(), O_CLOEXEC) != 0) return {};
+  const int rowsOut = ends[0];
+  auto started = startOnNewTerminal([rowsOut, ignored](const fs::path&) {
+    dup2(rowsOut, STDIN_FILENO);
+    if (ignored != 0) signal(ignored, SIG_IGN);
+    execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, "-i", "-", "-o", "out.txt", "-n", "1", "-d", "s",
+          nullptr);
+  });
+  close(rowsOut);
+  pipedRun run;
+  run.child = std::get<0>(started);
+  run.master = std::get<1>(started);
+  run.rowsIn = ends[1];
+  run.dir = std::get<3>(started);
+  run.guard = std::shared_ptr<void>(
+      nullptr, [terminal = std::get<4>(started), rowsIn = ends[1]](void*) mutable {
+        terminal.reset();
+        close(rowsIn);
+      });
+  // The program reads the width only when it draws, and it draws only once
+  // rows have come: the width set now is there first.
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  ioctl(run.master, TIOCSWINSZ, &size);
+  return run;
+}
+
+// `count` rows of "1 5", written into the pipe.
+std::string someRows(int count) {
+  std::string rows;
+  for (int i = 0; i < count; ++i) rows += "1 5\n";
+  return rows;
+}
+
+// A line too long for 40 columns once the rate shows (after half a second),
+// on a terminal of 40 columns from the start or made so after the first line
+// was drawn: every line is cut to 39 columns, so that none wraps, and the
+// screen is left blank, with no half line behind. Without the cut the line
+// ("delim2svm: 40100 rows, 160.4 kB read, 0.3 MB/s") wraps, and each carriage
+// return after it goes back to the start of the row below.
+TEST(CommandProgressLine, FitsTheTerminalsWidth) {
+  // columns at the start, columns once the first line is on the screen
+  const std::vector<std::pair<unsigned short, unsigned short>> cases = {{40, 40}, {80, 40}};
+  for (const auto& [first, then] : cases) {
+    SCOPED_TRACE(std::to_string(first) + " columns, then " + std::to_string(then));
+    pipedRun run = startPiped(first);
+    ASSERT_GT(run.child, 0);
+    std::string seen;
+    std::size_t from = 0;
+    type(run.rowsIn, someRows(40000));
+    ASSERT_TRUE(readUntil(run.master, seen, from, " read")) << seen;
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = then;
+    ASSERT_EQ(ioctl(run.master, TIOCSWINSZ, &size), 0);
+    // Past half a second, the next line shows the rate too.
+    readFor(run.master, seen, std::chrono::milliseconds(600));
+    from = seen.size();
+    type(run.rowsIn, someRows(40000));
+    ASSERT_TRUE(readUntil(run.master, seen, from, "\rdelim2svm: ")) << seen;
+    ASSERT_TRUE(readUntil(run.master, seen, from, " read")) << seen;
+    ASSERT_TRUE(closeInPlace(run.rowsIn));
+
+    EXPECT_EQ(exitStatusWithin(run.child, deadline), std::optional<int>(0));
+    readFor(run.master, seen, std::chrono::milliseconds(50));
+    EXPECT_EQ(readWholeFile(run.dir / "out.txt"), [] {
+      std::string rows;
+      for (int i = 0; i < 80000; ++i) rows += "1 1:5\n";
+      return rows;
+    }());
+    std::size_t widest = 0;
+    std::size_t start = 0;
+    for (std::size_t end = seen.find('\r'); end != std::string::npos;
+         start = end + 1, end = seen.find('\r', start)) {
+      widest = std::max(widest, end - start);
+    }
+    EXPECT_LE(widest, 39u) << seen;
+    EXPECT_EQ(renderedScreen(seen, then), "\n") << seen;
+  }
+}
+
+// Ctrl-C, or the interrupt, terminate or hangup signal, while the progress
+// line stands: the line is rubbed out, and the program ends by that signal
+// (a shell sees 128 plus its number). Ctrl-C leaves only the terminal's own
+// echo of it, "^C". A signal the program was started with ignored stays
+// ignored: the conversion goes on to its end, and the line goes as usual.
+TEST(CommandProgressLine, SignalsRubTheLineOut) {
+  struct signalCase {
+    const char* name;
+    std::string keys;  // typed; or else
+    int signal;        // sent
+    int ignored;       // a signal ignored from the start, or 0
+    int status;
+  };
+  const std::vector<signalCase> cases = {
+      {"Ctrl-C", "\x03", 0, 0, 128 + SIGINT},
+      {"SIGINT", "", SIGINT, 0, 128 + SIGINT},
+      {"SIGTERM", "", SIGTERM, 0, 128 + SIGTERM},
+      {"SIGHUP", "", SIGHUP, 0, 128 + SIGHUP},
+      {"SIGTERM, ignored", "", SIGTERM, SIGTERM, 0},
+  };
+  for (const signalCase& one : cases) {
+    SCOPED_TRACE(one.name);
+    pipedRun run = startPiped(80, one.ignored);
+    ASSERT_GT(run.child, 0);
+    std::string seen;
+    std::size_t from = 0;
+    type(run.rowsIn, someRows(40000));
+    ASSERT_TRUE(readUntil(run.master, seen, from, " read")) << seen;
+    if (one.keys.empty()) {
+      kill(run.child, one.signal);
+    } else {
+      type(run.master, one.keys);
+    }
+    if (one.ignored != 0) {
+      EXPECT_EQ(exitStatusWithin(run.child, holdTime), std::nullopt);
+      ASSERT_TRUE(closeInPlace(run.rowsIn));
+    }
+    EXPECT_EQ(exitStatusWithin(run.child, deadline), std::optional<int>(one.status));
+    readFor(run.master, seen, std::chrono::milliseconds(50));
+    std::string screen = renderedScreen(seen);
+    const std::size_t echo = screen.find("^C");
+    if (!one.keys.empty() && echo != std::string::npos) screen.erase(echo, 2);
+    EXPECT_EQ(screen.find_first_not_of(" \n"), std::string::npos) << screen;
   }
 }
 

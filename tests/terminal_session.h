@@ -182,6 +182,17 @@ inline void type(int fd, std::string_view keys) {
   ASSERT_EQ(write(fd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 }
 
+// Closes the file that fd leads to (the master side of a terminal: a hangup;
+// the end of a pipe that is written to: the end of the reader's input),
+// leaving /dev/null under its number for the guard below to close.
+inline bool closeInPlace(int fd) {
+  const int placeholder = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (placeholder < 0) return false;
+  const bool replaced = dup2(placeholder, fd) == fd;
+  close(placeholder);
+  return replaced;
+}
+
 // The child's exit status once it has exited, without reaping it (so its pid
 // cannot be reused before the guard below reaps it); nothing if it is still
 // running after `period`.
@@ -260,10 +271,14 @@ startOnTerminal(const std::vector<std::pair<std::string, std::string>>& environm
 // process group having no parent in the session to resume it.) The child
 // returned is the leader, whose exit status is the program's; the program's
 // own process is the terminal's foreground group. When the leader is killed
-// at the end, the system hangs up the program.
+// at the end, the system hangs up the program. With hangUpIgnored the leader
+// and the program ignore the hangup signal, as under nohup: when the
+// terminal hangs up, nothing but the terminal itself tells the program, and
+// the leader stays to report its exit status.
 inline std::tuple<pid_t, int, int, std::filesystem::path, std::shared_ptr<void>>
-startUnderJobControl() {
-  return startOnNewTerminal([](const std::filesystem::path&) {
+startUnderJobControl(bool hangUpIgnored = false) {
+  return startOnNewTerminal([hangUpIgnored](const std::filesystem::path&) {
+    if (hangUpIgnored) signal(SIGHUP, SIG_IGN);
     const pid_t program = fork();
     if (program == 0) {
       setpgid(0, 0);

@@ -4,9 +4,11 @@
 
 #include <signal.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -95,6 +97,58 @@ TEST(Terminal, StopAtAPauseSuspendsAndWaitsAgain) {
     termios after{};
     ASSERT_EQ(tcgetattr(master, &after), 0);
     EXPECT_TRUE(sameSettings(before, after));
+  }
+}
+
+// Closing the terminal's window at a pause hangs the terminal up: its input
+// ends, and nobody can press a key any more. At the summary's pause that
+// ends the run as ended input does (exit status 2), or by the hangup signal
+// where that comes first, and the output file keeps its old contents byte
+// for byte: nothing is converted. A program that leads its session gets the
+// signal at once; under nohup it never comes, and the pause itself sees the
+// input end; a program suspended at the pause when the window closes finds,
+// once continued, a terminal it can no longer set up. At the last pause the
+// file is complete and the run keeps its status.
+TEST(Terminal, HangUpAtAPauseConvertsNothing) {
+  struct hangUpCase {
+    const char* name;
+    bool nohup;         // the program ignores the hangup signal
+    bool suspendFirst;  // Ctrl-Z at the pause, then the hangup, then continued
+    bool lastPause;
+  };
+  const std::vector<hangUpCase> cases = {
+      {"leads its session", false, false, false},
+      {"under nohup", true, false, false},
+      {"under nohup, suspended at the pause", true, true, false},
+      {"under nohup, at the last pause", true, false, true},
+  };
+  const std::string oldText = "old contents\n1 2 3\n";
+  for (const hangUpCase& run : cases) {
+    SCOPED_TRACE(run.name);
+    const auto [child, master, slave, dir, guard] =
+        run.nohup ? startUnderJobControl(true) : startOnTerminal();
+    ASSERT_GT(child, 0);
+    std::ofstream(dir / "out.txt", std::ios::binary) << oldText;
+    std::string seen;
+    std::size_t from = 0;
+    ASSERT_TRUE(answerPrompts(master, seen, from, run.lastPause ? "n" : "y"));
+    const std::string output = run.lastPause ? convertedText : oldText;
+    ASSERT_TRUE(waitsAtPause(child, master, seen, from, dir / "out.txt", output));
+    const pid_t program = tcgetpgrp(master);
+    if (run.suspendFirst) {
+      type(master, "\x1a");
+      ASSERT_TRUE(stoppedWithin(program));
+    }
+
+    // The master side closed, as a terminal emulator does when its window
+    // closes.
+    ASSERT_TRUE(closeInPlace(master));
+    if (run.suspendFirst) kill(program, SIGCONT);
+
+    const std::optional<int> status = exitStatusWithin(child, deadline);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(*status == (run.lastPause ? 0 : 2) || *status == 128 + SIGHUP) << *status;
+    EXPECT_EQ(readWholeFile(dir / "out.txt"), output);
   }
 }
 
