@@ -6,15 +6,27 @@
 
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// A change of the terminal's width: from byte `at` of what was sent on, it
+// is `width` columns wide.
+struct screenResize {
+  std::size_t at;
+  std::size_t width;
+};
+
 // The lines of the screen, each without trailing blanks and ended by "\n",
 // down to the last that holds text; or, for bytes it cannot show, the
-// offending sequence after "unknown: ".
-inline std::string renderedScreen(std::string_view bytes, std::size_t width = 80) {
+// offending sequence after "unknown: ". At each of `resizes` (in order) the
+// screen changes width as an xterm's does, without wrapping the text again:
+// each line keeps its cells up to the new width, and the cursor stays in its
+// row and, within the new width, in its column.
+inline std::string renderedScreen(std::string_view bytes, std::size_t width = 80,
+                                  const std::vector<screenResize>& resizes = {}) {
   // One cell per character: a character of several UTF-8 bytes fills one.
   std::vector<std::vector<std::string>> lines(1);
   std::size_t row = 0;
@@ -32,7 +44,16 @@ inline std::string renderedScreen(std::string_view bytes, std::size_t width = 80
     for (const char c : digits) value = value * 10 + static_cast<std::size_t>(c - '0');
     return value;
   };
+  auto nextResize = resizes.begin();
   for (std::size_t at = 0; at < bytes.size(); ++at) {
+    for (; nextResize != resizes.end() && nextResize->at <= at; ++nextResize) {
+      width = nextResize->width;
+      for (std::vector<std::string>& line : lines) {
+        if (line.size() > width) line.resize(width);
+      }
+      column = std::min(column, width - 1);
+      wrapPending = false;
+    }
     const unsigned char c = static_cast<unsigned char>(bytes[at]);
     if (c == '\r') {
       column = 0;

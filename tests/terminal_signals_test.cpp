@@ -3,14 +3,19 @@
 // has it, and the terminal keeps the settings it began with.
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -23,6 +28,17 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Whether process pid is still running after `period`: it exists and has
+// not ended (a process that ended is a zombie until it is reaped).
+bool runningAfter(pid_t pid, steadyClock::duration period) {
+  std::this_thread::sleep_for(period);
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' &&
+         text[close + 2] != 'X';
+}
 
 // Ctrl-C, Ctrl-\\ and the hangup and terminate signals at a pause end the
 // program as they would anywhere else, so that a shell sees 128 plus the
@@ -192,9 +208,92 @@ TEST(Terminal, SignalsWhileEditingEndTheRunAndRestoreTheTerminal) {
   }
 }
 
+// A signal sent to the program alone while a name is typed ends the program
+// alone: another process of its process group (the script or the make that
+// started it) goes on. The program ends by that signal, with the terminal's
+// settings back: echo and whole lines, as they began.
+TEST(Terminal, SignalsWhileEditingReachTheProgramAlone) {
+  SKIP_WITHOUT_LINE_EDITOR();
+  for (const int signal : {SIGTERM, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    // The program shares its process group with a sibling that waits; the
+    // program's directory gets the sibling's process id. Both take the
+    // signal's default action, whatever the tests were started with.
+    const auto [child, master, slave, dir, guard] =
+        startOnNewTerminal([signal](const std::filesystem::path&) {
+          ::signal(signal, SIG_DFL);
+          const pid_t sibling = fork();
+          if (sibling == 0) {
+            // The hang-up that the program's end sends its group (it leads
+            // the session) is not what is tested here.
+            ::signal(SIGHUP, SIG_IGN);
+            for (;;) pause();
+          }
+          std::ofstream("sibling") << sibling;
+          execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, nullptr);
+        });
+    ASSERT_GT(child, 0);
+    std::string seen;
+    std::size_t from = 0;
+    ASSERT_TRUE(typeAtPrompts(master, seen, from,
+                              {{"Enter a file name for the new formatted text file: ", "out.txt\r"},
+                               {"Enter the name of the input data file: ", "in"}}));
+    ASSERT_TRUE(readUntil(master, seen, from, "in"));
+    pid_t sibling = 0;
+    std::ifstream(dir / "sibling") >> sibling;
+    ASSERT_GT(sibling, 1);
+    const std::shared_ptr<void> siblingGuard(nullptr,
+                                             [sibling](void*) { kill(sibling, SIGKILL); });
+    ASSERT_EQ(getpgid(sibling), child);
+
+    kill(child, signal);
+    EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(128 + signal));
+    EXPECT_TRUE(runningAfter(sibling, holdTime));
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(sameSettings(after, freshSettings()));
+    EXPECT_EQ(after.c_lflag & (ECHO | ICANON), static_cast<tcflag_t>(ECHO | ICANON));
+  }
+}
+
+// A signal that the program was started with ignored (as nohup, or a shell
+// without job control for a program in the background, start it) stays
+// ignored while a name is typed: the name goes on and the run converts.
+TEST(Terminal, SignalsIgnoredAtTheStartStayIgnoredWhileEditing) {
+  SKIP_WITHOUT_LINE_EDITOR();
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    const auto [child, master, slave, dir, guard] =
+        startOnNewTerminal([signal](const std::filesystem::path&) {
+          ::signal(signal, SIG_IGN);
+          execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, nullptr);
+        });
+    ASSERT_GT(child, 0);
+    std::string seen;
+    std::size_t from = 0;
+    ASSERT_TRUE(typeAtPrompts(master, seen, from,
+                              {{"Enter a file name for the new formatted text file: ", "out.txt\r"},
+                               {"Enter the name of the input data file: ", "in"}}));
+    ASSERT_TRUE(readUntil(master, seen, from, "in"));
+    kill(child, signal);
+    EXPECT_FALSE(exitStatusWithin(child, holdTime));
+    ASSERT_TRUE(typeAtPrompts(
+        master, seen, from,
+        {{"", ".txt\r"},
+         {"How many attributes (exlcuding the classifier) are in the input file? ", "2\r"},
+         {"Would you like to convert the 0 classifications to -1? (y/n): ", "y\r"},
+         {"c: Comma delimited\n", "s\r"},
+         {"Do you want to verify your selections? (y/n)", "n\r"},
+         {pausePrompt + "\n", "x"}}));
+    EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(0));
+    EXPECT_EQ(readWholeFile(dir / "out.txt"), convertedText);
+  }
+}
+
 // Ctrl-Z (or SIGTSTP) while a name is typed suspends the program with the
-// terminal's settings as they were; once continued, the editor takes keys
-// again and the name goes on from what was typed.
+// terminal's settings as they were; once continued, the prompt and the name
+// typed so far are drawn again, the editor takes keys again and the name
+// goes on from what was typed.
 TEST(Terminal, StopWhileEditingSuspendsAndGoesOn) {
   SKIP_WITHOUT_LINE_EDITOR();
   for (const bool fromKeyboard : {true, false}) {
@@ -208,6 +307,8 @@ TEST(Terminal, StopWhileEditingSuspendsAndGoesOn) {
                                {"Enter the name of the input data file: ", "in"}}));
     ASSERT_TRUE(readUntil(master, seen, from, "in"));
     ASSERT_NO_FATAL_FAILURE(suspendAndContinue(master, fromKeyboard, freshSettings()));
+    EXPECT_TRUE(readUntil(master, seen, from, "Enter the name of the input data file: in"))
+        << "not drawn again: " << seen;
     type(master, ".txt\r");
     ASSERT_TRUE(typeAtPrompts(
         master, seen, from,
@@ -218,9 +319,64 @@ TEST(Terminal, StopWhileEditingSuspendsAndGoesOn) {
          {pausePrompt + "\n", "x"}}));
     EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(0));
     EXPECT_EQ(readWholeFile(dir / "out.txt"), convertedText);
+    readFor(master, seen, 50ms);
+    EXPECT_EQ(renderedScreen(seen), plainScreen({"in.txt"}));
     termios after{};
     ASSERT_EQ(tcgetattr(master, &after), 0);
     EXPECT_TRUE(sameSettings(after, freshSettings()));
+  }
+}
+
+// A window resized while a long name is typed: the prompt and the name are
+// drawn again for the new width in place of the old rows, and what is typed
+// afterwards goes where it belongs, so that from the prompt on the screen
+// ends as if the window had had the new width all along (the rows above keep
+// what they showed, cut to a narrower width).
+TEST(Terminal, ResizeWhileEditingRedrawsTheLine) {
+  SKIP_WITHOUT_LINE_EDITOR();
+  const std::string prompt = "Enter the name of the input data file: ";
+  const std::string name = "a_rather_long_name_for_the_input_data_file_0123.txt";
+  // letters typed before the resize (the prompt takes 39 columns); the new width
+  const std::vector<std::pair<std::size_t, unsigned short>> cases = {
+      {45, 120},  // two rows become one
+      {45, 70},   // two rows stay two
+      {45, 41},   // two rows become three
+      {25, 60},   // one row becomes two
+  };
+  for (const auto& [typed, width] : cases) {
+    SCOPED_TRACE(std::to_string(typed) + " letters, then " + std::to_string(width) + " columns");
+    const auto [child, master, slave, dir, guard] = startOnTerminal();
+    ASSERT_GT(child, 0);
+    std::ofstream(dir / name, std::ios::binary) << inputText;
+    std::string seen;
+    std::size_t from = 0;
+    ASSERT_TRUE(typeAtPrompts(master, seen, from,
+                              {{"Enter a file name for the new formatted text file: ", "out.txt\r"},
+                               {prompt, name.substr(0, typed)}}));
+    ASSERT_TRUE(readUntil(master, seen, from, name.substr(typed - 2, 2)));
+    readFor(master, seen, 50ms);
+    const std::size_t resizedAt = seen.size();
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = width;
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+    readFor(master, seen, 100ms);
+    // The prompts' beginnings: the editor writes a prompt that wraps as
+    // the terminal needs it.
+    ASSERT_TRUE(typeAtPrompts(master, seen, from,
+                              {{"", name.substr(typed) + "\r"},
+                               {"How many attributes", "2\r"},
+                               {"Would you like", "y\r"},
+                               {"c: Comma delimited\n", "s\r"},
+                               {"Do you want to verify", "n\r"},
+                               {pausePrompt + "\n", "x"}}));
+    EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(0));
+    EXPECT_EQ(readWholeFile(dir / "out.txt"), convertedText);
+    readFor(master, seen, 50ms);
+    const std::string screen = renderedScreen(seen, 80, {{resizedAt, width}});
+    const std::string expected = renderedScreen(onScreen(plainScreen({name})), width);
+    ASSERT_NE(screen.find(prompt), std::string::npos) << screen;
+    EXPECT_EQ(screen.substr(screen.find(prompt)), expected.substr(expected.find(prompt)));
   }
 }
 
