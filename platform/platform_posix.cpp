@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iostream>
 
 #include "platform.h"
 
@@ -79,6 +80,9 @@ void holdClosedStandardStreams() {
     if (placeholder != -1 && placeholder != stream) close(placeholder);
   }
 }
+
+// Every stream is bytes here.
+void readStandardInputAsBytes() {}
 
 bool standardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
@@ -260,4 +264,24 @@ std::size_t readInput(int file, char* buffer, std::size_t size, int& error) {
     error = errno;
     return 0;
   }
+}
+
+// A name is its bytes, whatever they are: the system takes any of them but
+// NUL and gives them back the same way.
+std::vector<std::string> commandLineArguments(int argc, char* argv[]) {
+  return {argv, argv + argc};
+}
+
+std::string nameOfBytes(const std::string& bytes) { return bytes; }
+
+std::filesystem::path pathOfName(const std::string& name) { return name; }
+
+std::optional<std::string> readTypedLine() {
+  std::string line;
+  if (!std::getline(std::cin, line)) return std::nullopt;
+  return line;
+}
+
+void writeConsoleText(standardStream stream, std::string_view text) {
+  (stream == standardStream::output ? std::cout : std::cerr) << text << std::flush;
 }
