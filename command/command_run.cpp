@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command.h"
 #include "platform.h"
@@ -102,7 +103,8 @@ std::string namedOutput(const std::string& name) {
 }
 
 int usageError(const std::string& problem) {
-  std::cerr << "delim2svm: " << problem << "\nTry 'delim2svm --help'." << std::endl;
+  writeConsoleText(standardStream::error,
+                   "delim2svm: " + problem + "\nTry 'delim2svm --help'.\n");
   return exitUsage;
 }
 
@@ -116,7 +118,7 @@ int failed(const std::string& message) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  std::cerr << lines << std::flush;
+  writeConsoleText(standardStream::error, lines);
   return exitNotConverted;
 }
 
@@ -170,7 +172,7 @@ int convert(const commandOptions& options) {
   std::ofstream outFile;
   if (!toStandardOutput) {
     errno = 0;
-    outFile.open(options.output, std::ios::out | std::ios::trunc);
+    outFile.open(pathOfName(options.output), std::ios::out | std::ios::trunc);
     if (!outFile.is_open()) {
       const std::string reason = failureReason();
       if (!fromStandardInput) closeInputFile(inFile);
@@ -222,8 +224,15 @@ int runCommand(int argc, char* argv[]) {
   // failed read shows as a read error instead of an early end of the input.
   std::ios::sync_with_stdio(false);
   holdClosedStandardStreams();
+  readStandardInputAsBytes();
   ignoreWriteSignals();
-  const commandOptions options = readOptions(argc, argv);
+  // The names on the command line as the program keeps names (on Windows
+  // in UTF-8, from the wide command line); getopt reads them from here.
+  std::vector<std::string> arguments = commandLineArguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  const commandOptions options = readOptions(static_cast<int>(arguments.size()), pointers.data());
   switch (options.action) {
     case commandAction::showHelp:
       return writeText(usageText());

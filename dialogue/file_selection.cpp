@@ -14,14 +14,18 @@ namespace {
 // longer than the system's path limit can be opened, so no more of one is
 // kept: the rest of its line is read and dropped, and memory stays the same
 // however long the line runs (even an endless one, such as /dev/zero gives).
-// Such a name comes back cut to the limit, with tooLong set.
+// Such a name comes back cut to the limit, with tooLong set. A whole name is
+// kept as the program keeps names (nameOfBytes: on Windows in UTF-8).
 std::string readName(answerInput& input, const char* prompt, bool& tooLong) {
   const std::size_t limit = pathLimit();
   std::string name;
   // Room for the longest name, a CR after it, and one byte more to tell a
   // longer line.
   const bool lineGoesOn = readLine(input, prompt, limit + 2, name);
-  if (!lineGoesOn && !name.empty() && name.back() == '\r') name.pop_back();
+  if (!lineGoesOn) {
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    name = nameOfBytes(name);
+  }
   tooLong = name.size() > limit;
   if (tooLong) name.resize(limit);
   return name;
@@ -34,7 +38,8 @@ std::string shownName(const std::string& name, bool tooLong) {
 }
 
 void tryAgain(const char* what, const std::string& name, const char* after = "") {
-  std::cout << what << name << after << std::endl << "Please try again." << std::endl;
+  writeConsoleText(standardStream::output,
+                   std::string(what) + name + after + "\nPlease try again.\n");
 }
 
 // Opens outFile on a name typed for the output; false, with outFile closed
@@ -46,7 +51,7 @@ void tryAgain(const char* what, const std::string& name, const char* after = "")
 bool openOutput(std::ofstream& outFile, const std::string& name, bool tooLong,
                 fileIdentity& output) {
   if (tooLong || name.find('\0') != std::string::npos) return false;
-  outFile.open(name, std::ios::out | std::ios::app);
+  outFile.open(pathOfName(name), std::ios::out | std::ios::app);
   if (outFile.is_open()) {
     if (const auto identity = identityOfFile(name)) {
       output = *identity;
@@ -80,7 +85,7 @@ inputRefusal openInput(std::optional<int>& inFile, const std::string& name, bool
   std::error_code error;
   const auto identity = identityOfFile(name);
   inputRefusal refusal = inputRefusal::none;
-  if (!identity || std::filesystem::is_directory(name, error)) {
+  if (!identity || std::filesystem::is_directory(pathOfName(name), error)) {
     refusal = inputRefusal::cannotOpen;
   } else if (*identity == output) {
     refusal = inputRefusal::isTheOutput;

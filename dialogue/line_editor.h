@@ -2,9 +2,10 @@
 // Home, End, Backspace and Ctrl-W edit the line, up and down recall earlier
 // lines of the run, and at the file-name prompts Tab completes names (a
 // second Tab lists the choices, asking first when they would not fit the
-// window). Where there is no terminal, or no editor on the platform,
-// openLineEditor gives nothing and the answers are read from std::cin as
-// they are.
+// window). On a Windows console the console edits the line itself, and the
+// editor only reads it, as wide characters. Where there is no terminal, or
+// no editor on the platform, openLineEditor gives nothing and the answers
+// are read from std::cin as they are.
 #pragma once
 
 #include <memory>
@@ -16,7 +17,8 @@ void closeLineEditor(lineEditor* editor) noexcept;
 using lineEditorHandle = std::unique_ptr<lineEditor, decltype(&closeLineEditor)>;
 
 // An editor when standard input and standard output are both a terminal
-// that echoes what is typed; null otherwise.
+// that echoes what is typed (on Windows, when standard input is a console);
+// null otherwise.
 lineEditorHandle openLineEditor();
 
 // File names complete with Tab; each kind recalls its own earlier lines.

@@ -38,6 +38,7 @@ int runFormatter() {
   // in its own buffer, where the rows of standard input can take it from.
   std::ios::sync_with_stdio(false);
   holdClosedStandardStreams();
+  readStandardInputAsBytes();
   ignoreWriteSignals();
   std::optional<int> inFile;
   std::ofstream outFile;
@@ -92,8 +93,9 @@ int runFormatter() {
     pauseConsole();
     return exitConverted;
   }
-  std::cerr << stopMessage(result, "file named " + infilename, "file named " + outfilename)
-            << std::endl;
+  writeConsoleText(standardStream::error,
+                   stopMessage(result, "file named " + infilename, "file named " + outfilename) +
+                       "\n");
   pauseConsole();
   return exitNotConverted;
 }

@@ -7,9 +7,9 @@ bool showSummary(std::string files, std::int32_t rowLength, bool zeroLabel) {
   const std::string rule(66, '*');
   std::cout << std::endl
             << "Here is a summary of your Selections: " << std::endl
-            << rule << std::endl
-            << files << std::endl
-            << "Number of Attributes (not including response): " << std::int64_t{rowLength} - 1
+            << rule << std::endl;
+  writeConsoleText(standardStream::output, files + "\n");
+  std::cout << "Number of Attributes (not including response): " << std::int64_t{rowLength} - 1
             << std::endl
             << "Converting 0 values to -1 for classification: " << change << std::endl
             << rule << std::endl;

@@ -9,14 +9,17 @@
 //
 // Its parts, in order: the start of a run; the terminal; files named in the
 // dialogue and their identity; what the command learns of a file before it
-// opens it; reading the input.
+// opens it; reading the input; names and the console's text.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 // ---- The start of a run ----
 
@@ -32,6 +35,13 @@ void ignoreWriteSignals();
 // number: otherwise messages meant for the console could land in the output
 // file, and an output named "-" could be taken for the input file.
 void holdClosedStandardStreams();
+
+// Called once, first thing in a run, before standard input is read: a file
+// or a pipe there is read as bytes, the answers as the rows (on Windows no
+// text mode, so a Ctrl-Z byte is data and a CR before a LF reaches the
+// program, which drops it itself). A console keeps its own way of giving
+// lines, where Ctrl-Z at the start of a line ends what is typed.
+void readStandardInputAsBytes();
 
 // ---- The terminal ----
 
@@ -143,3 +153,41 @@ void closeInputFile(int file);
 // end of the input; a failed read returns 0 with error set to its errno
 // value. An interrupted read is tried again.
 std::size_t readInput(int file, char* buffer, std::size_t size, int& error);
+
+// ---- Names and the console's text ----
+
+// The program keeps every file name as bytes: on POSIX the name's own bytes,
+// on Windows its UTF-8, which the functions above turn back into the wide
+// name that the system's files are opened by, so that a name in any script
+// opens its file.
+
+// The arguments of the command line, argv[0] first: on Windows in UTF-8,
+// from the wide command line (argv holds them in the ANSI code page, where a
+// character it lacks is lost); on POSIX argv's own bytes.
+std::vector<std::string> commandLineArguments(int argc, char* argv[]);
+
+// A name read as bytes from standard input (a pipe or a file), as the
+// program keeps names: on POSIX the bytes themselves; on Windows the bytes
+// when they are valid UTF-8, else the bytes read in the ANSI code page and
+// written in UTF-8.
+std::string nameOfBytes(const std::string& bytes);
+
+// The path that opens the file named name, for std::ofstream and
+// std::filesystem: on Windows built from the wide name.
+std::filesystem::path pathOfName(const std::string& name);
+
+// One line typed at the console that is standard input, without its line
+// end: on Windows read as wide characters and written in UTF-8, so that a
+// name typed in any script comes through whole; on POSIX a line of std::cin.
+// nullopt when what is typed ends (on Windows a line that begins with
+// Ctrl-Z) or cannot be read.
+std::optional<std::string> readTypedLine();
+
+enum class standardStream { output, error };
+
+// Writes text, with the program's names in it, to standard output or
+// standard error, and flushes it after what the stream held before. On a
+// Windows console as wide characters, so that every name shows as it was
+// given whatever the console's code page; to a pipe or a file, and on POSIX,
+// its bytes as they are.
+void writeConsoleText(standardStream stream, std::string_view text);

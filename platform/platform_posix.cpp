@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <iostream>
 
 #include "platform.h"
 
@@ -129,6 +130,9 @@ void holdClosedStandardStreams() {
     if (placeholder != -1 && placeholder != stream) close(placeholder);
   }
 }
+
+// Every stream is bytes here.
+void readStandardInputAsBytes() {}
 
 // A terminal that has hung up fails every request with EIO, where a file of
 // any other kind fails with ENOTTY: it is a terminal still, one whose input
@@ -358,4 +362,24 @@ std::size_t readInput(int file, char* buffer, std::size_t size, int& error) {
     error = errno;
     return 0;
   }
+}
+
+// A name is its bytes, whatever they are: the system takes any of them but
+// NUL and gives them back the same way.
+std::vector<std::string> commandLineArguments(int argc, char* argv[]) {
+  return {argv, argv + argc};
+}
+
+std::string nameOfBytes(const std::string& bytes) { return bytes; }
+
+std::filesystem::path pathOfName(const std::string& name) { return name; }
+
+std::optional<std::string> readTypedLine() {
+  std::string line;
+  if (!std::getline(std::cin, line)) return std::nullopt;
+  return line;
+}
+
+void writeConsoleText(standardStream stream, std::string_view text) {
+  (stream == standardStream::output ? std::cout : std::cerr) << text << std::flush;
 }

@@ -1,19 +1,25 @@
-// The platform seam (platform.h) on Windows: the console, Ctrl-C, and which
-// file an open file is.
+// The platform seam (platform.h) on Windows: the console, Ctrl-C, which
+// file an open file is, and names. The program keeps names in UTF-8; every
+// file is opened here by its wide name (wideText), so that a name in any
+// script opens its file whatever the ANSI code page.
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <iostream>
 #include <optional>
 #include <string>
 
 #include "platform.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -81,6 +87,30 @@ std::optional<fileIdentity> identityOfHandle(HANDLE handle) {
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
+// bytes as wide characters: their UTF-8 when they are valid UTF-8, as every
+// name the program keeps is (commandLineArguments, nameOfBytes); anything
+// else in the ANSI code page, as the system itself reads bytes.
+std::wstring wideText(std::string_view bytes) {
+  if (const std::optional<std::u16string> utf16 = utf16OfUtf8(bytes)) {
+    return {utf16->begin(), utf16->end()};
+  }
+  if (bytes.empty() || bytes.size() > 0x7fffffff) return {};
+  const int length = static_cast<int>(bytes.size());
+  std::wstring wide(bytes.size(), L'\0');
+  const int made = MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, wide.data(), length);
+  wide.resize(made > 0 ? static_cast<std::size_t>(made) : 0);
+  return wide;
+}
+
+std::string utf8OfWide(const wchar_t* text, std::size_t length) {
+  return utf8OfUtf16(std::u16string(text, text + length));
+}
+
+// The C library's open of a file by its wide name.
+int openByName(const std::string& name, int flags) {
+  return _wopen(wideText(name).c_str(), flags);
+}
+
 }  // namespace
 
 // Writing to a pipe whose reader has gone fails with an error on Windows; no
@@ -90,6 +120,13 @@ void ignoreWriteSignals() {}
 // The C runtime gives every standard stream a descriptor of its own, even
 // one started without a handle, so no file opened later can take its place.
 void holdClosedStandardStreams() {}
+
+void readStandardInputAsBytes() {
+  // A program started without a standard input has nothing to set.
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE || standardInputIsTerminal()) return;
+  _setmode(_fileno(stdin), _O_BINARY);
+}
 
 bool standardInputIsTerminal() { return consoleMode(GetStdHandle(STD_INPUT_HANDLE)).has_value(); }
 
@@ -149,9 +186,7 @@ void forgetShownLine() {}
 std::size_t pathLimit() { return 32767; }
 
 std::optional<fileIdentity> identityOfFile(const std::string& name) {
-  // Opened as the C library opens the program's files, so that the name is
-  // read in the same way (the same code page, the same folder).
-  const int fd = _open(name.c_str(), _O_RDONLY | _O_BINARY);
+  const int fd = openByName(name, _O_RDONLY | _O_BINARY);
   if (fd < 0) return std::nullopt;
   const std::optional<fileIdentity> identity = identityOfHandle(handleOf(fd));
   _close(fd);
@@ -163,7 +198,7 @@ std::optional<fileIdentity> identityOfStandardInput() {
 }
 
 std::string emptyFile(const std::string& name, const fileIdentity& output) {
-  const int fd = _open(name.c_str(), _O_WRONLY | _O_BINARY);
+  const int fd = openByName(name, _O_WRONLY | _O_BINARY);
   if (fd < 0) return std::strerror(errno);
   std::string reason;
   const HANDLE handle = handleOf(fd);
@@ -253,7 +288,7 @@ std::optional<fileFacts> factsOfFile(const std::string& name) {
   // Opened only to be looked at, so that a folder opens too and no right to
   // read is needed. The console takes only opens that read or write, so a
   // name that will not open so is tried once more as the C library opens it.
-  const HANDLE handle = CreateFileA(name.c_str(), 0,
+  const HANDLE handle = CreateFileW(wideText(name).c_str(), 0,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle != INVALID_HANDLE_VALUE) {
@@ -262,7 +297,7 @@ std::optional<fileFacts> factsOfFile(const std::string& name) {
     return facts;
   }
   const int error = errnoOf(GetLastError());
-  const int fd = _open(name.c_str(), _O_RDONLY | _O_BINARY);
+  const int fd = openByName(name, _O_RDONLY | _O_BINARY);
   if (fd < 0) {
     errno = error;
     return std::nullopt;
@@ -281,7 +316,7 @@ std::optional<fileFacts> factsOfStandardOutput() {
 }
 
 std::optional<int> openInputFile(const std::string& name) {
-  const int fd = _open(name.c_str(), _O_RDONLY | _O_BINARY);
+  const int fd = openByName(name, _O_RDONLY | _O_BINARY);
   if (fd < 0) return std::nullopt;
   return fd;
 }
@@ -289,7 +324,7 @@ std::optional<int> openInputFile(const std::string& name) {
 int standardInputFile() {
   // The console keeps its text mode, where Ctrl-Z at the start of a line
   // ends what is typed; a file or a pipe is read as bytes.
-  if (!standardInputIsTerminal()) _setmode(_fileno(stdin), _O_BINARY);
+  readStandardInputAsBytes();
   return _fileno(stdin);
 }
 
@@ -304,5 +339,69 @@ std::size_t readInput(int file, char* buffer, std::size_t size, int& error) {
     if (errno == EINTR) continue;
     error = errno != 0 ? errno : EIO;
     return 0;
+  }
+}
+
+std::vector<std::string> commandLineArguments(int argc, char* argv[]) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return {argv, argv + argc};
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(utf8OfWide(wide[i], std::wcslen(wide[i])));
+  LocalFree(wide);
+  return arguments;
+}
+
+std::string nameOfBytes(const std::string& bytes) {
+  const std::wstring wide = wideText(bytes);
+  return utf8OfWide(wide.data(), wide.size());
+}
+
+std::filesystem::path pathOfName(const std::string& name) { return wideText(name); }
+
+std::optional<std::string> readTypedLine() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  std::u16string line;
+  // A line longer than one read comes in several.
+  while (line.empty() || line.back() != u'\n') {
+    wchar_t buffer[1024];
+    DWORD count = 0;
+    SetLastError(0);
+    if (!ReadConsoleW(input, buffer, 1024, &count, nullptr)) return std::nullopt;
+    if (count == 0) {
+      // Ctrl-C or Ctrl-Break cuts the read short; the control handler,
+      // on a thread of its own, is ending the program meanwhile.
+      if (GetLastError() != ERROR_OPERATION_ABORTED) return std::nullopt;
+      Sleep(100);
+      continue;
+    }
+    line.append(buffer, buffer + count);
+  }
+  return typedLine(line);
+}
+
+void writeConsoleText(standardStream stream, std::string_view text) {
+  std::ostream& out = stream == standardStream::output ? std::cout : std::cerr;
+  const HANDLE handle =
+      GetStdHandle(stream == standardStream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  if (!consoleMode(handle)) {
+    out << text << std::flush;
+    return;
+  }
+  // What either stream holds goes first, as it would through the streams
+  // (std::cerr flushes std::cout before each write).
+  std::cout.flush();
+  out.flush();
+  // Each line end as the text mode of the C library writes it.
+  std::wstring wide;
+  for (const wchar_t c : wideText(text)) {
+    if (c == L'\n') wide += L'\r';
+    wide += c;
+  }
+  for (std::size_t done = 0; done < wide.size();) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
+    DWORD written = 0;
+    if (!WriteConsoleW(handle, wide.data() + done, chunk, &written, nullptr) || written == 0) return;
+    done += written;
   }
 }

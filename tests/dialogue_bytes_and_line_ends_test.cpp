@@ -68,16 +68,30 @@ TEST(LineEnds, CrLfData) {
   });
 }
 
-// Ctrl-Z is a byte like any other on Linux; on Windows it ends a text file,
-// as it did in DOS, and nothing after it is read.
+// Ctrl-Z is a byte like any other, on Windows too, where it once ended a
+// text file: every row after it is read.
 TEST(LineEnds, CtrlZ) {
-  const bool windows = programIsWindows();
   checkConversions({
-      {"comma", "1,2\n\x1a" "3,4\n", "1", 'n', 'c', windows ? "1 1:2\n" : "1 1:2\n\x1a" "3 1:4\n",
-       ""},
+      {"comma", "1,2\n\x1a" "3,4\n", "1", 'n', 'c', "1 1:2\n\x1a" "3 1:4\n", ""},
+      {"comma, inside a row", "1,2,3\n4,5,6\x1a\n7,8,9\n", "2", 'n', 'c',
+       "1 1:2 2:3\n4 1:5 2:6\x1a\n7 1:8 2:9\n", ""},
       {"space, at the end", "1 2\n\x1a", "1", 'n', 's', "1 1:2\n",
-       windows ? "" : R"(Row 2, value 1: "\x1A" is not a number; the rest of the input was not converted.)"},
+       R"(Row 2, value 1: "\x1A" is not a number; the rest of the input was not converted.)"},
   });
+}
+
+// Answers on a pipe are bytes too: a Ctrl-Z there is a name that opens no
+// file, and the answers after it are read.
+TEST(LineEnds, CtrlZInTheAnswers) {
+  const auto folder = freshDirectory("delim2svm-e2e");
+  writeFile(*folder / "in.txt", "1,2\n");
+  const programRun run = runDelim2svm(*folder, "out.txt\n\x1a\nin.txt\n1\nn\nc\nn\n");
+  expectRun(run,
+            join({banner, outputPrompt, inputPrompt, "Unable to open file named \x1a\n",
+                  "Please try again.\n", inputPrompt, countPrompt, zeroPrompt, delimiterMenu,
+                  verifyPrompt, completeLine, pauseLine}),
+            "", 0);
+  EXPECT_EQ(readFile(*folder / "out.txt"), asWritten("1 1:2\n"));
 }
 
 // Answers typed on a CR LF console: the names lose the CR.

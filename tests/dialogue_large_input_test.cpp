@@ -20,13 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every byte but ',', '\n' and '\r', so that a field of it runs on; 253
-// values, a period that no power-of-two block size divides. For a Windows
-// build Ctrl-Z is left out too (252 values), as it ends a text file there.
+// values, a period that no power-of-two block size divides.
 std::string fieldBytes() {
   std::string bytes;
   for (int value = 0; value < 256; ++value) {
     if (value == ',' || value == '\n' || value == '\r') continue;
-    if (value == '\x1a' && programIsWindows()) continue;
     bytes.push_back(static_cast<char>(value));
   }
   return bytes;
