@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 
 #include "conversion.h"
@@ -27,7 +28,8 @@ TEST(Assertions, RowLengthZeroIsCaught) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   using streamConversion = conversionResult (*)(std::istream&, std::ostream&, std::int32_t, bool,
                                                 const progressReport&, std::size_t);
-  for (const streamConversion conversion : {formatSpaceDelimited, formatCommaDelimited}) {
+  const std::array<streamConversion, 2> conversions{formatSpaceDelimited, formatCommaDelimited};
+  for (const streamConversion conversion : conversions) {
     EXPECT_DEATH(
         {
           std::istringstream in("1 2 3\n");
