@@ -34,6 +34,7 @@
 
 #include "line_editor.h"
 #include "name_completion.h"
+#include "platform.h"
 
 struct lineEditor {
   EditLine* editor = nullptr;
@@ -239,20 +240,6 @@ void setAction(int number, void (*handler)(int)) {
   sigemptyset(&action.sa_mask);
   for (const int other : editingSignals) sigaddset(&action.sa_mask, other);
   sigaction(number, &action, nullptr);
-}
-
-// Delivers number, blocked until now, with its default action: the program
-// ends by it, or for SIGTSTP stops until it is continued. It is raised in
-// this process alone: the other processes of its group (the script or the
-// make that started it) are not the program's to end or stop.
-void actAsDefault(int number) {
-  setAction(number, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, number);
-  raise(number);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  sigprocmask(SIG_BLOCK, &only, nullptr);
 }
 
 // Ctrl-C and Ctrl-\ show as "^C" and "^\\" where the terminal echoes

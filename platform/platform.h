@@ -45,6 +45,13 @@ void readStandardInputAsBytes();
 
 // ---- The terminal ----
 
+// Delivers signal number, which the caller has blocked until now, with its
+// default action, raised in this process alone (never its whole process
+// group, which holds the shell script or the make that started it): the
+// program ends by it, or for SIGTSTP stops until it is continued and then
+// returns with number blocked again. Async-signal-safe.
+void actAsDefault(int number);
+
 // Whether standard input is a terminal (on Windows a console), where someone
 // can press a key. A terminal that has hung up (its window closed) still
 // counts: a wait for a key there ends at once with keyWait::inputEnded.

@@ -67,17 +67,6 @@ void setAction(int number, void (*handler)(int)) {
   sigaction(number, &action, nullptr);
 }
 
-// Delivers number, blocked until now, with its default action: the program
-// ends by it (or, for SIGTSTP, stops until it is continued).
-void actAsDefault(int number) {
-  setAction(number, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, number);
-  raise(number);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  sigprocmask(SIG_BLOCK, &only, nullptr);
-}
 
 // Writes size bytes of text to standard error as a signal handler may: a
 // short write goes on with the rest, and a failed one (a terminal that has
@@ -114,6 +103,16 @@ extern "C" void rubOutShownLine(int number) {
 }
 
 }  // namespace
+
+void actAsDefault(int number) {
+  setAction(number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, number);
+  raise(number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+}
 
 void ignoreWriteSignals() {
   setAction(SIGPIPE, SIG_IGN);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +113,12 @@ int openByName(const std::string& name, int flags) {
 }
 
 }  // namespace
+
+// Windows has no signal masks: the signal is raised with its default action.
+void actAsDefault(int number) {
+  std::signal(number, SIG_DFL);
+  std::raise(number);
+}
 
 // Writing to a pipe whose reader has gone fails with an error on Windows; no
 // signal ends the program, so there is nothing to ignore.
