@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <iostream>
 
 #include "platform.h"
@@ -86,11 +87,31 @@ void writeToStandardError(const char* text, std::size_t size) {
 // redraw included, so it makes only async-signal-safe calls (write,
 // sigaction, sigprocmask, raise) and allocates nothing; the signal itself
 // is blocked while it runs, which actAsDefault needs.
-extern "C" void rubOutShownLine(int number) {
+//
+// Ctrl-C or Ctrl-\ typed at the keyboard (the kernel sent it, not kill) is
+// echoed by the terminal as "^C" or "^\" right after the line: those two
+// columns are rubbed out too, and when the line filled its row (it is cut to
+// the width less one) the echo wrapped onto the next row, which is cleared
+// before the cursor goes back up to the line's own.
+extern "C" void rubOutShownLine(int number, siginfo_t* info, void*) {
   std::size_t left = shownColumns > 0 ? static_cast<std::size_t>(shownColumns) : 0;
   if (left > 0) {
+    termios settings{};
+    const bool echoed = (number == SIGINT || number == SIGQUIT) && info != nullptr &&
+                        info->si_code == SI_KERNEL && tcgetattr(STDERR_FILENO, &settings) == 0 &&
+                        (settings.c_lflag & ECHO) != 0 && (settings.c_lflag & ECHOCTL) != 0;
     std::array<char, 64> blanks{};
     for (char& blank : blanks) blank = ' ';
+    if (echoed) {
+      left += 2;
+      // TIOCGWINSZ is a plain ioctl, as tcgetattr is: safe in a handler.
+      winsize size{};
+      if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 && left > size.ws_col) {
+        constexpr std::string_view upFromTheEcho = "\r  \r\033[A";
+        writeToStandardError(upFromTheEcho.data(), upFromTheEcho.size());
+        left = size.ws_col;
+      }
+    }
     writeToStandardError("\r", 1);
     while (left > 0) {
       const std::size_t part = std::min(left, blanks.size());
@@ -225,7 +246,8 @@ void noteShownLine(std::size_t columns) {
     // with ignored stays ignored, and one taken over already stays so.
     if (sigaction(number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
     struct sigaction action {};
-    action.sa_handler = rubOutShownLine;
+    action.sa_sigaction = rubOutShownLine;
+    action.sa_flags = SA_SIGINFO;
     // One signal rubs the line out; another coming meanwhile waits, and the
     // first ends the program.
     sigemptyset(&action.sa_mask);
@@ -238,7 +260,8 @@ void forgetShownLine() {
   shownColumns = 0;
   for (const int number : lineSignals) {
     struct sigaction current {};
-    if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == rubOutShownLine) {
+    if (sigaction(number, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) != 0 &&
+        current.sa_sigaction == rubOutShownLine) {
       setAction(number, SIG_DFL);
     }
   }

@@ -259,22 +259,27 @@ TEST(CommandProgressLine, SignalsRubTheLineOut) {
     int signal;        // sent
     int ignored;       // a signal ignored from the start, or 0
     int status;
+    unsigned short columns = 80;
   };
+  // On 30 columns the line fills its row (29 columns, the width less one),
+  // and the terminal's echo of Ctrl-C wraps onto the next row.
   const std::vector<signalCase> cases = {
       {"Ctrl-C", "\x03", 0, 0, 128 + SIGINT},
+      {"Ctrl-C, the line filling its row", "\x03", 0, 0, 128 + SIGINT, 30},
       {"SIGINT", "", SIGINT, 0, 128 + SIGINT},
+      {"SIGINT, the line filling its row", "", SIGINT, 0, 128 + SIGINT, 30},
       {"SIGTERM", "", SIGTERM, 0, 128 + SIGTERM},
       {"SIGHUP", "", SIGHUP, 0, 128 + SIGHUP},
       {"SIGTERM, ignored", "", SIGTERM, SIGTERM, 0},
   };
   for (const signalCase& one : cases) {
     SCOPED_TRACE(one.name);
-    pipedRun run = startPiped(80, one.ignored);
+    pipedRun run = startPiped(one.columns, one.ignored);
     ASSERT_GT(run.child, 0);
     std::string seen;
     std::size_t from = 0;
     type(run.rowsIn, someRows(40000));
-    ASSERT_TRUE(readUntil(run.master, seen, from, " read")) << seen;
+    ASSERT_TRUE(readUntil(run.master, seen, from, " rows")) << seen;
     if (one.keys.empty()) {
       kill(run.child, one.signal);
     } else {
@@ -286,7 +291,7 @@ TEST(CommandProgressLine, SignalsRubTheLineOut) {
     }
     EXPECT_EQ(exitStatusWithin(run.child, deadline), std::optional<int>(one.status));
     readFor(run.master, seen, std::chrono::milliseconds(50));
-    std::string screen = renderedScreen(seen);
+    std::string screen = renderedScreen(seen, one.columns);
     const std::size_t echo = screen.find("^C");
     if (!one.keys.empty() && echo != std::string::npos) screen.erase(echo, 2);
     EXPECT_EQ(screen.find_first_not_of(" \n"), std::string::npos) << screen;
