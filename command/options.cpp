@@ -83,7 +83,7 @@ commandOptions readOptions(int argc, char* argv[]) {
         if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
             count < 0 || count > maxAttributeCount) {
           return usageError("the attribute count must be a whole number from 0 to " +
-                            std::to_string(maxAttributeCount) + ", not '" + std::string(text) +
+                            std::to_string(maxAttributeCount) + ", not '" + escapedText(text) +
                             "'");
         }
         options.rowLength = count + 1;
@@ -95,7 +95,7 @@ commandOptions readOptions(int argc, char* argv[]) {
         const std::optional<delimiterKind> delimiter =
             text.size() == 1 ? delimiterOfLetter(text[0]) : std::nullopt;
         if (!delimiter) {
-          return usageError("the delimiter must be s, t or c, not '" + std::string(text) + "'");
+          return usageError("the delimiter must be s, t or c, not '" + escapedText(text) + "'");
         }
         options.delimiter = *delimiter;
         haveDelimiter = true;
@@ -114,19 +114,19 @@ commandOptions readOptions(int argc, char* argv[]) {
         options.action = commandAction::showVersion;
         return options;
       case ':':
-        return usageError("option '" + typedOption(last, optopt) + "' needs a value");
+        return usageError("option '" + escapedText(typedOption(last, optopt)) + "' needs a value");
       default:  // '?'
         if (optopt == 0) {
-          return usageError("unknown option '" + typedOption(last, optopt) + "'");
+          return usageError("unknown option '" + escapedText(typedOption(last, optopt)) + "'");
         }
         if (last != nullptr && std::string_view(last).starts_with("--")) {
-          return usageError("option '" + typedOption(last, optopt) + "' takes no value");
+          return usageError("option '" + escapedText(typedOption(last, optopt)) + "' takes no value");
         }
-        return usageError("unknown option '" + typedOption(nullptr, optopt) + "'");
+        return usageError("unknown option '" + escapedText(typedOption(nullptr, optopt)) + "'");
     }
   }
   if (optind < argc) {
-    return usageError("unexpected argument '" + std::string(argv[optind]) + "'");
+    return usageError("unexpected argument '" + escapedText(argv[optind]) + "'");
   }
   if (!haveInput) return usageError("no input file given (-i FILE, or -i - for standard input)");
   if (!haveOutput) {

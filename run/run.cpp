@@ -89,8 +89,10 @@ void appendEscaped(std::string& shown, unsigned char byte) {
 
 }  // namespace
 
-std::string quotedName(std::string_view name) {
-  std::string shown = "\"";
+std::string quotedName(std::string_view name) { return '"' + escapedText(name) + '"'; }
+
+std::string escapedText(std::string_view name) {
+  std::string shown;
   for (std::size_t i = 0; i < name.size();) {
     const auto byte = static_cast<unsigned char>(name[i]);
     if (byte >= 0x20 && byte < 0x7f) {
@@ -110,7 +112,7 @@ std::string quotedName(std::string_view name) {
       i += length;
     }
   }
-  return shown + '"';
+  return shown;
 }
 
 std::string failureReason() { return std::strerror(failureErrno()); }

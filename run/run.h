@@ -63,6 +63,10 @@ std::string stopMessage(const conversionResult& result, const std::string& input
 // which Windows paths are full.
 std::string quotedName(std::string_view name);
 
+// The same escaping without the quotes: for text that the command's usage
+// messages show in single quotes (an unexpected argument, often a name).
+std::string escapedText(std::string_view name);
+
 // The reason a call just failed, as the system words it ("No space left on
 // device"); "Input/output error" when it left no errno value.
 std::string failureReason();

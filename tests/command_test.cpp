@@ -171,6 +171,12 @@ TEST(Command, UsageErrors) {
       usage("a name left over", command({"-i", "in.txt", "out.txt"}),
             "unexpected argument 'out.txt'"),
       usage("an empty argument", command({""}), "unexpected argument ''"),
+      // What the usage messages show is escaped as names are.
+      usage("an argument that clears the screen", command({"a\x1b[2Jb.svm"}),
+            "unexpected argument 'a\\x1B[2Jb.svm'"),
+      usage("a delimiter with a line end", with("-d", "s\n"),
+            "the delimiter must be s, t or c, not 's\\x0A'"),
+      usage("an unknown option in Latin-1", command({"--f\xe9"}), "unknown option '--f\\xE9'"),
   });
 }
 
