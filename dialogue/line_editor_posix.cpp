@@ -269,6 +269,13 @@ void goOn(EditLine* editor, const lineEditor& self) {
   drawAgain(editor, self, 0);
 }
 
+// The terminal's settings as they were before the editor's own mode, put
+// back before a signal acts, even from the background (putTerminalBack).
+void putBackSettings(EditLine* editor) {
+  putTerminalBack([](void* context) { el_set(static_cast<EditLine*>(context), EL_PREP_TERM, 0); },
+                  editor);
+}
+
 // Acts on the signals that came while a line was edited (arrivedSignals).
 void actOnSignals(EditLine* editor, lineEditor& self) {
   const int arrived = arrivedSignals;
@@ -294,7 +301,7 @@ void actOnSignals(EditLine* editor, lineEditor& self) {
       // Stopped and continued from outside (SIGSTOP).
       goOn(editor, self);
     } else if (number == SIGTSTP) {
-      el_set(editor, EL_PREP_TERM, 0);
+      putBackSettings(editor);
       actAsDefault(SIGTSTP);
       setAction(SIGTSTP, recordEditingSignal);
       // The SIGCONT that continued the program, waiting while it is blocked,
@@ -306,7 +313,7 @@ void actOnSignals(EditLine* editor, lineEditor& self) {
       sigtimedwait(&continued, nullptr, &now);
       goOn(editor, self);
     } else {
-      el_set(editor, EL_PREP_TERM, 0);
+      putBackSettings(editor);
       if (number == SIGINT || number == SIGQUIT) echoSignalKey(number);
       actAsDefault(number);
       // Only if the signal did not end the program: the line goes on.

@@ -52,6 +52,16 @@ void readStandardInputAsBytes();
 // returns with number blocked again. Async-signal-safe.
 void actAsDefault(int number);
 
+// Runs putBack, which puts the terminal's settings back before a signal
+// acts, even when the shell has taken the terminal away meanwhile: Ctrl-Z
+// stops the whole foreground group, and a script or make in it stops at
+// once, so the user's shell may take the terminal back before this program
+// has put its settings back. Setting the terminal from the background would
+// stop the program halfway (SIGTTOU), and the continue of `fg` would be
+// spent on that stop, leaving the program stopped for good by its own
+// SIGTSTP after it. (SIGTTOU is blocked meanwhile; on Windows it just runs.)
+void putTerminalBack(void (*putBack)(void* context), void* context);
+
 // Whether standard input is a terminal (on Windows a console), where someone
 // can press a key. A terminal that has hung up (its window closed) still
 // counts: a wait for a key there ends at once with keyWait::inputEnded.

@@ -135,6 +135,16 @@ void actAsDefault(int number) {
   sigprocmask(SIG_BLOCK, &only, nullptr);
 }
 
+void putTerminalBack(void (*putBack)(void* context), void* context) {
+  sigset_t backgroundStop;
+  sigemptyset(&backgroundStop);
+  sigaddset(&backgroundStop, SIGTTOU);
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &backgroundStop, &previous);
+  putBack(context);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void ignoreWriteSignals() {
   setAction(SIGPIPE, SIG_IGN);
   setAction(SIGXFSZ, SIG_IGN);
@@ -196,7 +206,11 @@ keyWait waitForKeyPress() {
       const int number = arrivedSignal;
       arrivedSignal = 0;
       if (number == 0) continue;  // some other signal's handler ran
-      tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+      putTerminalBack(
+          [](void* settings) {
+            tcsetattr(STDIN_FILENO, TCSANOW, static_cast<const termios*>(settings));
+          },
+          &saved);
       actAsDefault(number);
       if (number != SIGTSTP) break;  // only if the signal did not end the program
       // Continued: the settings may have been changed meanwhile (stty).

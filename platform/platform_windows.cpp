@@ -120,6 +120,8 @@ void actAsDefault(int number) {
   std::raise(number);
 }
 
+void putTerminalBack(void (*putBack)(void* context), void* context) { putBack(context); }
+
 // Writing to a pipe whose reader has gone fails with an error on Windows; no
 // signal ends the program, so there is nothing to ignore.
 void ignoreWriteSignals() {}

@@ -298,6 +298,57 @@ startUnderJobControl(bool hangUpIgnored = false) {
   });
 }
 
+// As startUnderJobControl, but the leader acts as a shell that is quick to
+// take the terminal back: at SIGUSR1 it makes its own group the terminal's
+// foreground group first and only then stops the program's group
+// (SIGTSTP), as when Ctrl-Z stops a script running the program and the
+// user's shell takes over before the program has put its settings back.
+// Once the program has stopped it gives the terminal back and continues it,
+// as `fg` does, once.
+inline std::tuple<pid_t, int, int, std::filesystem::path, std::shared_ptr<void>>
+startUnderQuickShell() {
+  return startOnNewTerminal([](const std::filesystem::path&) {
+    // As shells do: setting the terminal from the background must not stop
+    // the leader.
+    signal(SIGTTOU, SIG_IGN);
+    sigset_t stopNow;
+    sigemptyset(&stopNow);
+    sigaddset(&stopNow, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &stopNow, nullptr);
+    const pid_t program = fork();
+    if (program == 0) {
+      sigprocmask(SIG_UNBLOCK, &stopNow, nullptr);
+      signal(SIGTTOU, SIG_DFL);
+      setpgid(0, 0);
+      while (tcgetpgrp(STDIN_FILENO) != getpid()) usleep(1000);
+      execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, nullptr);
+      _exit(127);
+    }
+    if (program < 0) _exit(127);
+    setpgid(program, program);
+    tcsetpgrp(STDIN_FILENO, program);
+    for (;;) {
+      const timespec tick{0, 2000000};
+      if (sigtimedwait(&stopNow, nullptr, &tick) == SIGUSR1) {
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        kill(-program, SIGTSTP);
+        int status = 0;
+        if (waitpid(program, &status, WUNTRACED) != program) _exit(127);
+        if (!WIFSTOPPED(status)) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        tcsetpgrp(STDIN_FILENO, program);
+        kill(-program, SIGCONT);
+        continue;
+      }
+      int status = 0;
+      const pid_t ended = waitpid(program, &status, WNOHANG);
+      if (ended == program) {
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+      }
+      if (ended < 0 && errno != EINTR) _exit(127);
+    }
+  });
+}
+
 // Whether process pid is stopped (state T in /proc/<pid>/stat) within the
 // deadline.
 inline bool stoppedWithin(pid_t pid) {

@@ -327,6 +327,64 @@ TEST(Terminal, StopWhileEditingSuspendsAndGoesOn) {
   }
 }
 
+// Ctrl-Z stops a script that runs the program at once, and the user's shell
+// may take the terminal back before the program has put its settings back:
+// then the program, now in the background, must still put them back and
+// stop once, so that one `fg` continues it. (It used to be stopped halfway
+// by the terminal, spend fg's continue on that, and stop for good.) Both
+// while a name is typed and at the summary's pause.
+TEST(Terminal, StopWhenTheShellTakesTheTerminalFirst) {
+  for (const bool atThePause : {true, false}) {
+    SCOPED_TRACE(atThePause ? "at the summary's pause" : "while a name is typed");
+    if (!atThePause && !hasLineEditor) continue;
+    const auto [child, master, slave, dir, guard] = startUnderQuickShell();
+    ASSERT_GT(child, 0);
+    std::ofstream(dir / "in.txt") << "1,2,3\n";
+    std::string seen;
+    std::size_t from = 0;
+    ASSERT_TRUE(typeAtPrompts(master, seen, from,
+                              {{"Enter a file name for the new formatted text file: ", "out.txt\r"},
+                               {"Enter the name of the input data file: ", "in"}}));
+    ASSERT_TRUE(readUntil(master, seen, from, "in"));
+    if (atThePause) {
+      type(master, ".txt\r");
+      ASSERT_TRUE(typeAtPrompts(
+          master, seen, from,
+          {{"How many attributes (exlcuding the classifier) are in the input file? ", "2\r"},
+           {"Would you like to convert the 0 classifications to -1? (y/n): ", "n\r"},
+           {"c: Comma delimited\n", "c\r"},
+           {"Do you want to verify your selections? (y/n)", "y\r"}}));
+      ASSERT_TRUE(readUntil(master, seen, from, pausePrompt));
+      const auto until = steadyClock::now() + deadline;
+      while (!singleKeys(master) && steadyClock::now() < until) std::this_thread::sleep_for(1ms);
+    }
+    kill(child, SIGUSR1);
+    if (atThePause) {
+      // Continued, the pause takes single keys again.
+      std::this_thread::sleep_for(50ms);
+      const auto until = steadyClock::now() + deadline;
+      while (!singleKeys(master) && steadyClock::now() < until) std::this_thread::sleep_for(1ms);
+      EXPECT_TRUE(singleKeys(master)) << "the pause never went on: " << seen;
+      type(master, "x");
+      ASSERT_TRUE(readUntil(master, seen, from, pausePrompt)) << seen;
+      type(master, "x");
+    } else {
+      EXPECT_TRUE(readUntil(master, seen, from, "Enter the name of the input data file: in"))
+          << "not drawn again: " << seen;
+      type(master, ".txt\r");
+      ASSERT_TRUE(typeAtPrompts(
+          master, seen, from,
+          {{"How many attributes (exlcuding the classifier) are in the input file? ", "2\r"},
+           {"Would you like to convert the 0 classifications to -1? (y/n): ", "n\r"},
+           {"c: Comma delimited\n", "c\r"},
+           {"Do you want to verify your selections? (y/n)", "n\r"},
+           {pausePrompt + "\n", "x"}}));
+    }
+    EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(0));
+    EXPECT_EQ(readWholeFile(dir / "out.txt"), "1 1:2 2:3\n");
+  }
+}
+
 // A window resized while a long name is typed: the prompt and the name are
 // drawn again for the new width in place of the old rows, and what is typed
 // afterwards goes where it belongs, so that from the prompt on the screen
