@@ -1,7 +1,8 @@
 // The platform seam: what the two front ends, the dialogue (dialogue/) and
 // the command (command/), need of the operating system, in one place. It
 // depends on the system and the standard library only; the conversion and
-// the run layer never call it, they work on the streams they are handed.
+// the run layer never call it, they work on the readers and streams they
+// are handed.
 // Each system has one file that implements all of it (platform_posix.cpp,
 // platform_windows.cpp); nothing else in the program calls the system
 // directly, but for the dialogue's line editor, which has a seam of its own
