@@ -69,6 +69,16 @@ inline const std::string stars(66, '*');
 inline const std::string inputText = "0 1 2\n3 4 5\n";
 inline const std::string convertedText = "-1 1:1 2:2\n3 1:4 2:5\n";
 
+// The answers after the input name, as answers() gives them, each typed
+// with Enter at its prompt; at the pause after them a key ends the run.
+inline std::vector<std::pair<std::string, std::string>> typedAnswersAfterTheNames() {
+  return {{"How many attributes (exlcuding the classifier) are in the input file? ", "2\r"},
+          {"Would you like to convert the 0 classifications to -1? (y/n): ", "y\r"},
+          {"c: Comma delimited\n", "s\r"},
+          {"Do you want to verify your selections? (y/n)", "n\r"},
+          {pausePrompt + "\n", "x"}};
+}
+
 // The answers of every run here, each after the prompt text that asks for
 // it: an output name, an input name that fails, one that opens, two
 // attributes, 0 labels to -1, space delimited, then the verification answer.
@@ -263,6 +273,30 @@ startOnTerminal(const std::vector<std::pair<std::string, std::string>>& environm
   });
 }
 
+// For the session's leader of a job-control test: starts the program in a
+// process group of its own and makes that the terminal's foreground group,
+// as a shell starts a job; exits when it cannot fork.
+inline pid_t startInTheForeground() {
+  const pid_t program = fork();
+  if (program == 0) {
+    setpgid(0, 0);
+    // Reading the terminal before it is in the foreground would stop it.
+    while (tcgetpgrp(STDIN_FILENO) != getpid()) usleep(1000);
+    execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, nullptr);
+    _exit(127);
+  }
+  if (program < 0) _exit(127);
+  setpgid(program, program);
+  tcsetpgrp(STDIN_FILENO, program);
+  return program;
+}
+
+// A waitpid status as a shell gives it: the exit code, or 128 plus the
+// signal's number.
+inline int exitStatusOf(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // As startOnTerminal, but under a small job-control shell, as a user's
 // shell runs it: the session's leader puts the program in a process group of
 // its own, makes that the terminal's foreground group and waits for it to
@@ -279,22 +313,12 @@ inline std::tuple<pid_t, int, int, std::filesystem::path, std::shared_ptr<void>>
 startUnderJobControl(bool hangUpIgnored = false) {
   return startOnNewTerminal([hangUpIgnored](const std::filesystem::path&) {
     if (hangUpIgnored) signal(SIGHUP, SIG_IGN);
-    const pid_t program = fork();
-    if (program == 0) {
-      setpgid(0, 0);
-      // Reading the terminal before it is in the foreground would stop it.
-      while (tcgetpgrp(STDIN_FILENO) != getpid()) usleep(1000);
-      execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, nullptr);
-      _exit(127);
-    }
-    if (program < 0) _exit(127);
-    setpgid(program, program);
-    tcsetpgrp(STDIN_FILENO, program);
+    const pid_t program = startInTheForeground();
     int status = 0;
     while (waitpid(program, &status, 0) < 0) {
       if (errno != EINTR) _exit(127);
     }
-    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    _exit(exitStatusOf(status));
   });
 }
 
@@ -308,25 +332,15 @@ startUnderJobControl(bool hangUpIgnored = false) {
 inline std::tuple<pid_t, int, int, std::filesystem::path, std::shared_ptr<void>>
 startUnderQuickShell() {
   return startOnNewTerminal([](const std::filesystem::path&) {
-    // As shells do: setting the terminal from the background must not stop
-    // the leader.
+    const pid_t program = startInTheForeground();
+    // Set after the program has its own (default) ones, and before it shows
+    // anything the test could answer with SIGUSR1. As shells do, setting the
+    // terminal from the background must not stop the leader.
     signal(SIGTTOU, SIG_IGN);
     sigset_t stopNow;
     sigemptyset(&stopNow);
     sigaddset(&stopNow, SIGUSR1);
     sigprocmask(SIG_BLOCK, &stopNow, nullptr);
-    const pid_t program = fork();
-    if (program == 0) {
-      sigprocmask(SIG_UNBLOCK, &stopNow, nullptr);
-      signal(SIGTTOU, SIG_DFL);
-      setpgid(0, 0);
-      while (tcgetpgrp(STDIN_FILENO) != getpid()) usleep(1000);
-      execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, nullptr);
-      _exit(127);
-    }
-    if (program < 0) _exit(127);
-    setpgid(program, program);
-    tcsetpgrp(STDIN_FILENO, program);
     for (;;) {
       const timespec tick{0, 2000000};
       if (sigtimedwait(&stopNow, nullptr, &tick) == SIGUSR1) {
@@ -334,16 +348,14 @@ startUnderQuickShell() {
         kill(-program, SIGTSTP);
         int status = 0;
         if (waitpid(program, &status, WUNTRACED) != program) _exit(127);
-        if (!WIFSTOPPED(status)) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        if (!WIFSTOPPED(status)) _exit(exitStatusOf(status));
         tcsetpgrp(STDIN_FILENO, program);
         kill(-program, SIGCONT);
         continue;
       }
       int status = 0;
       const pid_t ended = waitpid(program, &status, WNOHANG);
-      if (ended == program) {
-        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-      }
+      if (ended == program) _exit(exitStatusOf(status));
       if (ended < 0 && errno != EINTR) _exit(127);
     }
   });

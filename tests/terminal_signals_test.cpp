@@ -277,14 +277,8 @@ TEST(Terminal, SignalsIgnoredAtTheStartStayIgnoredWhileEditing) {
     ASSERT_TRUE(readUntil(master, seen, from, "in"));
     kill(child, signal);
     EXPECT_FALSE(exitStatusWithin(child, holdTime));
-    ASSERT_TRUE(typeAtPrompts(
-        master, seen, from,
-        {{"", ".txt\r"},
-         {"How many attributes (exlcuding the classifier) are in the input file? ", "2\r"},
-         {"Would you like to convert the 0 classifications to -1? (y/n): ", "y\r"},
-         {"c: Comma delimited\n", "s\r"},
-         {"Do you want to verify your selections? (y/n)", "n\r"},
-         {pausePrompt + "\n", "x"}}));
+    type(master, ".txt\r");
+    ASSERT_TRUE(typeAtPrompts(master, seen, from, typedAnswersAfterTheNames()));
     EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(0));
     EXPECT_EQ(readWholeFile(dir / "out.txt"), convertedText);
   }
@@ -310,13 +304,7 @@ TEST(Terminal, StopWhileEditingSuspendsAndGoesOn) {
     EXPECT_TRUE(readUntil(master, seen, from, "Enter the name of the input data file: in"))
         << "not drawn again: " << seen;
     type(master, ".txt\r");
-    ASSERT_TRUE(typeAtPrompts(
-        master, seen, from,
-        {{"How many attributes (exlcuding the classifier) are in the input file? ", "2\r"},
-         {"Would you like to convert the 0 classifications to -1? (y/n): ", "y\r"},
-         {"c: Comma delimited\n", "s\r"},
-         {"Do you want to verify your selections? (y/n)", "n\r"},
-         {pausePrompt + "\n", "x"}}));
+    ASSERT_TRUE(typeAtPrompts(master, seen, from, typedAnswersAfterTheNames()));
     EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(0));
     EXPECT_EQ(readWholeFile(dir / "out.txt"), convertedText);
     readFor(master, seen, 50ms);
@@ -339,7 +327,6 @@ TEST(Terminal, StopWhenTheShellTakesTheTerminalFirst) {
     if (!atThePause && !hasLineEditor) continue;
     const auto [child, master, slave, dir, guard] = startUnderQuickShell();
     ASSERT_GT(child, 0);
-    std::ofstream(dir / "in.txt") << "1,2,3\n";
     std::string seen;
     std::size_t from = 0;
     ASSERT_TRUE(typeAtPrompts(master, seen, from,
@@ -348,12 +335,10 @@ TEST(Terminal, StopWhenTheShellTakesTheTerminalFirst) {
     ASSERT_TRUE(readUntil(master, seen, from, "in"));
     if (atThePause) {
       type(master, ".txt\r");
-      ASSERT_TRUE(typeAtPrompts(
-          master, seen, from,
-          {{"How many attributes (exlcuding the classifier) are in the input file? ", "2\r"},
-           {"Would you like to convert the 0 classifications to -1? (y/n): ", "n\r"},
-           {"c: Comma delimited\n", "c\r"},
-           {"Do you want to verify your selections? (y/n)", "y\r"}}));
+      std::vector<std::pair<std::string, std::string>> toTheSummary = typedAnswersAfterTheNames();
+      toTheSummary.resize(3);
+      toTheSummary.emplace_back("Do you want to verify your selections? (y/n)", "y\r");
+      ASSERT_TRUE(typeAtPrompts(master, seen, from, toTheSummary));
       ASSERT_TRUE(readUntil(master, seen, from, pausePrompt));
       const auto until = steadyClock::now() + deadline;
       while (!singleKeys(master) && steadyClock::now() < until) std::this_thread::sleep_for(1ms);
@@ -372,16 +357,10 @@ TEST(Terminal, StopWhenTheShellTakesTheTerminalFirst) {
       EXPECT_TRUE(readUntil(master, seen, from, "Enter the name of the input data file: in"))
           << "not drawn again: " << seen;
       type(master, ".txt\r");
-      ASSERT_TRUE(typeAtPrompts(
-          master, seen, from,
-          {{"How many attributes (exlcuding the classifier) are in the input file? ", "2\r"},
-           {"Would you like to convert the 0 classifications to -1? (y/n): ", "n\r"},
-           {"c: Comma delimited\n", "c\r"},
-           {"Do you want to verify your selections? (y/n)", "n\r"},
-           {pausePrompt + "\n", "x"}}));
+      ASSERT_TRUE(typeAtPrompts(master, seen, from, typedAnswersAfterTheNames()));
     }
     EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(0));
-    EXPECT_EQ(readWholeFile(dir / "out.txt"), "1 1:2 2:3\n");
+    EXPECT_EQ(readWholeFile(dir / "out.txt"), convertedText);
   }
 }
 
