@@ -160,7 +160,8 @@ std::optional<fileFacts> factsOfStandardOutput();
 // when it cannot be opened.
 std::optional<int> openInputFile(const std::string& name);
 
-// The descriptor of standard input, made ready to be read as bytes.
+// The descriptor of standard input, read as bytes since the start of the
+// run (readStandardInputAsBytes).
 int standardInputFile();
 
 void closeInputFile(int file);

@@ -330,12 +330,7 @@ std::optional<int> openInputFile(const std::string& name) {
   return fd;
 }
 
-int standardInputFile() {
-  // The console keeps its text mode, where Ctrl-Z at the start of a line
-  // ends what is typed; a file or a pipe is read as bytes.
-  readStandardInputAsBytes();
-  return _fileno(stdin);
-}
+int standardInputFile() { return _fileno(stdin); }
 
 void closeInputFile(int file) { _close(file); }
 
