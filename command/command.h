@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "run.h"
@@ -31,11 +32,21 @@ struct commandOptions {
   std::string problem;       // with usageError: one line, no "delim2svm: ", no line end
   std::string input;         // "-" for standard input
   std::string output;        // "-" for standard output
-  std::int32_t rowLength = 0;  // the attribute count plus one
+  std::optional<std::int32_t> attributes;  // -n; else the count is found on the first line
   bool zeroLabel = false;
-  delimiterKind delimiter = delimiterKind::spaceOrTab;
+  delimiterKind delimiter = delimiterKind::spaceOrTab;  // s, t or c; a character is comma
+  char delimiterCharacter = ',';  // with a delimiter other than s or t: , ; | or tab
   bool quiet = false;
+  // How a table is read (table.h); labelMap names the map file, if any.
+  tableChoices table;
+  std::string labelMap;
 };
+
+// Whether the options ask for nothing but the dialogue's own conversion:
+// rows cut by counting values (-n given), no other table option, and comma
+// delimited text copied unchecked (space or tab delimited values are read
+// as numbers there either way). It is run for them as it is.
+bool isPlainCountedRun(const commandOptions& options);
 
 // Reads the options of argv[1..argc) with getopt_long. Called once per
 // process (getopt keeps its place in globals of the C library).

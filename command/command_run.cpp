@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command.h"
+#include "label_map.h"
 #include "platform.h"
 #include "run.h"
 
@@ -157,6 +158,16 @@ int convert(const commandOptions& options) {
                                           " is the output file");
   }
 
+  // The label map is read and extended while the output is written: it
+  // must be neither the input nor the output.
+  if (!options.labelMap.empty()) {
+    const std::optional<fileFacts> map = factsOfFile(options.labelMap);
+    if (map && (map->identity == in->identity || (out && map->identity == out->identity))) {
+      return failed("The label map " + quotedName(options.labelMap) + " is the " +
+                    (map->identity == in->identity ? "input" : "output") + " file");
+    }
+  }
+
   int inFile = standardInputFile();
   if (!fromStandardInput) {
     errno = 0;
@@ -194,8 +205,30 @@ int convert(const commandOptions& options) {
     progress = reportOn(line);
   }
 
-  const conversionChoices choices{options.rowLength, options.zeroLabel, options.delimiter};
-  conversionResult result = convertInput(input, output, choices, progress);
+  labelMap map;
+  tableChoices table = options.table;
+  if (!options.labelMap.empty()) {
+    map.name = options.labelMap;
+    std::string problem = openLabelMap(map);
+    // A map named like an output that did not exist yet is that output now.
+    const std::optional<fileFacts> mapFacts = factsOfFile(options.labelMap);
+    const std::optional<fileFacts> outputNow = outputFacts(options.output);
+    if (problem.empty() && mapFacts && outputNow && mapFacts->identity == outputNow->identity)
+      problem = "The label map " + quotedName(options.labelMap) + " is the output file";
+    if (!problem.empty()) {
+      if (!fromStandardInput) closeInputFile(inFile);
+      return failed(problem);
+    }
+    table.nameLabel = namerOf(map);
+  }
+
+  conversionResult result;
+  if (isPlainCountedRun(options)) {
+    const conversionChoices choices{*options.attributes + 1, options.zeroLabel, options.delimiter};
+    result = convertInput(input, output, choices, progress);
+  } else {
+    result = formatTable(input, output, table, progress);
+  }
   if (line.shownLength != 0) redraw(line, "");
   if (progress) forgetShownLine();
 

@@ -20,7 +20,18 @@
 
 namespace {
 
-constexpr int versionOption = 256;  // --version has no short form
+// Long options without a short form.
+enum : int {
+  versionOption = 256,
+  headerOption,
+  ignoreOption,
+  missingOption,
+  decimalCommaOption,
+  zeroBasedOption,
+  labelMapOption,
+  rowsByCountOption,
+  noCheckOption,
+};
 
 constexpr option longOptions[] = {
     {"input", required_argument, nullptr, 'i'},
@@ -31,11 +42,22 @@ constexpr option longOptions[] = {
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, versionOption},
+    {"header", no_argument, nullptr, headerOption},
+    {"label", required_argument, nullptr, 'l'},
+    {"ignore", required_argument, nullptr, ignoreOption},
+    {"missing", required_argument, nullptr, missingOption},
+    {"decimal-comma", no_argument, nullptr, decimalCommaOption},
+    {"sparse", no_argument, nullptr, 's'},
+    {"exact", no_argument, nullptr, 'x'},
+    {"zero-based", no_argument, nullptr, zeroBasedOption},
+    {"label-map", required_argument, nullptr, labelMapOption},
+    {"rows-by-count", no_argument, nullptr, rowsByCountOption},
+    {"no-check", no_argument, nullptr, noCheckOption},
     {nullptr, 0, nullptr, 0},
 };
 
 // The leading ':' makes a missing value come back as ':' rather than '?'.
-constexpr const char* shortOptions = ":i:o:n:d:zqh";
+constexpr const char* shortOptions = ":i:o:n:d:zqhl:sx";
 
 // The option as the user wrote it: a long one from its argument (without
 // any "=value"), a short one from its letter, which may have been one of
@@ -53,14 +75,57 @@ commandOptions usageError(std::string problem) {
   return options;
 }
 
+bool equalsIgnoringCase(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c) != word[i]) return false;
+  }
+  return true;
+}
+
+// A whole number from 1 to 2^31 - 1, or nullopt.
+std::optional<std::int64_t> columnNumber(std::string_view text) {
+  std::int32_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || text[0] == '+' || error != std::errc{} || end != text.data() + text.size() ||
+      number < 1)
+    return std::nullopt;
+  return number;
+}
+
+// A column as --label and --ignore take it: a number from 1 or a name.
+columnName columnOfText(std::string_view text) {
+  columnName column;
+  if (const std::optional<std::int64_t> number = columnNumber(text)) {
+    column.number = *number;
+  } else {
+    column.name = std::string(text);
+  }
+  return column;
+}
+
 }  // namespace
+
+bool isPlainCountedRun(const commandOptions& options) {
+  const tableChoices& table = options.table;
+  // Space or tab delimited values are read as numbers by that conversion
+  // whether checked or not; comma delimited ones are copied unchecked.
+  const bool asTheDialogueReads = options.delimiter == delimiterKind::spaceOrTab ||
+                                  (options.delimiterCharacter == ',' && !table.check);
+  return table.rowsByCount && asTheDialogueReads && options.attributes && !table.header &&
+         table.label == labelPlace::first && table.ignored.empty() && !table.skipMissing &&
+         !table.decimalComma && !table.sparse && !table.exact && !table.zeroBased &&
+         options.labelMap.empty();
+}
 
 commandOptions readOptions(int argc, char* argv[]) {
   commandOptions options;
+  tableChoices& table = options.table;
   bool haveInput = false;
   bool haveOutput = false;
-  bool haveCount = false;
   bool haveDelimiter = false;
+  std::string namedColumn;  // a column given by name, for the check against --header
   opterr = 0;
   for (;;) {
     const int option = getopt_long(argc, argv, shortOptions, longOptions, nullptr);
@@ -86,18 +151,27 @@ commandOptions readOptions(int argc, char* argv[]) {
                             std::to_string(maxAttributeCount) + ", not '" + escapedText(text) +
                             "'");
         }
-        options.rowLength = count + 1;
-        haveCount = true;
+        options.attributes = count;
         break;
       }
       case 'd': {
         const std::string_view text = optarg;
-        const std::optional<delimiterKind> delimiter =
+        const std::optional<delimiterKind> letter =
             text.size() == 1 ? delimiterOfLetter(text[0]) : std::nullopt;
-        if (!delimiter) {
-          return usageError("the delimiter must be s, t or c, not '" + escapedText(text) + "'");
+        if (letter) {
+          options.delimiter = *letter;
+          options.delimiterCharacter = ',';
+        } else if (text == "," || text == ";" || text == "|") {
+          options.delimiter = delimiterKind::comma;
+          options.delimiterCharacter = text[0];
+        } else if (text == "\t" || text == "\\t" || equalsIgnoringCase(text, "tab")) {
+          options.delimiter = delimiterKind::comma;
+          options.delimiterCharacter = '\t';
+        } else {
+          return usageError("the delimiter must be s or t (spaces or tabs), c or ',', ';', '|' "
+                            "or tab, not '" +
+                            escapedText(text) + "'");
         }
-        options.delimiter = *delimiter;
         haveDelimiter = true;
         break;
       }
@@ -113,11 +187,87 @@ commandOptions readOptions(int argc, char* argv[]) {
       case versionOption:
         options.action = commandAction::showVersion;
         return options;
+      case headerOption:
+        table.header = true;
+        break;
+      case 'l': {
+        const std::string_view text = optarg;
+        if (equalsIgnoringCase(text, "first")) {
+          table.label = labelPlace::first;
+        } else if (equalsIgnoringCase(text, "last")) {
+          table.label = labelPlace::last;
+        } else if (text.empty()) {
+          return usageError("the label column must be first, last, a number or a name, not ''");
+        } else {
+          table.label = labelPlace::named;
+          table.labelColumn = columnOfText(text);
+          if (table.labelColumn.number == 0 && namedColumn.empty()) namedColumn = "--label";
+        }
+        break;
+      }
+      case ignoreOption: {
+        std::string_view text = optarg;
+        for (;;) {
+          const std::size_t comma = text.find(',');
+          const std::string_view item = text.substr(0, comma);
+          if (item.empty()) {
+            return usageError("--ignore takes column numbers or names separated by commas, not '" +
+                              escapedText(optarg) + "'");
+          }
+          table.ignored.push_back(columnOfText(item));
+          if (table.ignored.back().number == 0 && namedColumn.empty()) namedColumn = "--ignore";
+          if (comma == std::string_view::npos) break;
+          text.remove_prefix(comma + 1);
+        }
+        break;
+      }
+      case missingOption: {
+        const std::string_view text = optarg;
+        if (text == "stop" || text == "skip") {
+          table.skipMissing = text == "skip";
+        } else {
+          return usageError("--missing must be stop or skip, not '" + escapedText(text) + "'");
+        }
+        break;
+      }
+      case decimalCommaOption:
+        table.decimalComma = true;
+        break;
+      case 's':
+        table.sparse = true;
+        break;
+      case 'x':
+        table.exact = true;
+        break;
+      case zeroBasedOption:
+        table.zeroBased = true;
+        break;
+      case labelMapOption:
+        options.labelMap = optarg;
+        if (options.labelMap.empty()) return usageError("--label-map needs a file name");
+        break;
+      case rowsByCountOption:
+        table.rowsByCount = true;
+        break;
+      case noCheckOption:
+        table.check = false;
+        break;
       case ':':
         return usageError("option '" + escapedText(typedOption(last, optopt)) + "' needs a value");
       default:  // '?'
         if (optopt == 0) {
-          return usageError("unknown option '" + escapedText(typedOption(last, optopt)) + "'");
+          const std::string typed = typedOption(last, optopt);
+          std::string matches;
+          for (const struct option& known : longOptions) {
+            if (known.name != nullptr && typed.size() > 2 &&
+                std::string_view(known.name).starts_with(std::string_view(typed).substr(2))) {
+              matches += std::string(matches.empty() ? "" : ", ") + "--" + known.name;
+            }
+          }
+          if (matches.find(',') != std::string::npos) {
+            return usageError("option '" + escapedText(typed) + "' is ambiguous: " + matches);
+          }
+          return usageError("unknown option '" + escapedText(typed) + "'");
         }
         if (last != nullptr && std::string_view(last).starts_with("--")) {
           return usageError("option '" + escapedText(typedOption(last, optopt)) + "' takes no value");
@@ -132,37 +282,73 @@ commandOptions readOptions(int argc, char* argv[]) {
   if (!haveOutput) {
     return usageError("no output file given (-o FILE, or -o - for standard output)");
   }
-  if (!haveCount) return usageError("no attribute count given (-n N)");
-  if (!haveDelimiter) return usageError("no delimiter given (-d s, -d t or -d c)");
+  if (!haveDelimiter) return usageError("no delimiter given (-d s, -d t, -d c, -d ';', ...)");
+  if (!namedColumn.empty() && !table.header) {
+    return usageError(namedColumn + " names a column, which needs --header (or give its number)");
+  }
+  if (table.decimalComma && options.delimiter == delimiterKind::comma &&
+      options.delimiterCharacter == ',') {
+    return usageError("--decimal-comma cannot be used with a comma delimiter");
+  }
+  if (options.delimiter == delimiterKind::spaceOrTab) {
+    table.separator = fieldSeparator::whiteSpace;
+  } else {
+    table.separator = fieldSeparator::character;
+    table.delimiter = options.delimiterCharacter;
+  }
+  if (options.attributes) table.attributes = *options.attributes;
+  table.zeroLabel = options.zeroLabel;
   return options;
 }
 
 std::string usageText() {
-  return std::string("Usage: delim2svm -i FILE -o FILE -n N -d s|t|c [-z] [-q]\n"
-         "   or: delim2svm            (no arguments: a dialogue asks for each choice)\n"
-         "Rewrite a space/tab or comma delimited data file into SVMlight rows,\n"
-         "one example per row: the class label, then 1:v1 2:v2 ... N:vN.\n"
-         "\n"
-         "  -i, --input FILE          the data file to read; - reads standard input\n"
-         "  -o, --output FILE         the file to write, created or emptied;\n"
-         "                            - writes standard output\n"
-         "  -n, --attributes N        values in each row besides the class label,\n"
-         "                            0 to ") +
+  return std::string(
+             "Usage: delim2svm -i FILE -o FILE -d DELIMITER [OPTION]...\n"
+             "   or: delim2svm            (no arguments: a dialogue asks for each choice)\n"
+             "Rewrite a delimited table into SVMlight rows, one line of the input a row:\n"
+             "the class label, then 1:v1 2:v2 ... N:vN.\n"
+             "\n"
+             "  -i, --input FILE          the table to read; - reads standard input\n"
+             "  -o, --output FILE         the file to write, created or emptied;\n"
+             "                            - writes standard output\n"
+             "  -d, --delimiter D         s or t: values separated by spaces or tabs,\n"
+             "                            rewritten with six significant digits;\n"
+             "                            c or ',', ';', '|', tab: one field between two\n"
+             "                            delimiters, copied as text\n"
+             "  -n, --attributes N        values in each row besides the class label,\n"
+             "                            0 to ") +
          std::to_string(maxAttributeCount) +
-         "\n"
-         "  -d, --delimiter s|t|c     s or t: numbers separated by spaces or tabs,\n"
-         "                            rewritten as numbers; c: comma separated\n"
-         "                            fields, copied as text\n"
+         "; without it, the count of the\n"
+         "                            first line (less the label and ignored columns)\n"
+         "      --header              the first line names the columns: skip it\n"
+         "  -l, --label COLUMN        the class label's column: first (the default),\n"
+         "                            last, a number from 1 or, with --header, a name\n"
+         "      --ignore COLUMNS      leave out these columns (numbers or names,\n"
+         "                            separated by commas)\n"
+         "      --missing=stop|skip   an empty field, NA, N/A, NaN, null or ? stops the\n"
+         "                            run (stop, the default) or is left out (skip)\n"
+         "      --decimal-comma       read 1,5 as 1.5 (not with a comma delimiter)\n"
+         "  -s, --sparse              leave out attributes whose value is zero\n"
+         "  -x, --exact               with -d s or t, copy each number as written\n"
+         "      --zero-based          number the attributes from 0\n"
+         "      --label-map FILE      labels are class names: number them 1, 2, 3 ...\n"
+         "                            in FILE (NUMBER<tab>NAME lines, kept and extended)\n"
          "  -z, --zero-to-minus-one   write a class label of 0 as -1\n"
+         "      --no-check            copy values that are not numbers as text\n"
+         "      --rows-by-count       cut rows by counting values, across lines\n"
          "  -q, --quiet               no progress line, even on a terminal\n"
          "  -h, --help                show this help and exit\n"
          "      --version             show the version and exit\n"
          "\n"
-         "Rows are cut by counting values, not by the lines of the input. On a\n"
+         "Every line must hold the same number of values; blank lines are skipped.\n"
+         "A field may be in double quotes. A value that is not a number, a missing\n"
+         "value or a line of another count stops the run with its line number. On a\n"
          "terminal a progress line on standard error shows the rows converted so far.\n"
          "\n"
-         "Example:\n"
-         "  zcat wine.csv.gz | delim2svm -i - -o - -n 13 -d c -z | gzip > wine.svm.gz\n"
+         "Examples:\n"
+         "  delim2svm -i iris.csv -o iris.svm -d , --header --label last \\\n"
+         "            --label-map classes.tsv\n"
+         "  zcat wine.csv.gz | delim2svm -i - -o - -d c -z | gzip > wine.svm.gz\n"
          "\n"
          "Exit status:\n"
          "   0  the whole input was converted\n"
@@ -170,7 +356,7 @@ std::string usageText() {
          "      or written; the reason is on standard error\n"
          "  64  the command line could not be used\n"
          "\n"
-         "See delim2svm(1) for the row format and the number text.\n";
+         "See delim2svm(1) for tables, the row format and the number text.\n";
 }
 
 std::string versionText() { return "delim2svm " DELIM2SVM_VERSION "\n"; }

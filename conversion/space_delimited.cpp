@@ -25,19 +25,7 @@ std::string badText(std::string consumed, blockInput& input) {
     if (isNumberSpace(*input.cur)) break;
     consumed.push_back(*input.cur++);
   }
-  std::string shown;
-  for (const char c : consumed) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f) {
-      shown.push_back(c);
-    } else {
-      const char hex[] = "0123456789ABCDEF";
-      shown += "\\x";
-      shown.push_back(hex[byte >> 4]);
-      shown.push_back(hex[byte & 15]);
-    }
-  }
-  return shown;
+  return shownField(consumed);
 }
 
 // One number: white space skipped, the number read and its number text

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <streambuf>
 
+#include "split_number.h"
+
 int failureErrno() { return errno != 0 ? errno : EIO; }
 
 namespace {
@@ -69,3 +71,19 @@ std::string offLineMessage(std::int64_t rows, std::int64_t perRow, std::int64_t 
 }
 
 std::string errorReason(int error) { return std::strerror(error); }
+
+std::string shownField(std::string_view text) {
+  std::string shown;
+  for (const char c : text.substr(0, maxShownTextLength)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f) {
+      shown.push_back(c);
+    } else {
+      const char hex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown.push_back(hex[byte >> 4]);
+      shown.push_back(hex[byte & 15]);
+    }
+  }
+  return shown;
+}

@@ -233,6 +233,10 @@ std::string notANumberMessage(std::int64_t row, std::int64_t column, const std::
 std::string offLineMessage(std::int64_t rows, std::int64_t perRow, std::int64_t firstRow);
 std::string errorReason(int error);
 
+// A value's text as a stop message shows it: at most maxShownTextLength
+// bytes, those outside printable ASCII as \xNN.
+std::string shownField(std::string_view text);
+
 // The number of values that a row holds: the label and the values up to the
 // first column position that is a whole multiple of rowLength (at least 2).
 std::int64_t valuesPerRow(std::int32_t rowLength);

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "conversion.h"
+#include "table.h"
 
 // Exit statuses of a run that got as far as its files. The dialogue adds 2
 // (standard input ended before all answers) and the command 64 (usage).

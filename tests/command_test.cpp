@@ -97,8 +97,11 @@ TEST(Command, Conversions) {
        "1 2\n3 4\n", 0, "", "", "1 1:2\n3 1:4\n"},
       {"a file to standard output", command({"-i", "in.txt", "-o", "-", "-n", "2", "-d", "s"}),
        std::nullopt, 0, spaceRows, "", untouched},
-      {"count 0: a label and one value", command({"-i", "in.txt", "-o", "-", "-n", "0", "-d", "s"}),
+      {"count 0, rows by count: a label and one value",
+       command({"-i", "in.txt", "-o", "-", "-n", "0", "-d", "s", "--rows-by-count"}),
        std::nullopt, 0, "1 1:2\n3 1:0\n4 1:5\n", "", untouched},
+      {"no count: the first line's", command({"-i", "in.csv", "-o", "-", "-d", "c"}),
+       std::nullopt, 0, "1 1:2 2:3\n0 1:4 2:5\n", "", untouched},
       {"an empty input", command({"-i", "/dev/null", "-o", "out.txt", "-n", "2", "-d", "s"}),
        std::nullopt, 0, "", "", ""},
   });
@@ -131,6 +134,8 @@ TEST(Command, UsageErrors) {
     options.insert(options.end(), {option, value});
     return options;
   };
+  const std::string badDelimiter =
+      "the delimiter must be s or t (spaces or tabs), c or ',', ';', '|' or tab, not ";
   auto usage = [&](const char* name, std::vector<std::string> line, const std::string& problem) {
     return commandCase{name, std::move(line), std::nullopt, 64, "",
                        "delim2svm: " + problem + "\n" + try_, untouched};
@@ -138,8 +143,7 @@ TEST(Command, UsageErrors) {
   expectCases({
       usage("no -i", without("-i"), "no input file given (-i FILE, or -i - for standard input)"),
       usage("no -o", without("-o"), "no output file given (-o FILE, or -o - for standard output)"),
-      usage("no -n", without("-n"), "no attribute count given (-n N)"),
-      usage("no -d", without("-d"), "no delimiter given (-d s, -d t or -d c)"),
+      usage("no -d", without("-d"), "no delimiter given (-d s, -d t, -d c, -d ';', ...)"),
       usage("count -1", with("-n", "-1"),
             "the attribute count must be a whole number from 0 to 2147483646, not '-1'"),
       usage("count 2147483647", with("-n", "2147483647"),
@@ -153,13 +157,13 @@ TEST(Command, UsageErrors) {
             "the attribute count must be a whole number from 0 to 2147483646, not '+4'"),
       usage("empty count", with("-n", ""),
             "the attribute count must be a whole number from 0 to 2147483646, not ''"),
-      usage("delimiter x", with("-d", "x"), "the delimiter must be s, t or c, not 'x'"),
-      usage("delimiter of two letters", with("-d", "sc"), "the delimiter must be s, t or c, not 'sc'"),
-      usage("empty delimiter", with("-d", ""), "the delimiter must be s, t or c, not ''"),
+      usage("delimiter x", with("-d", "x"), badDelimiter + "'x'"),
+      usage("delimiter of two letters", with("-d", "sc"), badDelimiter + "'sc'"),
+      usage("empty delimiter", with("-d", ""), badDelimiter + "''"),
       usage("unknown long option", command({"--bogus", "-i", "in.txt"}), "unknown option '--bogus'"),
       usage("unknown long option with a value", command({"--colour=red"}),
             "unknown option '--colour'"),
-      usage("unknown short option", command({"-i", "in.txt", "-x"}), "unknown option '-x'"),
+      usage("unknown short option", command({"-i", "in.txt", "-k"}), "unknown option '-k'"),
       usage("unknown letter among joined ones", command({"-zqy"}), "unknown option '-y'"),
       usage("-i without its value", command({"-n", "2", "-i"}), "option '-i' needs a value"),
       usage("--output without its value", command({"-i", "in.txt", "--output"}),
@@ -174,8 +178,7 @@ TEST(Command, UsageErrors) {
       // What the usage messages show is escaped as names are.
       usage("an argument that clears the screen", command({"a\x1b[2Jb.svm"}),
             "unexpected argument 'a\\x1B[2Jb.svm'"),
-      usage("a delimiter with a line end", with("-d", "s\n"),
-            "the delimiter must be s, t or c, not 's\\x0A'"),
+      usage("a delimiter with a line end", with("-d", "s\n"), badDelimiter + "'s\\x0A'"),
       usage("an unknown option in Latin-1", command({"--f\xe9"}), "unknown option '--f\\xE9'"),
   });
 }
@@ -193,7 +196,9 @@ TEST(Command, HelpAndVersion) {
       {"--help", command({"--help"}), std::nullopt, 0, help, "", untouched},
       {"-h among other options", command({"-i", "in.txt", "-h", "-n", "x"}), std::nullopt, 0,
        help, "", untouched},
-      {"abbreviated --help", command({"--he"}), std::nullopt, 0, help, "", untouched},
+      {"abbreviated --help", command({"--hel"}), std::nullopt, 0, help, "", untouched},
+      {"an abbreviation of two options", command({"--he"}), std::nullopt, 64, "",
+       "delim2svm: option '--he' is ambiguous: --help, --header\n" + try_, untouched},
       {"--version", command({"--version"}), std::nullopt, 0, version, "", untouched},
       {"a help text that cannot be written", shell("exec \"$0\" --help > /dev/full"),
        std::nullopt, 1, "", "delim2svm: Unable to write to standard output: No space left on device\n",
@@ -202,9 +207,11 @@ TEST(Command, HelpAndVersion) {
   // What a user looks for in the help: every option, an example and the
   // exit statuses.
   for (const char* piece :
-       {"Usage: delim2svm -i FILE -o FILE -n N -d s|t|c", "--input FILE", "--output FILE",
-        "--attributes N", "--delimiter s|t|c", "--zero-to-minus-one", "--quiet", "--help",
-        "--version", "Example:", "Exit status:", "  64  "}) {
+       {"Usage: delim2svm -i FILE -o FILE -d DELIMITER", "--input FILE", "--output FILE",
+        "--attributes N", "--delimiter D", "--header", "--label COLUMN", "--ignore COLUMNS",
+        "--missing=stop|skip", "--decimal-comma", "--sparse", "--exact", "--zero-based",
+        "--label-map FILE", "--no-check", "--rows-by-count", "--zero-to-minus-one", "--quiet",
+        "--help", "--version", "Examples:", "Exit status:", "  64  "}) {
     EXPECT_NE(help.find(piece), std::string::npos) << piece;
   }
 }
@@ -262,8 +269,10 @@ TEST(Command, FilesThatCannotBeUsed) {
 // The conversion's stop messages, each line behind the program's name; the
 // rows before the stop are in the output.
 TEST(Command, ConversionStops) {
+  // Rows cut by counting values, as the dialogue cuts them.
   const auto fromStandardInput = [](const std::string& count, const std::string& delimiter) {
-    return command({"-i", "-", "-o", "out.txt", "-n", count, "-d", delimiter});
+    return command({"-i", "-", "-o", "out.txt", "-n", count, "-d", delimiter, "--rows-by-count",
+                    "--no-check"});
   };
   expectCases({
       {"text that is not a number", fromStandardInput("2", "s"), "1 2 3\n4 x 6\n", 1, "",

@@ -134,12 +134,13 @@ TEST(Bytes, CtrlZInTheCommand) {
       writeFile(*folder / "in.txt", c.input);
       if (onAPipe) {
         // The rows to standard output.
-        expectRun(runCommand(*folder, {"-i", "-", "-o", "-", "-n", "2", "-d", c.delimiter},
+        expectRun(runCommand(*folder, {"-i", "-", "-o", "-", "-n", "2", "-d", c.delimiter,
+                                       "--rows-by-count", "--no-check"},
                              c.input),
                   c.rows, c.err, c.status);
       } else {
         expectRun(runCommand(*folder, {"-i", "in.txt", "-o", "out.txt", "-n", "2", "-d",
-                                       c.delimiter}),
+                                       c.delimiter, "--rows-by-count", "--no-check"}),
                   "", c.err, c.status);
         EXPECT_EQ(readFile(*folder / "out.txt"), asWritten(c.rows));
       }

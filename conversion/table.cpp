@@ -1,0 +1,745 @@
+#include "table.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "number_reading.h"
+#include "number_text.h"
+#include "split_number.h"
+#include "streaming.h"
+
+namespace {
+
+// How a field ended.
+enum class fieldEnd {
+  delimiter,  // another field of the line follows
+  lineEnd,    // the line ended after it
+  inputEnd,   // the input ended after it (or failed)
+};
+
+// What a read of a field gave: its text, valid until the next read.
+struct fieldText {
+  std::string_view text;
+  fieldEnd end = fieldEnd::delimiter;
+};
+
+// A field that breaks the table's form.
+enum class fieldFault { none, lineEndInQuotes, textAfterQuote };
+
+// The input side of a table: the block, the line being read, and the text of
+// a quoted field with its "" made one quote.
+struct tableInput {
+  blockInput block;
+  char delimiter;   // with a character delimiter
+  bool whiteSpace;  // fields separated by white space instead
+  std::int64_t line = 1;
+  std::string unquoted;
+};
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A byte that separates white space delimited fields: white space but LF.
+inline bool isSeparator(char c) { return c != '\n' && isNumberSpace(c); }
+
+// Moves [mark, end) to the front of the block and reads more after it,
+// growing the block when [mark, end) fills it: a field is always whole in
+// the block when it is read. mark and p (which lies in [mark, end]) follow
+// the bytes. False at the end of the input or when the read failed.
+bool readOn(tableInput& in, const char*& mark, const char*& p) {
+  blockInput& input = in.block;
+  if (input.ended) return false;
+  const auto kept = static_cast<std::size_t>(input.end - mark);
+  const auto offset = static_cast<std::size_t>(mark - input.block.data());
+  const auto at = static_cast<std::size_t>(p - mark);
+  const std::size_t needed = blockFrontRoom + kept + input.blockSize + blockPadding;
+  if (input.block.size() < needed) input.block.resize(std::max(needed, input.block.size() * 2));
+  char* const first = input.block.data() + blockFrontRoom;
+  std::memmove(first, input.block.data() + offset, kept);
+  const std::size_t n = loadBlock(input, kept, input.blockSize);
+  mark = first;
+  p = first + at;
+  return n != 0;
+}
+
+// Whether the input has no byte left; reads on when the block is used up.
+bool inputDone(tableInput& in) {
+  blockInput& input = in.block;
+  return input.cur == input.end && !refill(input);
+}
+
+// A line of nothing but white space at input.cur is passed over, with its
+// line end; returns true then. Otherwise input.cur stays where it was (with
+// white space delimited input it moves past the leading white space).
+bool passBlankLine(tableInput& in) {
+  blockInput& input = in.block;
+  const char* mark = input.cur;
+  const char* p = mark;
+  for (;;) {
+    if (p == input.end) {
+      if (!readOn(in, mark, p)) {
+        input.cur = p;
+        return true;  // white space up to the end of the input
+      }
+      continue;
+    }
+    const char c = *p;
+    if (c == '\n') {
+      input.cur = p + 1;
+      ++in.line;
+      return true;
+    }
+    if (!isNumberSpace(c)) break;
+    ++p;
+  }
+  input.cur = in.whiteSpace ? p : mark;
+  return false;
+}
+
+// A field in double quotes at mark (its opening quote): "" inside is one
+// quote, a line end inside ends it badly. On return p is just past the
+// closing quote and text holds the field's text.
+fieldFault readQuoted(tableInput& in, const char*& mark, const char*& p, std::string_view& text) {
+  blockInput& input = in.block;
+  p = mark + 1;
+  bool escaped = false;  // a "" was met: the text is built in in.unquoted
+  const char* piece = p;  // the start of the text not yet in in.unquoted
+  for (;;) {
+    if (p == input.end) {
+      const auto pieceAt = static_cast<std::size_t>(piece - mark);
+      if (!readOn(in, mark, p)) return fieldFault::lineEndInQuotes;
+      piece = mark + pieceAt;
+      continue;
+    }
+    const char c = *p;
+    if (c == '\n') return fieldFault::lineEndInQuotes;
+    if (c != '"') {
+      ++p;
+      continue;
+    }
+    // A quote: one more after it makes one quote of the text.
+    if (p + 1 == input.end) {
+      const auto pieceAt = static_cast<std::size_t>(piece - mark);
+      if (readOn(in, mark, p)) {
+        piece = mark + pieceAt;
+        continue;  // the block now holds what follows the quote
+      }
+      piece = mark + pieceAt;
+    } else if (p[1] == '"') {
+      if (!escaped) in.unquoted.clear();
+      escaped = true;
+      in.unquoted.append(piece, static_cast<std::size_t>(p + 1 - piece));
+      p += 2;
+      piece = p;
+      continue;
+    }
+    if (escaped) {
+      in.unquoted.append(piece, static_cast<std::size_t>(p - piece));
+      text = in.unquoted;
+    } else {
+      text = std::string_view(mark + 1, static_cast<std::size_t>(p - mark - 1));
+    }
+    ++p;
+    return fieldFault::none;
+  }
+}
+
+// After a field's text at p (or past a closing quote): white space, then
+// the delimiter, the line end or the end of the input, which tells how the
+// field ended; anything else right after a closing quote is text after it.
+// Moves input.cur past what it read. Reading on moves the block, and mark
+// and p with it.
+fieldFault finishField(tableInput& in, const char*& mark, const char*& p, fieldEnd& end) {
+  blockInput& input = in.block;
+  bool passedSpace = false;
+  for (;;) {
+    if (p == input.end) {
+      if (!readOn(in, mark, p)) {
+        input.cur = p;
+        end = fieldEnd::inputEnd;
+        return fieldFault::none;
+      }
+      continue;
+    }
+    const char c = *p;
+    if (c == '\n') {
+      input.cur = p + 1;
+      end = fieldEnd::lineEnd;
+      return fieldFault::none;
+    }
+    if (!in.whiteSpace && c == in.delimiter) {
+      input.cur = p + 1;
+      end = fieldEnd::delimiter;
+      return fieldFault::none;
+    }
+    if (in.whiteSpace ? isSeparator(c) : (isBlank(c) || c == '\r')) {
+      ++p;
+      passedSpace = true;
+      continue;
+    }
+    if (in.whiteSpace && passedSpace) {
+      input.cur = p;
+      end = fieldEnd::delimiter;
+      return fieldFault::none;
+    }
+    input.cur = p;
+    return fieldFault::textAfterQuote;
+  }
+}
+
+// Reads the field at input.cur, which is not at a line end of a line that
+// has no more fields. Character delimited: spaces and tabs around it are
+// dropped (not the delimiter itself), and so is a CR before the line end.
+fieldFault readField(tableInput& in, fieldText& field) {
+  blockInput& input = in.block;
+  const char* mark = input.cur;
+  const char* p = mark;
+  // Blanks before the text.
+  for (;;) {
+    if (p == input.end) {
+      if (!readOn(in, mark, p)) break;
+      continue;
+    }
+    if (!(in.whiteSpace ? isSeparator(*p) : (*p == ' ' || (*p == '\t' && in.delimiter != '\t'))))
+      break;
+    ++p;
+  }
+  mark = p;
+  if (p != input.end && *p == '"') {
+    std::string_view text;
+    const fieldFault fault = readQuoted(in, mark, p, text);
+    if (fault != fieldFault::none) {
+      input.cur = p;
+      return fault;
+    }
+    // What follows may need more input, which moves the block: the text is
+    // kept in in.unquoted first when it lies in the block.
+    if (text.data() != in.unquoted.data()) {
+      in.unquoted.assign(text);
+    }
+    field.text = in.unquoted;
+    return finishField(in, mark, p, field.end);
+  }
+  // Plain text, up to the delimiter or the line end.
+  for (;;) {
+    if (p == input.end) {
+      if (!readOn(in, mark, p)) {
+        field.end = fieldEnd::inputEnd;
+        break;
+      }
+      continue;
+    }
+    const char c = *p;
+    if (c == '\n') {
+      field.end = fieldEnd::lineEnd;
+      break;
+    }
+    if (in.whiteSpace ? isSeparator(c) : c == in.delimiter) {
+      field.end = fieldEnd::delimiter;
+      break;
+    }
+    ++p;
+  }
+  const char* last = p;
+  if (in.whiteSpace) {
+    const auto size = static_cast<std::size_t>(last - mark);
+    if (field.end == fieldEnd::delimiter) {
+      // White space after the text may run up to the line end. Reading on
+      // moves the block, and mark with it: the text is measured from mark.
+      const fieldFault fault = finishField(in, mark, p, field.end);
+      field.text = std::string_view(mark, size);
+      return fault;
+    }
+    field.text = std::string_view(mark, size);
+  } else {
+    if (field.end != fieldEnd::delimiter && last != mark && last[-1] == '\r') --last;
+    while (last != mark && (last[-1] == ' ' || (last[-1] == '\t' && in.delimiter != '\t'))) --last;
+    field.text = std::string_view(mark, static_cast<std::size_t>(last - mark));
+  }
+  input.cur = field.end == fieldEnd::inputEnd ? p : p + 1;
+  return fieldFault::none;
+}
+
+// Missing values: an empty field, NA, N/A, NaN, null and ?, in any case.
+bool isMissing(std::string_view text) {
+  if (text.empty() || text == "?") return true;
+  if (text.size() > 4) return false;
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  return lower == "na" || lower == "n/a" || lower == "nan" || lower == "null";
+}
+
+// What a column is for.
+enum class columnUse : std::uint8_t { attribute, label, ignored };
+
+// The layout of a row, known once the first line is read.
+struct rowLayout {
+  std::int64_t columns = 0;     // values a row holds, ignored ones included
+  std::int64_t labelColumn = 0;  // from 0
+  std::vector<columnUse> uses;  // columns up to the last label or ignored one
+  std::vector<std::int64_t> indexes;  // the attribute index of each of those columns
+  std::int64_t ignoredCount = 0;
+  std::int64_t firstIndex = 1;  // the index after the last special column
+};
+
+columnUse useOf(const rowLayout& layout, std::int64_t column) {
+  return column < static_cast<std::int64_t>(layout.uses.size())
+             ? layout.uses[static_cast<std::size_t>(column)]
+             : columnUse::attribute;
+}
+
+std::int64_t indexOf(const rowLayout& layout, std::int64_t column) {
+  const auto special = static_cast<std::int64_t>(layout.uses.size());
+  return column < special ? layout.indexes[static_cast<std::size_t>(column)]
+                          : layout.firstIndex + (column - special);
+}
+
+std::string counted(std::int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The state of a conversion: the row being built and where it stands.
+struct tableRun {
+  const tableChoices& choices;
+  rowLayout layout;
+  std::string label;       // the row's label text, as written (or its name)
+  std::string pairs;       // " index:value" for each attribute written
+  std::string fault;       // the first stop of the current line, while its values are counted
+  std::string scratch;     // a field with its decimal comma made a point
+  bool countFromOption = false;
+};
+
+// The value of a field as a number's text, with the decimal comma made a
+// point; returns whether it is a number, and zero.
+bool readsAsNumber(tableRun& run, std::string_view& text, bool& zero) {
+  if (isNumberText(text, zero)) return true;
+  if (run.choices.decimalComma && text.find(',') != std::string_view::npos) {
+    run.scratch.assign(text);
+    std::replace(run.scratch.begin(), run.scratch.end(), ',', '.');
+    if (isNumberText(run.scratch, zero)) {
+      text = run.scratch;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string at(std::int64_t line, std::int64_t column) {
+  return "line " + std::to_string(line) + ", column " + std::to_string(column + 1) + ": ";
+}
+
+// A field that --no-check copies must not break the row: no blank (a blank
+// separates pairs, a line end rows), no ':' (it separates index and value)
+// and no '#' (the rest of the row would be read as a comment).
+bool breaksRow(std::string_view text) {
+  for (const char c : text)
+    if (isNumberSpace(c) || c == ':' || c == '#') return true;
+  return false;
+}
+
+// Appends the number text of a value at the end of out: the text itself
+// when it is copied, else the value rewritten with six significant digits.
+// False when the rewrite finds it out of range of the doubles.
+bool appendValue(std::string_view text, bool rewrite, std::string& out, bool& zero) {
+  if (!rewrite) {
+    out.append(text);
+    return true;
+  }
+  double value = 0;
+  const auto [ptr, error] = readNumber(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || ptr != text.data() + text.size()) return false;
+  zero = value == 0;
+  char digits[maxNumberTextLength];
+  out.append(digits, writeNumberText(digits, value));
+  return true;
+}
+
+// Takes one value of the row: column is its place in the row (from 0).
+// Returns false with run.fault set when the value stops the run.
+bool takeValue(tableRun& run, std::string_view text, std::int64_t line, std::int64_t column) {
+  const tableChoices& choices = run.choices;
+  const columnUse use = useOf(run.layout, column);
+  if (use == columnUse::ignored) return true;
+  const bool rewrite = choices.separator == fieldSeparator::whiteSpace && !choices.exact;
+  if (isMissing(text)) {
+    if (use == columnUse::label) {
+      run.fault = at(line, column) + "the label is missing; every row needs its class label";
+      return false;
+    }
+    if (choices.skipMissing) return true;
+    run.fault = at(line, column) +
+                (text.empty() ? std::string("empty value")
+                              : "missing value \"" + shownField(text) + "\"") +
+                "; add --missing=skip to leave such values out";
+    return false;
+  }
+  if (use == columnUse::label && choices.nameLabel) {
+    run.label.assign(text);  // numbered when the row is complete
+    return true;
+  }
+  bool zero = false;
+  std::string_view number = text;
+  bool isNumber = readsAsNumber(run, number, zero);
+  if (!isNumber) {
+    if (choices.check) {
+      run.fault = at(line, column) + "\"" + shownField(text) + "\" is not a number\n" +
+                  (use == columnUse::label
+                       ? std::string("if the labels are class names, add --label-map FILE")
+                       : "--ignore " + std::to_string(column + 1) +
+                             " leaves that column out");
+      return false;
+    }
+    if (breaksRow(text)) {
+      run.fault = at(line, column) + "\"" + shownField(text) +
+                  "\" holds a blank, a ':' or a '#', which a row cannot hold";
+      return false;
+    }
+  }
+  const bool isLabel = use == columnUse::label;
+  std::string& out = isLabel ? run.label : run.pairs;
+  if (isLabel) out.clear();
+  const std::size_t start = out.size();
+  if (!isLabel) {
+    out += ' ';
+    char index[maxIndexLength + 1];
+    out.append(index, writeIndex(index, indexOf(run.layout, column)));
+  }
+  if (!appendValue(number, isNumber && rewrite, out, zero)) {
+    out.resize(start);
+    run.fault = at(line, column) + "\"" + shownField(text) +
+                "\" is out of the range of doubles\nadd -x to copy such numbers as they are";
+    return false;
+  }
+  if (!isNumber) zero = false;
+  if (isLabel) {
+    if (choices.zeroLabel && zero) out = "-1";
+  } else if (choices.sparse && zero) {
+    out.resize(start);
+  }
+  return true;
+}
+
+std::string expectedText(const rowLayout& layout) {
+  const std::int64_t attributes = layout.columns - 1 - layout.ignoredCount;
+  std::string text = "expected " + std::to_string(layout.columns) + " (a label";
+  if (layout.ignoredCount == 0) return text + " and " + counted(attributes, "attribute)", "attributes)");
+  return text + ", " + counted(attributes, "attribute", "attributes") + " and " +
+         counted(layout.ignoredCount, "ignored column)", "ignored columns)");
+}
+
+std::string countMessage(const tableRun& run, std::int64_t line, std::int64_t found) {
+  std::string message = "line " + std::to_string(line) + " has " +
+                        counted(found, "value", "values") + "; " + expectedText(run.layout) + "\n";
+  if (run.choices.separator == fieldSeparator::whiteSpace) {
+    message += "if empty cells lie between tabs, use -d tab";
+  } else if (run.countFromOption) {
+    message += "leave -n out to take the count from the first line";
+  } else {
+    message +=
+        "the count comes from the first line; a field that holds the delimiter must be in double "
+        "quotes";
+  }
+  return message;
+}
+
+std::string faultMessage(fieldFault fault, std::int64_t line, std::int64_t column) {
+  return at(line, column) + (fault == fieldFault::lineEndInQuotes
+                                 ? "the line ends inside double quotes"
+                                 : "text after the closing double quote");
+}
+
+// A column named on the command line, as a column from 0 of a first line of
+// the given names (empty without a header). Sets problem when it names none.
+std::int64_t columnOf(const columnName& name, const std::vector<std::string>& names,
+                      std::int64_t columns, std::int64_t line, const char* option,
+                      std::string& problem) {
+  if (name.number != 0) {
+    if (name.number <= columns) return name.number - 1;
+    problem = "line " + std::to_string(line) + " has " + counted(columns, "column", "columns") +
+              "; " + option + " " + std::to_string(name.number) + " names none";
+    return -1;
+  }
+  const auto found = std::find(names.begin(), names.end(), name.name);
+  if (found != names.end()) return found - names.begin();
+  problem = "line " + std::to_string(line) + " names no column \"" + shownField(name.name) +
+            "\" (" + option + ")";
+  return -1;
+}
+
+// The layout of the rows from the first line: its fields (the header's
+// names with a header). Returns an empty string, or the stop message.
+std::string layOut(tableRun& run, const std::vector<std::string>& first, std::int64_t line) {
+  const tableChoices& choices = run.choices;
+  rowLayout& layout = run.layout;
+  const auto found = static_cast<std::int64_t>(first.size());
+  const std::vector<std::string> noNames;
+  const std::vector<std::string>& names = choices.header ? first : noNames;
+  std::string problem;
+
+  std::vector<std::int64_t> ignored;
+  for (const columnName& name : choices.ignored) {
+    const std::int64_t column = columnOf(name, names, found, line, "--ignore", problem);
+    if (column < 0) return problem;
+    if (std::find(ignored.begin(), ignored.end(), column) == ignored.end()) ignored.push_back(column);
+  }
+  layout.ignoredCount = static_cast<std::int64_t>(ignored.size());
+  run.countFromOption = choices.attributes.has_value();
+  layout.columns = choices.attributes ? *choices.attributes + 1 + layout.ignoredCount : found;
+  if (layout.columns < 1) return "line " + std::to_string(line) + " has no column for the label";
+
+  std::int64_t label = 0;
+  switch (choices.label) {
+    case labelPlace::first:
+      // The first column not left out.
+      while (std::find(ignored.begin(), ignored.end(), label) != ignored.end()) ++label;
+      break;
+    case labelPlace::last:
+      label = layout.columns - 1;
+      while (label > 0 && std::find(ignored.begin(), ignored.end(), label) != ignored.end()) --label;
+      break;
+    case labelPlace::named:
+      label = columnOf(choices.labelColumn, names, found, line, "--label", problem);
+      if (label < 0) return problem;
+      break;
+  }
+  if (label >= layout.columns ||
+      std::find(ignored.begin(), ignored.end(), label) != ignored.end()) {
+    return "line " + std::to_string(line) + ": no column is left for the label (--ignore)";
+  }
+  layout.labelColumn = label;
+
+  // A header whose first name is empty: the index column that pandas writes
+  // unless told not to. Taken as data it would give every row a wrong label
+  // or a wrong first attribute.
+  const bool labelNamedFirst = choices.label == labelPlace::named &&
+                               choices.labelColumn.number == 1;
+  if (choices.header && !first.empty() && first[0].empty() &&
+      std::find(ignored.begin(), ignored.end(), 0) == ignored.end() && !labelNamedFirst) {
+    return "line " + std::to_string(line) +
+           ": column 1 has no name, as the index column of a pandas export\n"
+           "add --ignore 1 to leave it out";
+  }
+
+  std::int64_t lastSpecial = label;
+  for (const std::int64_t column : ignored) lastSpecial = std::max(lastSpecial, column);
+  layout.uses.assign(static_cast<std::size_t>(lastSpecial + 1), columnUse::attribute);
+  layout.indexes.assign(static_cast<std::size_t>(lastSpecial + 1), 0);
+  layout.uses[static_cast<std::size_t>(label)] = columnUse::label;
+  for (const std::int64_t column : ignored) layout.uses[static_cast<std::size_t>(column)] = columnUse::ignored;
+  std::int64_t index = choices.zeroBased ? 0 : 1;
+  for (std::size_t column = 0; column < layout.uses.size(); ++column)
+    if (layout.uses[column] == columnUse::attribute) layout.indexes[column] = index++;
+  layout.firstIndex = index;
+  return {};
+}
+
+// The first line's fields are all numbers (or missing), but the label when
+// it is a name and the ignored columns: else it names the columns.
+bool firstLineIsNumbers(tableRun& run, const std::vector<std::string>& fields) {
+  for (std::size_t column = 0; column < fields.size(); ++column) {
+    const auto place = static_cast<std::int64_t>(column);
+    if (place >= run.layout.columns && !run.choices.rowsByCount) break;
+    const std::int64_t inRow = run.choices.rowsByCount ? place % run.layout.columns : place;
+    const columnUse use = useOf(run.layout, inRow);
+    if (use == columnUse::ignored || (use == columnUse::label && run.choices.nameLabel)) continue;
+    std::string_view text = fields[column];
+    bool zero = false;
+    if (!isMissing(text) && !readsAsNumber(run, text, zero)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool isNumberText(std::string_view text, bool& zero) noexcept {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+  if (p != end && (*p == '+' || *p == '-')) ++p;
+  bool anyDigit = false;
+  bool nonZero = false;
+  while (p != end && digit(*p)) {
+    anyDigit = true;
+    nonZero = nonZero || *p != '0';
+    ++p;
+  }
+  if (p != end && *p == '.') {
+    ++p;
+    while (p != end && digit(*p)) {
+      anyDigit = true;
+      nonZero = nonZero || *p != '0';
+      ++p;
+    }
+  }
+  if (!anyDigit) return false;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || !digit(*p)) return false;
+    while (p != end && digit(*p)) ++p;
+  }
+  if (p != end) return false;
+  zero = !nonZero;
+  return true;
+}
+
+conversionResult formatTable(const inputReader& read, std::ostream& outFile,
+                             const tableChoices& choices, const progressReport& progress,
+                             std::size_t blockSize) {
+  assert(blockSize > 0);
+  const std::size_t largestLoad = std::max(blockSize, byteOrderMark.size());
+  tableInput in{blockInput{read, std::vector<char>(blockFrontRoom + largestLoad + blockPadding),
+                           blockSize, nullptr, nullptr, 0, 0, false},
+                choices.delimiter, choices.separator == fieldSeparator::whiteSpace, 1, {}};
+  loadFirstBlock(in.block);
+  tableRun run{choices, {}, {}, {}, {}, {}, false};
+  int writeError = 0;
+  std::int64_t rows = 0;
+  std::string stop;
+
+  // Writes the row built, with its line end, and flushes it.
+  auto writeRow = [&]() {
+    if (run.choices.nameLabel) {
+      std::string number;
+      std::string failure;
+      if (!run.choices.nameLabel(run.label, number, failure)) {
+        stop = failure;
+        return false;
+      }
+      run.label = number;
+    }
+    run.pairs += '\n';
+    if (!writeOut(outFile, run.label.data(), run.label.size(), false, writeError) ||
+        !writeOut(outFile, run.pairs.data(), run.pairs.size(), true, writeError))
+      return false;
+    run.label.clear();
+    run.pairs.clear();
+    ++rows;
+    if (rows % progressInterval == 0 && progress) progress(rows, in.block.bytesRead);
+    return true;
+  };
+
+  // The first line with anything on it: the header or the first row, read
+  // whole to find the count and the columns.
+  bool laidOut = false;
+  std::vector<std::string> firstFields;
+  std::int64_t firstLine = 0;
+  while (!laidOut) {
+    if (inputDone(in)) break;
+    if (passBlankLine(in)) continue;
+    firstLine = in.line;
+    fieldText field;
+    do {
+      const fieldFault fault = readField(in, field);
+      if (fault != fieldFault::none) {
+        stop = faultMessage(fault, in.line, static_cast<std::int64_t>(firstFields.size()));
+        break;
+      }
+      firstFields.emplace_back(field.text);
+    } while (field.end == fieldEnd::delimiter);
+    if (!stop.empty()) break;
+    stop = layOut(run, firstFields, firstLine);
+    if (!stop.empty()) break;
+    laidOut = true;
+    if (field.end == fieldEnd::lineEnd) ++in.line;
+  }
+
+  std::int64_t column = 0;     // the place of the next value in its row
+  std::int64_t rowLine = 0;    // the line a row by count began on
+  if (laidOut && choices.header && choices.attributes && !choices.rowsByCount &&
+      static_cast<std::int64_t>(firstFields.size()) != run.layout.columns) {
+    stop = countMessage(run, firstLine, static_cast<std::int64_t>(firstFields.size()));
+  } else if (laidOut && !choices.header) {
+    if (choices.check && !firstLineIsNumbers(run, firstFields)) {
+      stop = "line " + std::to_string(firstLine) +
+             " is not numbers; if it names the columns, add --header";
+    } else if (!choices.rowsByCount &&
+               static_cast<std::int64_t>(firstFields.size()) != run.layout.columns) {
+      stop = countMessage(run, firstLine, static_cast<std::int64_t>(firstFields.size()));
+    } else {
+      for (const std::string& text : firstFields) {
+        if (column == 0) rowLine = firstLine;
+        if (!takeValue(run, text, firstLine, column)) {
+          stop = run.fault;
+          break;
+        }
+        if (++column == run.layout.columns) {
+          if (!writeRow()) break;
+          column = 0;
+        }
+      }
+    }
+  }
+  firstFields.clear();
+  firstFields.shrink_to_fit();
+
+  // The rest, a field at a time.
+  if (laidOut && stop.empty() && writeError == 0) {
+    for (;;) {
+      if (inputDone(in)) break;
+      if (passBlankLine(in)) continue;
+      if (!choices.rowsByCount) column = 0;
+      std::int64_t found = 0;  // values on this line
+      fieldText field;
+      do {
+        const fieldFault fault = readField(in, field);
+        if (fault != fieldFault::none) {
+          stop = faultMessage(fault, in.line, choices.rowsByCount ? column : found);
+          break;
+        }
+        ++found;
+        if (choices.rowsByCount) {
+          if (column == 0) rowLine = in.line;
+          if (!takeValue(run, field.text, in.line, column)) {
+            stop = run.fault;
+            break;
+          }
+          if (++column == run.layout.columns) {
+            if (!writeRow()) break;
+            column = 0;
+          }
+        } else if (column < run.layout.columns) {
+          if (run.fault.empty() && !takeValue(run, field.text, in.line, column)) {
+            // Kept until the values of the line are counted: a line of
+            // another count is told as that.
+          }
+          ++column;
+        }
+      } while (field.end == fieldEnd::delimiter);
+      if (!stop.empty() || writeError != 0) break;
+      if (!choices.rowsByCount) {
+        if (found != run.layout.columns) {
+          stop = countMessage(run, in.line, found);
+          break;
+        }
+        if (!run.fault.empty()) {
+          stop = run.fault;
+          break;
+        }
+        if (!writeRow()) break;
+      }
+      if (field.end == fieldEnd::lineEnd) ++in.line;
+    }
+  }
+  if (stop.empty() && writeError == 0 && in.block.readError == 0 && choices.rowsByCount &&
+      column != 0) {
+    stop = "the input ended inside the row that began on line " + std::to_string(rowLine) +
+           ", after " + std::to_string(column) + " of its " + std::to_string(run.layout.columns) +
+           " values";
+  }
+
+  if (writeError != 0) return {conversionStop::writeFailed, errorReason(writeError)};
+  if (in.block.readError != 0) return {conversionStop::readFailed, errorReason(in.block.readError)};
+  if (!stop.empty()) return {conversionStop::badInput, stop};
+  return {conversionStop::complete, {}};
+}
+
+conversionResult formatTable(std::istream& inFile, std::ostream& outFile,
+                             const tableChoices& choices, const progressReport& progress,
+                             std::size_t blockSize) {
+  return formatTable(readerOfStream(inFile), outFile, choices, progress, blockSize);
+}

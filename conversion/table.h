@@ -1,0 +1,81 @@
+// Tables as people export them: one row a line, a header, a label column
+// anywhere, ignored columns, missing values, any one-character delimiter,
+// fields in double quotes, decimal commas, sparse and exact output.
+//
+// Each line of the input is a row (rowsByCount cuts rows by counting values
+// across lines instead). Blank lines (nothing, or only white space) are
+// skipped; line numbers count every line, header and blank lines included.
+// A line ends at LF, a CR just before it dropped; a UTF-8 byte order mark at
+// the very start is skipped.
+//
+// A row is written, with one write and a flush, once its line is complete
+// and every value of it was taken: a line that stops the run writes nothing
+// of itself, and the rows before it stay in the output. Memory grows with
+// the longest field and the longest row, never with the input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion.h"
+
+// How the fields of a line are separated.
+enum class fieldSeparator {
+  whiteSpace,  // any run of spaces and tabs (and CR, VT, FF)
+  character,   // one delimiter character between every two fields
+};
+
+// A column as the user names it: a number from 1, or (with a header) the
+// name on its header line.
+struct columnName {
+  std::int64_t number = 0;  // 0 when the column is named
+  std::string name;
+};
+
+// Where the class label is.
+enum class labelPlace { first, last, named };
+
+// The number of a class name, for a table whose labels are names: sets
+// number to its text and returns true, or returns false with the message of
+// what failed (a write to the map file) in failure.
+using labelNamer =
+    std::function<bool(std::string_view name, std::string& number, std::string& failure)>;
+
+struct tableChoices {
+  fieldSeparator separator = fieldSeparator::character;
+  char delimiter = ',';  // with fieldSeparator::character
+  bool header = false;   // the first line names the columns
+  labelPlace label = labelPlace::first;
+  columnName labelColumn;             // with labelPlace::named
+  std::vector<columnName> ignored;    // columns left out
+  std::optional<std::int64_t> attributes;  // the count; else found on the first line
+  bool skipMissing = false;   // a missing attribute is left out instead of stopping
+  bool decimalComma = false;  // "1,5" reads as 1.5
+  bool sparse = false;        // attributes equal to zero are left out
+  bool exact = false;         // white space input: numbers copied as text, not rewritten
+  bool zeroBased = false;     // attributes numbered from 0
+  bool zeroLabel = false;     // a label equal to zero becomes -1
+  bool check = true;          // every value must be a number
+  bool rowsByCount = false;   // rows cut by counting values, across lines
+  labelNamer nameLabel;       // set: every label is a class name, numbered by it
+};
+
+// Converts a table. Character-delimited fields are copied as text (after
+// the check); white space input is rewritten as number text unless exact.
+conversionResult formatTable(const inputReader& input, std::ostream& outFile,
+                             const tableChoices& choices, const progressReport& progress = {},
+                             std::size_t blockSize = inputBlockSize);
+conversionResult formatTable(std::istream& inFile, std::ostream& outFile,
+                             const tableChoices& choices, const progressReport& progress = {},
+                             std::size_t blockSize = inputBlockSize);
+
+// The number grammar that SVM tools read, [+-]?(D+(.D*)?|.D+)([eE][+-]?D+)?:
+// no inf, nan or hexadecimal. zero tells whether every digit of the
+// mantissa is 0.
+bool isNumberText(std::string_view text, bool& zero) noexcept;

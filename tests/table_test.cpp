@@ -1,0 +1,408 @@
+// Tables as they are exported, through the table conversion: a table of
+// inputs and choices against the rows and the stop message. Every case runs
+// at several input block sizes and through a reader of uneven read sizes, so
+// that a block boundary falls inside every field, every quoted field and
+// every line end.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion_check.h"
+#include "table.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+tableChoices delimited(char delimiter) {
+  tableChoices choices;
+  choices.separator = fieldSeparator::character;
+  choices.delimiter = delimiter;
+  return choices;
+}
+
+tableChoices whiteSpace() {
+  tableChoices choices;
+  choices.separator = fieldSeparator::whiteSpace;
+  return choices;
+}
+
+// The choices of a case, changed from a starting point.
+tableChoices with(tableChoices choices, const std::function<void(tableChoices&)>& change) {
+  change(choices);
+  return choices;
+}
+
+// Class names numbered in the order they come, as the label map does.
+labelNamer namesInOrder(std::map<std::string, int>& numbers) {
+  return [&numbers](std::string_view name, std::string& number, std::string&) {
+    const auto [place, added] =
+        numbers.emplace(std::string(name), static_cast<int>(numbers.size()) + 1);
+    number = std::to_string(place->second);
+    return true;
+  };
+}
+
+struct tableCase {
+  const char* name;
+  std::string input;
+  tableChoices choices;
+  std::string rows;
+  std::string stop;  // the stop message; empty when the input converts whole
+};
+
+conversionResult convert(std::string_view input, const tableChoices& choices, std::size_t blockSize,
+                         bool uneven, std::string& rows) {
+  std::istringstream in{std::string(input)};
+  std::ostringstream out;
+  const inputReader reader = uneven ? unevenReader(input, unevenReads) : readerOfStream(in);
+  const conversionResult result =
+      formatTable(reader, out, choices, {}, blockSize == 0 ? inputBlockSize : blockSize);
+  rows = out.str();
+  return result;
+}
+
+void expectTables(const std::vector<tableCase>& cases) {
+  for (const tableCase& c : cases) {
+    for (const std::size_t blockSize : blockSizes) {
+      for (const bool uneven : {false, true}) {
+        if (uneven && blockSize != 0) continue;
+        SCOPED_TRACE(std::string(c.name) + ", block size " + std::to_string(blockSize) +
+                     (uneven ? ", uneven reads" : ""));
+        std::string rows;
+        const conversionResult result = convert(c.input, c.choices, blockSize, uneven, rows);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(result.stop, c.stop.empty() ? conversionStop::complete : conversionStop::badInput);
+        EXPECT_EQ(result.detail, c.stop);
+      }
+    }
+  }
+}
+
+const std::string header = "sepal_length,sepal_width,class\n";
+
+TEST(Table, LinesAreRows) {
+  const tableChoices comma = delimited(',');
+  const tableChoices withHeader = with(comma, [](tableChoices& c) { c.header = true; });
+  expectTables({
+      {"a header", header + "5.1,3.5,0\n4.9,3.0,1\n", withHeader, "5.1 1:3.5 2:0\n4.9 1:3.0 2:1\n",
+       ""},
+      {"no final line end", "1,2\n3,4", comma, "1 1:2\n3 1:4\n", ""},
+      {"CR LF and a byte order mark", "\xEF\xBB\xBF" "1,2\r\n3,4\r\n", comma, "1 1:2\n3 1:4\n", ""},
+      {"blank lines are skipped and counted", "\n1,2\n\n \t\r\n3,4\n\n", comma,
+       "1 1:2\n3 1:4\n", ""},
+      {"an empty input", "", comma, "", ""},
+      {"nothing but a header", header, withHeader, "", ""},
+      {"blanks around fields", " 1 , 2\t,3 \n", comma, "1 1:2 2:3\n", ""},
+      {"a line of another count", "1,2,3\n4,5,6\n\n7,8\n9,1,2\n", comma, "1 1:2 2:3\n4 1:5 2:6\n",
+       "line 4 has 2 values; expected 3 (a label and 2 attributes)\n"
+       "the count comes from the first line; a field that holds the delimiter must be in double "
+       "quotes"},
+      {"a longer line", "1,2\n3,4,5\n", comma, "1 1:2\n",
+       "line 2 has 3 values; expected 2 (a label and 1 attribute)\n"
+       "the count comes from the first line; a field that holds the delimiter must be in double "
+       "quotes"},
+      {"a count given", "1,2,3\n", with(comma, [](tableChoices& c) { c.attributes = 3; }), "",
+       "line 1 has 3 values; expected 4 (a label and 3 attributes)\n"
+       "leave -n out to take the count from the first line"},
+      {"a count given, and the header's", header + "1,2,3\n",
+       with(withHeader, [](tableChoices& c) { c.attributes = 1; }), "",
+       "line 1 has 3 values; expected 2 (a label and 1 attribute)\n"
+       "leave -n out to take the count from the first line"},
+      {"white space: the hint for tabs", "1 2 3\n4  6\n", whiteSpace(), "1 1:2 2:3\n",
+       "line 2 has 2 values; expected 3 (a label and 2 attributes)\n"
+       "if empty cells lie between tabs, use -d tab"},
+      {"only a label", "1\n2\n", with(comma, [](tableChoices& c) { c.attributes = 0; }),
+       "1\n2\n", ""},
+  });
+}
+
+TEST(Table, HeaderRow) {
+  const tableChoices comma = delimited(',');
+  expectTables({
+      {"a header not asked for", header + "5.1,3.5,0\n", comma, "",
+       "line 1 is not numbers; if it names the columns, add --header"},
+      {"after blank lines", "\n\n" + header, comma, "",
+       "line 3 is not numbers; if it names the columns, add --header"},
+      {"a first line of numbers and missing values", "1,NA,3\n", comma, "",
+       "line 1, column 2: missing value \"NA\"; add --missing=skip to leave such values out"},
+      {"the label by name", header + "5.1,3.5,0\n",
+       with(comma,
+            [](tableChoices& c) {
+              c.header = true;
+              c.label = labelPlace::named;
+              c.labelColumn.name = "class";
+            }),
+       "0 1:5.1 2:3.5\n", ""},
+      {"a name the header lacks", header + "5.1,3.5,0\n",
+       with(comma,
+            [](tableChoices& c) {
+              c.header = true;
+              c.ignored = {columnName{0, "petal"}};
+            }),
+       "", "line 1 names no column \"petal\" (--ignore)"},
+      {"pandas' unnamed index column", ",a,b\n0,1,2\n",
+       with(comma, [](tableChoices& c) { c.header = true; }), "",
+       "line 1: column 1 has no name, as the index column of a pandas export\n"
+       "add --ignore 1 to leave it out"},
+      {"pandas' index column left out", ",a,class\n0,1.5,2\n1,2.5,3\n",
+       with(comma,
+            [](tableChoices& c) {
+              c.header = true;
+              c.ignored = {columnName{1, ""}};
+              c.label = labelPlace::last;
+            }),
+       "2 1:1.5\n3 1:2.5\n", ""},
+  });
+}
+
+TEST(Table, LabelAndIgnoredColumns) {
+  const tableChoices comma = delimited(',');
+  expectTables({
+      {"label last", "1,2,0\n3,4,1\n", with(comma, [](tableChoices& c) { c.label = labelPlace::last; }),
+       "0 1:1 2:2\n1 1:3 2:4\n", ""},
+      {"label by number", "1,7,2\n", with(comma,
+                                          [](tableChoices& c) {
+                                            c.label = labelPlace::named;
+                                            c.labelColumn.number = 2;
+                                          }),
+       "7 1:1 2:2\n", ""},
+      {"a label column past the line", "1,7,2\n", with(comma,
+                                                       [](tableChoices& c) {
+                                                         c.label = labelPlace::named;
+                                                         c.labelColumn.number = 4;
+                                                       }),
+       "", "line 1 has 3 columns; --label 4 names none"},
+      {"ignored columns, the count less them", "id7,1,x,2,3\nid8,4,y,5,6\n",
+       with(comma, [](tableChoices& c) { c.ignored = {{1, ""}, {3, ""}}; }),
+       "1 1:2 2:3\n4 1:5 2:6\n", ""},
+      {"ignored columns and a count given", "id7,1,2,3\nid8,4,5\n",
+       with(comma,
+            [](tableChoices& c) {
+              c.ignored = {{1, ""}};
+              c.attributes = 2;
+            }),
+       "1 1:2 2:3\n",
+       "line 2 has 3 values; expected 4 (a label, 2 attributes and 1 ignored column)\n"
+       "leave -n out to take the count from the first line"},
+      {"the first column ignored: the label is the next", "x,1,2\n",
+       with(comma, [](tableChoices& c) { c.ignored = {{1, ""}}; }), "1 1:2\n", ""},
+      {"zero-based indexes", "1,2,3\n", with(comma, [](tableChoices& c) { c.zeroBased = true; }),
+       "1 0:2 1:3\n", ""},
+  });
+}
+
+TEST(Table, MissingValues) {
+  const tableChoices tab = delimited('\t');
+  const tableChoices skip = with(tab, [](tableChoices& c) { c.skipMissing = true; });
+  expectTables({
+      {"empty cells between tabs", "1\t2\t3\n4\t\t6\n", tab, "1 1:2 2:3\n",
+       "line 2, column 2: empty value; add --missing=skip to leave such values out"},
+      {"every form left out", "1\t\tNA\tn/a\tNaN\tNULL\t?\t \t7\n", skip, "1 8:7\n", ""},
+      {"a missing label stops", "1\t2\nNA\t3\n", skip, "1 1:2\n",
+       "line 2, column 1: the label is missing; every row needs its class label"},
+      {"an empty last field", "1\t2\t\n", skip, "1 1:2\n", ""},
+      {"a quoted empty field", "1,\"\",2\n", with(delimited(','), [](tableChoices& c) {
+         c.skipMissing = true;
+       }),
+       "1 2:2\n", ""},
+      {"missing white space values", "1 NA 3\n", whiteSpace(), "",
+       "line 1, column 2: missing value \"NA\"; add --missing=skip to leave such values out"},
+  });
+}
+
+TEST(Table, Numbers) {
+  const tableChoices comma = delimited(',');
+  expectTables({
+      {"every form of number", "+1,-2.,.5,1e5,1E-5,0007,-0.0e+0\n", comma,
+       "+1 1:-2. 2:.5 3:1e5 4:1E-5 5:0007 6:-0.0e+0\n", ""},
+      {"not a number", "1,2\n3,0x1F\n", comma, "1 1:2\n",
+       "line 2, column 2: \"0x1F\" is not a number\n--ignore 2 leaves that column out"},
+      {"inf and nan are not numbers", "1,inf\n", comma, "",
+       "line 1 is not numbers; if it names the columns, add --header"},
+      {"a label that is a name", "1,2\nsetosa,3\n", comma, "1 1:2\n",
+       "line 2, column 1: \"setosa\" is not a number\n"
+       "if the labels are class names, add --label-map FILE"},
+      {"a long text is cut and escaped", "1,2\n1,abcdefghij\x01klmnopqrstuvwxyz\n", comma,
+       "1 1:2\n",
+       "line 2, column 2: \"abcdefghij\\x01klmnopqrs\" is not a number\n"
+       "--ignore 2 leaves that column out"},
+      {"a decimal comma", "1;2,5;-,5\n", with(delimited(';'), [](tableChoices& c) {
+         c.decimalComma = true;
+       }),
+       "1 1:2.5 2:-.5\n", ""},
+      {"a decimal comma makes no other text a number", "1;2,5,1\n",
+       with(delimited(';'), [](tableChoices& c) { c.decimalComma = true; }), "",
+       "line 1 is not numbers; if it names the columns, add --header"},
+      {"zero labels, however written", "0.0,1\n-0,2\n0e7,3\n5,0\n",
+       with(comma, [](tableChoices& c) { c.zeroLabel = true; }),
+       "-1 1:1\n-1 1:2\n-1 1:3\n5 1:0\n", ""},
+      {"sparse", "0,0,-0.0,0e5,000,1,.0,0.\n", with(comma, [](tableChoices& c) {
+         c.sparse = true;
+       }),
+       "0 5:1\n", ""},
+      {"unchecked text is copied", "1,abc,2\n", with(comma, [](tableChoices& c) {
+         c.check = false;
+       }),
+       "1 1:abc 2:2\n", ""},
+      {"unchecked text that would break the row", "1,a:b\n", with(comma, [](tableChoices& c) {
+         c.check = false;
+       }),
+       "", "line 1, column 2: \"a:b\" holds a blank, a ':' or a '#', which a row cannot hold"},
+      {"unchecked, an empty field still stops", "1,,2\n", with(comma, [](tableChoices& c) {
+         c.check = false;
+       }),
+       "", "line 1, column 2: empty value; add --missing=skip to leave such values out"},
+  });
+}
+
+TEST(Table, WhiteSpaceNumbers) {
+  const tableChoices exact = with(whiteSpace(), [](tableChoices& c) { c.exact = true; });
+  expectTables({
+      {"rewritten with six digits", "1 9.899999 1234567 0.00001\n", whiteSpace(),
+       "1 1:9.9 2:1.23457e+006 3:1e-005\n", ""},
+      {"copied exactly", "1 9.899999 1234567 0.00001\n", exact,
+       "1 1:9.899999 2:1234567 3:0.00001\n", ""},
+      {"tabs, spaces and CR LF", "\t1\t 2  3 \r\n4 5 6\r\n", whiteSpace(), "1 1:2 2:3\n4 1:5 2:6\n",
+       ""},
+      {"zero labels and sparse", "0 0 2.50\n", with(whiteSpace(), [](tableChoices& c) {
+         c.zeroLabel = true;
+         c.sparse = true;
+       }),
+       "-1 2:2.5\n", ""},
+      {"out of the doubles' range", "1 1e999\n", whiteSpace(), "",
+       "line 1, column 2: \"1e999\" is out of the range of doubles\n"
+       "add -x to copy such numbers as they are"},
+      {"out of range, copied", "1 1e999\n", exact, "1 1:1e999\n", ""},
+      {"a decimal comma", "1 2,5\n", with(whiteSpace(), [](tableChoices& c) {
+         c.decimalComma = true;
+       }),
+       "1 1:2.5\n", ""},
+  });
+}
+
+TEST(Table, Quotes) {
+  const tableChoices comma = delimited(',');
+  std::map<std::string, int> numbers;
+  const tableChoices named = with(comma, [&numbers](tableChoices& c) {
+    c.nameLabel = namesInOrder(numbers);
+    c.label = labelPlace::last;
+    c.header = true;
+  });
+  expectTables({
+      {"quoted numbers", "\"1\",\"2.5\", \"3\" \n", comma, "1 1:2.5 2:3\n", ""},
+      {"R's write.csv", "\"\",\"x\",\"Species\"\n\"1\",5.1,\"setosa\"\n\"2\",4.9,\"a \"\"b\"\", c\"\n",
+       with(named, [](tableChoices& c) { c.ignored = {{1, ""}}; }), "1 1:5.1\n2 1:4.9\n", ""},
+      {"a line end inside quotes", "1,\"2\n3\"\n", comma, "",
+       "line 1, column 2: the line ends inside double quotes"},
+      {"the input ends inside quotes", "1,2\n3,\"4", comma, "1 1:2\n",
+       "line 2, column 2: the line ends inside double quotes"},
+      {"text after the closing quote", "1,\"2\"x\n", comma, "",
+       "line 1, column 2: text after the closing double quote"},
+      {"a quoted field in white space input", "\"1\" \"2\"\n", whiteSpace(), "1 1:2\n", ""},
+      {"text after a quote in white space input", "1 \"2\"3\n", whiteSpace(), "",
+       "line 1, column 2: text after the closing double quote"},
+  });
+  // The names were numbered in the order they came, once per block size.
+  EXPECT_EQ(numbers.size(), 2u);
+}
+
+TEST(Table, RowsByCount) {
+  const tableChoices counted = with(delimited(','), [](tableChoices& c) {
+    c.rowsByCount = true;
+    c.attributes = 2;
+  });
+  expectTables({
+      {"rows across lines", "1,2\n3,4,5\n\n6\n", counted, "1 1:2 2:3\n4 1:5 2:6\n", ""},
+      {"the count of the first line", "1,2,3,4\n5,6\n7,8\n",
+       with(counted, [](tableChoices& c) { c.attributes.reset(); }),
+       "1 1:2 2:3 3:4\n5 1:6 2:7 3:8\n", ""},
+      {"the input ends inside a row", "1,2,3\n4,5\n", counted, "1 1:2 2:3\n",
+       "the input ended inside the row that began on line 2, after 2 of its 3 values"},
+      {"values are checked", "1,2,3\n4,x,6\n", counted, "1 1:2 2:3\n",
+       "line 2, column 2: \"x\" is not a number\n--ignore 2 leaves that column out"},
+  });
+}
+
+// What failed reads and writes leave: the rows before them, and the reason.
+TEST(Table, ReadAndWriteFailures) {
+  int calls = 0;
+  const inputReader failing = [&calls](char* buffer, std::size_t size, int& error) -> std::size_t {
+    if (calls++ == 0) {
+      const std::string_view first = "1,2\n3,";
+      const std::size_t n = std::min(size, first.size());
+      std::copy_n(first.data(), n, buffer);
+      return n;
+    }
+    error = EIO;
+    return 0;
+  };
+  std::ostringstream out;
+  const conversionResult read = formatTable(failing, out, delimited(','));
+  EXPECT_EQ(read.stop, conversionStop::readFailed);
+  EXPECT_EQ(out.str(), "1 1:2\n");
+
+  std::istringstream in("1,2\n3,4\n");
+  std::ostringstream closed;
+  closed.setstate(std::ios::badbit);
+  const conversionResult written = formatTable(in, closed, delimited(','));
+  EXPECT_EQ(written.stop, conversionStop::writeFailed);
+}
+
+// Rows are reported every 100 with the bytes read, and a label map that
+// cannot be written stops the run before the row.
+TEST(Table, ProgressAndLabelFailures) {
+  std::string input;
+  for (int i = 0; i < 250; ++i) input += std::to_string(i) + ",1\n";
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::vector<std::int64_t> reported;
+  formatTable(in, out, delimited(','),
+              [&reported](std::int64_t rows, std::uint64_t) { reported.push_back(rows); });
+  EXPECT_EQ(reported, (std::vector<std::int64_t>{100, 200}));
+
+  std::istringstream named("a,1\nb,2\n");
+  std::ostringstream rows;
+  tableChoices choices = delimited(',');
+  choices.nameLabel = [](std::string_view name, std::string& number, std::string& failure) {
+    if (name == "b") {
+      failure = "Unable to write to the label map";
+      return false;
+    }
+    number = "1";
+    return true;
+  };
+  const conversionResult result = formatTable(named, rows, choices);
+  EXPECT_EQ(result.stop, conversionStop::badInput);
+  EXPECT_EQ(result.detail, "Unable to write to the label map");
+  EXPECT_EQ(rows.str(), "1 1:1\n");
+}
+
+TEST(Table, NumberText) {
+  // text, is a number, zero
+  const std::vector<std::tuple<std::string, bool, bool>> cases = {
+      {"0", true, true},      {"-0.0", true, true},   {"0e5", true, true},  {"000", true, true},
+      {".0", true, true},     {"0.", true, true},     {"+0", true, true},   {"1", true, false},
+      {"0.001", true, false}, {"1e-9", true, false},  {"-.5E+3", true, false},
+      {"", false, false},     {".", false, false},    {"-", false, false},  {"e5", false, false},
+      {"1e", false, false},   {"1e+", false, false},  {"1.2.3", false, false},
+      {"inf", false, false},  {"nan", false, false},  {"0x10", false, false}, {"1 ", false, false},
+      {"--1", false, false},  {"1,5", false, false},
+  };
+  for (const auto& [text, number, zero] : cases) {
+    bool isZero = false;
+    EXPECT_EQ(isNumberText(text, isZero), number) << text;
+    if (number) {
+      EXPECT_EQ(isZero, zero) << text;
+    }
+  }
+}
+
+}  // namespace
