@@ -13,6 +13,10 @@
 #include "split_number.h"
 #include "streaming.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // How a field ended.
@@ -267,10 +271,14 @@ fieldFault readField(tableInput& in, fieldText& field) {
 // Missing values: an empty field, NA, N/A, NaN, null and ?, in any case.
 bool isMissing(std::string_view text) {
   if (text.empty() || text == "?") return true;
-  if (text.size() > 4) return false;
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-  return lower == "na" || lower == "n/a" || lower == "nan" || lower == "null";
+  if (text.size() > 4 || (text[0] | 0x20) != 'n') return false;  // a number, nearly always
+  char lower[4];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    lower[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  }
+  const std::string_view word(lower, text.size());
+  return word == "na" || word == "n/a" || word == "nan" || word == "null";
 }
 
 // What a column is for.
@@ -316,12 +324,16 @@ struct tableRun {
 // The value of a field as a number's text, with the decimal comma made a
 // point; returns whether it is a number, and zero.
 bool readsAsNumber(tableRun& run, std::string_view& text, bool& zero) {
-  if (isNumberText(text, zero)) return true;
+  if (isNumberText(text)) {
+    zero = isZeroNumber(text);
+    return true;
+  }
   if (run.choices.decimalComma && text.find(',') != std::string_view::npos) {
     run.scratch.assign(text);
     std::replace(run.scratch.begin(), run.scratch.end(), ',', '.');
-    if (isNumberText(run.scratch, zero)) {
+    if (isNumberText(run.scratch)) {
       text = run.scratch;
+      zero = isZeroNumber(text);
       return true;
     }
   }
@@ -406,7 +418,7 @@ bool takeValue(tableRun& run, std::string_view text, std::int64_t line, std::int
   if (!isLabel) {
     out += ' ';
     char index[maxIndexLength + 1];
-    out.append(index, writeIndex(index, indexOf(run.layout, column)));
+    out.append(index, static_cast<std::size_t>(writeIndex(index, indexOf(run.layout, column)) - index));
   }
   if (!appendValue(number, isNumber && rewrite, out, zero)) {
     out.resize(start);
@@ -553,37 +565,212 @@ bool firstLineIsNumbers(tableRun& run, const std::vector<std::string>& fields) {
   return true;
 }
 
-}  // namespace
 
-bool isNumberText(std::string_view text, bool& zero) noexcept {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
-  if (p != end && (*p == '+' || *p == '-')) ++p;
-  bool anyDigit = false;
-  bool nonZero = false;
-  while (p != end && digit(*p)) {
-    anyDigit = true;
-    nonZero = nonZero || *p != '0';
-    ++p;
+// The quick way through a line of a character delimited table that is
+// plain, as nearly every line is: whole in the block, no quote, no blank,
+// no CR but before the line end, the count right and every value kept a
+// number. It is found with 16 bytes a step, and the row is built in one
+// buffer, the label in room kept before the pairs. Any other line goes the
+// field-at-a-time way, which tells what is wrong with it.
+struct quickWay {
+  bool enabled = false;
+  std::vector<columnUse> uses;          // the use of every column
+  std::vector<char> indexes;            // " index:" of every column, quickIndexRoom bytes each
+  std::vector<std::uint8_t> indexLengths;
+  std::vector<std::uint32_t> starts;    // where each field of the line starts, and one more
+  // One bit a byte of the line, 16 bytes an entry: the bytes that are not
+  // digits, and the points among them (with 3 entries to spare after the
+  // line, so that a field's 64 bits are read in one load).
+  std::vector<std::uint16_t> nonDigits;
+  std::vector<std::uint16_t> points;
+  std::vector<char> row;                // quickLabelRoom bytes, then the pairs
+};
+
+inline constexpr std::size_t quickIndexRoom = 16;  // " ", 10 digits, ":"
+inline constexpr std::size_t quickLabelRoom = 64;  // a longer label goes the other way
+inline constexpr std::int64_t quickColumns = std::int64_t{1} << 16;
+
+void prepareQuickWay(quickWay& quick, const tableRun& run) {
+  const tableChoices& choices = run.choices;
+  const std::int64_t columns = run.layout.columns;
+  quick.enabled = choices.separator == fieldSeparator::character && !choices.rowsByCount &&
+                  columns <= quickColumns;
+  if (!quick.enabled) return;
+  const auto count = static_cast<std::size_t>(columns);
+  quick.uses.resize(count);
+  quick.indexes.assign(count * quickIndexRoom, ' ');
+  quick.indexLengths.assign(count, 0);
+  for (std::size_t column = 0; column < count; ++column) {
+    const auto place = static_cast<std::int64_t>(column);
+    quick.uses[column] = useOf(run.layout, place);
+    if (quick.uses[column] != columnUse::attribute) continue;
+    char* const text = quick.indexes.data() + column * quickIndexRoom;
+    quick.indexLengths[column] =
+        static_cast<std::uint8_t>(writeIndex(text + 1, indexOf(run.layout, place)) - text);
   }
-  if (p != end && *p == '.') {
-    ++p;
-    while (p != end && digit(*p)) {
-      anyDigit = true;
-      nonZero = nonZero || *p != '0';
-      ++p;
+  quick.starts.resize(count + 1);
+}
+
+// Whether the field of size bytes at text, byte start of the line, is a
+// plain decimal number: a sign first or not, digits, at most one point and
+// a digit at least. Told from the line's bits without a loop, so that no
+// branch depends on how long the field is; a field this cannot tell (an
+// exponent, more than 48 bytes, no SSE2) is told by isNumberText instead.
+inline bool isPlainDecimal(const quickWay& quick, std::uint32_t start, const char* text,
+                           std::size_t size) {
+#if defined(__SSE2__)
+  if (size == 0 || size > 48) return false;
+  const std::size_t entry = start / 16;
+  const unsigned shift = start % 16;
+  std::uint64_t nonDigits;
+  std::uint64_t points;
+  std::memcpy(&nonDigits, quick.nonDigits.data() + entry, 8);
+  std::memcpy(&points, quick.points.data() + entry, 8);
+  const std::uint64_t field = (std::uint64_t{1} << size) - 1;
+  nonDigits = nonDigits >> shift & field;
+  points = points >> shift & field;
+  const std::uint64_t sign = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  nonDigits &= ~sign;
+  return nonDigits == points && (points & (points - 1)) == 0 &&
+         size > sign + static_cast<std::uint64_t>(points != 0);
+#else
+  (void)quick;
+  (void)start;
+  (void)text;
+  (void)size;
+  return false;
+#endif
+}
+
+// Takes the line at input.cur the quick way and builds its row in
+// [rowStart, rowEnd); false, with nothing read, when the line must go the
+// other way.
+bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& rowStart,
+                   const char*& rowEnd) {
+  const tableChoices& choices = run.choices;
+  blockInput& input = in.block;
+  const char* const line = input.cur;
+  const char* const lineFeed =
+      static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(input.end - line)));
+  if (lineFeed == nullptr) return false;
+  const char* lineEnd = lineFeed;
+  if (lineEnd != line && lineEnd[-1] == '\r') --lineEnd;
+  const auto length = static_cast<std::size_t>(lineEnd - line);
+  if (length == 0) return false;
+
+  // Where the fields start. The steps read up to 15 bytes past the line,
+  // within the block and its padding.
+  const std::size_t columns = quick.uses.size();
+  std::uint32_t* const starts = quick.starts.data();
+  std::size_t fields = 1;
+  starts[0] = 0;
+#if defined(__SSE2__)
+  const __m128i delimiter = _mm_set1_epi8(in.delimiter);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i tab = _mm_set1_epi8(in.delimiter == '\t' ? '"' : '\t');
+  const __m128i point = _mm_set1_epi8('.');
+  const __m128i belowZero = _mm_set1_epi8('0' - 1);
+  const __m128i aboveNine = _mm_set1_epi8('9' + 1);
+  const std::size_t entries = length / 16 + 4;
+  if (quick.nonDigits.size() < entries) {
+    quick.nonDigits.resize(entries);
+    quick.points.resize(entries);
+  }
+  std::uint16_t* const nonDigits = quick.nonDigits.data();
+  std::uint16_t* const points = quick.points.data();
+  for (std::size_t offset = 0; offset < length; offset += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + offset));
+    // Bytes of 0x80 and more are negative here, so below '0' too.
+    const __m128i digits =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, belowZero), _mm_cmplt_epi8(bytes, aboveNine));
+    nonDigits[offset / 16] = static_cast<std::uint16_t>(~_mm_movemask_epi8(digits));
+    points[offset / 16] = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, point)));
+    auto delimiters = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, delimiter)));
+    auto others = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, space)),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, tab)))));
+    if (length - offset < 16) {
+      const unsigned inLine = (1u << (length - offset)) - 1;
+      delimiters &= inLine;
+      others &= inLine;
+    }
+    if (others != 0) return false;
+    while (delimiters != 0) {
+      if (fields == columns) return false;  // a longer line
+      starts[fields++] = static_cast<std::uint32_t>(offset + static_cast<std::size_t>(std::countr_zero(delimiters)) + 1);
+      delimiters &= delimiters - 1;
     }
   }
-  if (!anyDigit) return false;
-  if (p != end && (*p == 'e' || *p == 'E')) {
-    ++p;
-    if (p != end && (*p == '+' || *p == '-')) ++p;
-    if (p == end || !digit(*p)) return false;
-    while (p != end && digit(*p)) ++p;
+#else
+  for (std::size_t offset = 0; offset < length; ++offset) {
+    const char c = line[offset];
+    if (c == in.delimiter) {
+      if (fields == columns) return false;
+      starts[fields++] = static_cast<std::uint32_t>(offset + 1);
+    } else if (c == '"' || c == ' ' || c == '\r' || c == '\t') {
+      return false;
+    }
   }
-  if (p != end) return false;
-  zero = !nonZero;
+#endif
+  if (fields != columns) return false;
+  starts[fields] = static_cast<std::uint32_t>(length + 1);
+
+  // The pairs: every value a number, each copied with one fixed-size copy
+  // when short (reading past it, within the block and its padding).
+  const std::size_t room = quickLabelRoom + length + columns * quickIndexRoom + shortCopy;
+  if (quick.row.size() < room) quick.row.resize(room);
+  char* const pairs = quick.row.data() + quickLabelRoom;
+  char* out = pairs;
+  for (std::size_t column = 0; column < columns; ++column) {
+    if (quick.uses[column] != columnUse::attribute) continue;
+    const char* const text = line + starts[column];
+    const std::size_t size = starts[column + 1] - 1 - starts[column];
+    const std::string_view value(text, size);
+    if (!isPlainDecimal(quick, starts[column], text, size) && !isNumberText(value))
+      return false;  // missing, text, a decimal comma
+    if (choices.sparse && isZeroNumber(value)) continue;
+    std::memcpy(out, quick.indexes.data() + column * quickIndexRoom, quickIndexRoom);
+    out += quick.indexLengths[column];
+    if (size <= shortCopy) {
+      std::memcpy(out, text, shortCopy);
+    } else {
+      std::memcpy(out, text, size);
+    }
+    out += size;
+  }
+
+  // The label, in the room before the pairs.
+  const auto labelColumn = static_cast<std::size_t>(run.layout.labelColumn);
+  std::string_view label(line + starts[labelColumn],
+                         starts[labelColumn + 1] - 1 - starts[labelColumn]);
+  std::string number;
+  if (choices.nameLabel) {
+    std::string failure;
+    if (isMissing(label) || !choices.nameLabel(label, number, failure)) return false;
+    label = number;
+  } else {
+    if (!isNumberText(label)) return false;
+    if (choices.zeroLabel && isZeroNumber(label)) label = "-1";
+  }
+  if (label.size() > quickLabelRoom) return false;
+  std::memcpy(pairs - label.size(), label.data(), label.size());
+  *out++ = '\n';
+  rowStart = pairs - label.size();
+  rowEnd = out;
+  input.cur = lineFeed + 1;
+  ++in.line;
+  return true;
+}
+
+}  // namespace
+
+bool isZeroNumber(std::string_view number) noexcept {
+  for (const char c : number) {
+    if (c == 'e' || c == 'E') break;
+    if (c >= '1' && c <= '9') return false;
+  }
   return true;
 }
 
@@ -677,10 +864,22 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
   firstFields.clear();
   firstFields.shrink_to_fit();
 
-  // The rest, a field at a time.
+  // The rest, the quick way or a field at a time.
+  quickWay quick;
+  if (laidOut) prepareQuickWay(quick, run);
   if (laidOut && stop.empty() && writeError == 0) {
     for (;;) {
       if (inputDone(in)) break;
+      const char* rowStart = nullptr;
+      const char* rowEnd = nullptr;
+      if (quick.enabled && takeQuickLine(run, in, quick, rowStart, rowEnd)) {
+        if (!writeOut(outFile, rowStart, static_cast<std::size_t>(rowEnd - rowStart), true,
+                      writeError))
+          break;
+        ++rows;
+        if (rows % progressInterval == 0 && progress) progress(rows, in.block.bytesRead);
+        continue;
+      }
       if (passBlankLine(in)) continue;
       if (!choices.rowsByCount) column = 0;
       std::int64_t found = 0;  // values on this line

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -397,11 +398,81 @@ TEST(Table, NumberText) {
       {"--1", false, false},  {"1,5", false, false},
   };
   for (const auto& [text, number, zero] : cases) {
-    bool isZero = false;
-    EXPECT_EQ(isNumberText(text, isZero), number) << text;
+    EXPECT_EQ(isNumberText(text), number) << text;
     if (number) {
-      EXPECT_EQ(isZero, zero) << text;
+      EXPECT_EQ(isZeroNumber(text), zero) << text;
     }
+  }
+  // Digits are skipped eight at a time: every place of a first non-digit
+  // in and after a word, with every byte value there.
+  for (int length = 0; length < 20; ++length) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text(static_cast<std::size_t>(length), '7');
+      text += static_cast<char>(byte);
+      text += "99999999";
+      const bool digit = byte >= '0' && byte <= '9';
+      const char* const end = text.data() + text.size();
+      const char* const stop = skipDigits(text.data(), end);
+      EXPECT_EQ(stop - text.data(), digit ? static_cast<long>(text.size()) : length)
+          << length << " " << byte;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The quick way through plain lines and the field-at-a-time way must agree
+// on every line: random tables of numbers in every form, with now and then a
+// missing value, a quote, a blank, a name or a CR, converted with large
+// blocks (lines whole in the block: the quick way where it can) and with
+// blocks of one byte (never a whole line: the other way throughout).
+TEST(Table, QuickWayAgreesWithFieldByField) {
+  const std::vector<std::string> values = {
+      "0",     "1",      "-1",    "+2",   "3.25",  "-0.5",    ".5",   "5.",    "1e5",  "-2E-3",
+      "0.0",   "-0.0",   "0e9",   "000",  "12345678901234567890", "0.000000000000000000000000000001",
+      "7",     "42",     "-.25",  "1.",   "0.123456789012345678901234567890123456789012345678901",
+      "NA",    "",       "?",     "nan",  "\"3\"", " 4 ",    "x",    "1.2.3", "e5",   "-",
+      ".",     "1e",     "4\r",   "\"a,b\"", "null", "N/A",  "+",    "--1",   "1-",   "0x1"};
+  std::mt19937 random(2026);
+  for (int round = 0; round < 400; ++round) {
+    const int columns = 1 + static_cast<int>(random() % 6);
+    std::string input;
+    const int lines = 1 + static_cast<int>(random() % 12);
+    for (int line = 0; line < lines; ++line) {
+      const int count = random() % 10 == 0 ? columns + 1 : columns;
+      for (int column = 0; column < count; ++column) {
+        if (column != 0) input += ',';
+        // Mostly plain numbers, which the quick way takes.
+        const std::size_t pick = random() % 4 != 0 ? random() % 21 : random() % values.size();
+        input += values[pick];
+      }
+      input += random() % 5 == 0 ? "\r\n" : "\n";
+    }
+    tableChoices choices = delimited(',');
+    choices.sparse = random() % 2 == 0;
+    choices.zeroLabel = random() % 2 == 0;
+    choices.skipMissing = random() % 2 == 0;
+    choices.check = random() % 4 != 0;
+    if (random() % 3 == 0) choices.label = labelPlace::last;
+    if (columns > 2 && random() % 3 == 0) choices.ignored = {{2, ""}};
+    std::map<std::string, int> quickNames;
+    std::map<std::string, int> slowNames;
+    const bool named = random() % 4 == 0;
+    tableChoices quickChoices = choices;
+    tableChoices slowChoices = choices;
+    if (named) {
+      quickChoices.nameLabel = namesInOrder(quickNames);
+      slowChoices.nameLabel = namesInOrder(slowNames);
+    }
+    std::string quickRows;
+    std::string slowRows;
+    const conversionResult quick = convert(input, quickChoices, 0, false, quickRows);
+    const conversionResult slow = convert(input, slowChoices, 1, false, slowRows);
+    ASSERT_EQ(quickRows, slowRows) << asLiteral(input);
+    ASSERT_EQ(quick, slow) << asLiteral(input);
+    ASSERT_EQ(quickNames, slowNames) << asLiteral(input);
   }
 }
 
