@@ -431,3 +431,116 @@ TEST(Command, ProgressText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table's options through the command: the delimiters by every name,
+// the stops with the rows before them, and the label map file.
+TEST(Command, Tables) {
+  const auto table = [](std::vector<std::string> options) {
+    options.insert(options.begin(), {"-i", "-", "-o", "-"});
+    return command(options);
+  };
+  const std::string iris = "sepal,petal,species\n5.1,1.4,setosa\n7.0,4.7,versicolor\n"
+                           "6.3,6.0,virginica\n4.9,1.4,setosa\n";
+  expectCases({
+      {"a tab by name", table({"-d", "tab"}), "1\t2\n3\t4\n", 0, "1 1:2\n3 1:4\n", "", untouched},
+      {"a tab as \\t", table({"-d", "\\t"}), "1\t2\n", 0, "1 1:2\n", "", untouched},
+      {"a tab character", table({"-d", "\t"}), "1\t2\n", 0, "1 1:2\n", "", untouched},
+      {"a tab keeps empty cells", table({"-d", "TAB", "--missing=skip"}), "1\t\t3\n", 0,
+       "1 2:3\n", "", untouched},
+      {"semicolons and decimal commas", table({"-d", ";", "--decimal-comma", "--header"}),
+       "a;b\r\n1;2,5\r\n", 0, "1 1:2.5\n", "", untouched},
+      {"bars", table({"-d", "|", "-s", "--zero-based"}), "1|0|7\n", 0, "1 1:7\n", "", untouched},
+      {"c and , are one", table({"-d", ","}), "1,2\n", 0, "1 1:2\n", "", untouched},
+      {"label last, by name, and an ignored column by name",
+       table({"-d", "c", "--header", "--label", "class", "--ignore", "id"}),
+       "id,x,class\n7,1.5,1\n8,2.5,0\n", 0, "1 1:1.5\n0 1:2.5\n", "", untouched},
+      {"-l last -x", table({"-d", "s", "-l", "last", "-x"}), "9.899999 1234567 1\n", 0,
+       "1 1:9.899999 2:1234567\n", "", untouched},
+      {"a header not asked for", table({"-d", "c"}), iris, 1, "",
+       "delim2svm: line 1 is not numbers; if it names the columns, add --header\n", untouched},
+      {"class names without a map", table({"-d", "c", "--header", "-l", "last"}), iris, 1, "",
+       "delim2svm: line 2, column 3: \"setosa\" is not a number\n"
+       "delim2svm: if the labels are class names, add --label-map FILE\n",
+       untouched},
+      {"the rows before a stop", table({"-d", "c", "-n", "1"}), "1,2\n3,4\n5\n6,7\n", 1,
+       "1 1:2\n3 1:4\n",
+       "delim2svm: line 3 has 1 value; expected 2 (a label and 1 attribute)\n"
+       "delim2svm: leave -n out to take the count from the first line\n",
+       untouched},
+      {"rows by count, checked", table({"-d", "c", "-n", "1", "--rows-by-count"}), "1,2,3\nx,5\n",
+       1, "1 1:2\n",
+       "delim2svm: line 2, column 2: \"x\" is not a number\n"
+       "delim2svm: --ignore 2 leaves that column out\n",
+       untouched},
+  });
+}
+
+TEST(Command, TableUsageErrors) {
+  const auto usage = [](const char* name, std::vector<std::string> options,
+                        const std::string& problem) {
+    options.insert(options.begin(), {"-i", "in.csv", "-o", "out.txt"});
+    return commandCase{name, command(options), std::nullopt, 64, "",
+                       "delim2svm: " + problem + "\n" + try_, untouched};
+  };
+  expectCases({
+      usage("a decimal comma with a comma delimiter", {"-d", "c", "--decimal-comma"},
+            "--decimal-comma cannot be used with a comma delimiter"),
+      usage("a label named without a header", {"-d", "c", "--label", "class"},
+            "--label names a column, which needs --header (or give its number)"),
+      usage("an ignored column named without a header", {"-d", "c", "--ignore", "1,id"},
+            "--ignore names a column, which needs --header (or give its number)"),
+      usage("an empty item to ignore", {"-d", "c", "--ignore", "1,,2"},
+            "--ignore takes column numbers or names separated by commas, not '1,,2'"),
+      usage("--missing of another kind", {"-d", "c", "--missing=drop"},
+            "--missing must be stop or skip, not 'drop'"),
+      usage("an empty label column", {"-d", "c", "--label="},
+            "the label column must be first, last, a number or a name, not ''"),
+      usage("two characters", {"-d", ";;"},
+            "the delimiter must be s or t (spaces or tabs), c or ',', ';', '|' or tab, not ';;'"),
+  });
+}
+
+// The label map: written as names come, kept across runs, extended by a
+// second file, and never the input or the output.
+TEST(Command, LabelMap) {
+  const auto folder = freshDirectory("delim2svm-label-map");
+  writeFile(*folder / "train.csv", "y,x\nb,1\na,2\nb,3\n");
+  writeFile(*folder / "test.csv", "y,x\na,4\nc,5\nc,6\n");
+  const auto run = [&](const std::string& input, const std::string& map) {
+    return runProgram(command({"-i", input, "-o", "-", "-d", "c", "--header", "--label-map", map}),
+                      std::nullopt, *folder);
+  };
+  const auto train = run("train.csv", "classes.tsv");
+  EXPECT_EQ(std::get<0>(train), "1 1:1\n2 1:2\n1 1:3\n");
+  EXPECT_EQ(readFile(*folder / "classes.tsv"), "1\tb\n2\ta\n");
+  const auto test = run("test.csv", "classes.tsv");
+  EXPECT_EQ(std::get<0>(test), "2 1:4\n3 1:5\n3 1:6\n");
+  EXPECT_EQ(readFile(*folder / "classes.tsv"), "1\tb\n2\ta\n3\tc\n");
+
+  // A stop leaves the map whole up to the names that came before it.
+  writeFile(*folder / "stops.csv", "y,x\nd,1\ne,x\n");
+  const auto stopped = run("stops.csv", "classes.tsv");
+  EXPECT_EQ(std::get<2>(stopped), 1);
+  EXPECT_EQ(readFile(*folder / "classes.tsv"), "1\tb\n2\ta\n3\tc\n4\td\n");
+
+  const auto asInput = run("train.csv", "train.csv");
+  EXPECT_EQ(std::get<1>(asInput), "delim2svm: The label map \"train.csv\" is the input file\n");
+  EXPECT_EQ(readFile(*folder / "train.csv"), "y,x\nb,1\na,2\nb,3\n");
+  const auto asOutput = runProgram(
+      command({"-i", "train.csv", "-o", "classes.tsv", "-d", "c", "--header", "--label-map",
+               "classes.tsv"}),
+      std::nullopt, *folder);
+  EXPECT_EQ(std::get<1>(asOutput), "delim2svm: The label map \"classes.tsv\" is the output file\n");
+  EXPECT_EQ(readFile(*folder / "classes.tsv"), "1\tb\n2\ta\n3\tc\n4\td\n");
+
+  writeFile(*folder / "broken.tsv", "1\tb\nx\ta\n");
+  const auto broken = run("train.csv", "broken.tsv");
+  EXPECT_EQ(std::get<1>(broken),
+            "delim2svm: line 2 of the label map \"broken.tsv\" is not a number, a tab and a class "
+            "name\n");
+  EXPECT_EQ(std::get<2>(broken), 1);
+}
+
+}  // namespace
