@@ -286,24 +286,34 @@ enum class columnUse : std::uint8_t { attribute, label, ignored };
 
 // The layout of a row, known once the first line is read.
 struct rowLayout {
-  std::int64_t columns = 0;     // values a row holds, ignored ones included
+  std::int64_t columns = 0;      // values a row holds, ignored ones included
   std::int64_t labelColumn = 0;  // from 0
-  std::vector<columnUse> uses;  // columns up to the last label or ignored one
-  std::vector<std::int64_t> indexes;  // the attribute index of each of those columns
+  // Up to the last ignored column (columns the user named, within the
+  // first line): whether each is ignored, and how many are before it. The
+  // label is told by its number alone, so that a label column far out (the
+  // last of a count given) takes no memory.
+  std::vector<bool> ignored;
+  std::vector<std::int64_t> ignoredBefore;
   std::int64_t ignoredCount = 0;
-  std::int64_t firstIndex = 1;  // the index after the last special column
+  std::int64_t firstIndex = 1;  // the index of an attribute in column 0
 };
 
 columnUse useOf(const rowLayout& layout, std::int64_t column) {
-  return column < static_cast<std::int64_t>(layout.uses.size())
-             ? layout.uses[static_cast<std::size_t>(column)]
+  if (column == layout.labelColumn) return columnUse::label;
+  return column < static_cast<std::int64_t>(layout.ignored.size()) &&
+                 layout.ignored[static_cast<std::size_t>(column)]
+             ? columnUse::ignored
              : columnUse::attribute;
 }
 
+// The index of the attribute in a column: the columns before it, less the
+// label and the ignored ones among them.
 std::int64_t indexOf(const rowLayout& layout, std::int64_t column) {
-  const auto special = static_cast<std::int64_t>(layout.uses.size());
-  return column < special ? layout.indexes[static_cast<std::size_t>(column)]
-                          : layout.firstIndex + (column - special);
+  const std::int64_t ignoredBefore =
+      column < static_cast<std::int64_t>(layout.ignoredBefore.size())
+          ? layout.ignoredBefore[static_cast<std::size_t>(column)]
+          : layout.ignoredCount;
+  return layout.firstIndex + column - ignoredBefore - (column > layout.labelColumn ? 1 : 0);
 }
 
 std::string counted(std::int64_t count, const char* one, const char* many) {
@@ -467,11 +477,13 @@ std::string faultMessage(fieldFault fault, std::int64_t line, std::int64_t colum
 // A column named on the command line, as a column from 0 of a first line of
 // the given names (empty without a header). Sets problem when it names none.
 std::int64_t columnOf(const columnName& name, const std::vector<std::string>& names,
-                      std::int64_t columns, std::int64_t line, const char* option,
+                      std::int64_t columns, bool byCount, std::int64_t line, const char* option,
                       std::string& problem) {
   if (name.number != 0) {
     if (name.number <= columns) return name.number - 1;
-    problem = "line " + std::to_string(line) + " has " + counted(columns, "column", "columns") +
+    problem = (byCount ? "a row has " + counted(columns, "value", "values")
+                       : "line " + std::to_string(line) + " has " +
+                             counted(columns, "column", "columns")) +
               "; " + option + " " + std::to_string(name.number) + " names none";
     return -1;
   }
@@ -491,10 +503,18 @@ std::string layOut(tableRun& run, const std::vector<std::string>& first, std::in
   const std::vector<std::string> noNames;
   const std::vector<std::string>& names = choices.header ? first : noNames;
   std::string problem;
+  // The columns a number may name: a line's, or with rows cut by count and
+  // a count given, a row's (at most; an ignored column named twice counts
+  // once).
+  const std::int64_t reach =
+      choices.rowsByCount && choices.attributes
+          ? *choices.attributes + 1 + static_cast<std::int64_t>(choices.ignored.size())
+          : found;
+  const bool byCount = choices.rowsByCount && choices.attributes;
 
   std::vector<std::int64_t> ignored;
   for (const columnName& name : choices.ignored) {
-    const std::int64_t column = columnOf(name, names, found, line, "--ignore", problem);
+    const std::int64_t column = columnOf(name, names, reach, byCount, line, "--ignore", problem);
     if (column < 0) return problem;
     if (std::find(ignored.begin(), ignored.end(), column) == ignored.end()) ignored.push_back(column);
   }
@@ -514,7 +534,7 @@ std::string layOut(tableRun& run, const std::vector<std::string>& first, std::in
       while (label > 0 && std::find(ignored.begin(), ignored.end(), label) != ignored.end()) --label;
       break;
     case labelPlace::named:
-      label = columnOf(choices.labelColumn, names, found, line, "--label", problem);
+      label = columnOf(choices.labelColumn, names, reach, byCount, line, "--label", problem);
       if (label < 0) return problem;
       break;
   }
@@ -536,16 +556,14 @@ std::string layOut(tableRun& run, const std::vector<std::string>& first, std::in
            "add --ignore 1 to leave it out";
   }
 
-  std::int64_t lastSpecial = label;
-  for (const std::int64_t column : ignored) lastSpecial = std::max(lastSpecial, column);
-  layout.uses.assign(static_cast<std::size_t>(lastSpecial + 1), columnUse::attribute);
-  layout.indexes.assign(static_cast<std::size_t>(lastSpecial + 1), 0);
-  layout.uses[static_cast<std::size_t>(label)] = columnUse::label;
-  for (const std::int64_t column : ignored) layout.uses[static_cast<std::size_t>(column)] = columnUse::ignored;
-  std::int64_t index = choices.zeroBased ? 0 : 1;
-  for (std::size_t column = 0; column < layout.uses.size(); ++column)
-    if (layout.uses[column] == columnUse::attribute) layout.indexes[column] = index++;
-  layout.firstIndex = index;
+  std::int64_t lastIgnored = -1;
+  for (const std::int64_t column : ignored) lastIgnored = std::max(lastIgnored, column);
+  layout.ignored.assign(static_cast<std::size_t>(lastIgnored + 1), false);
+  for (const std::int64_t column : ignored) layout.ignored[static_cast<std::size_t>(column)] = true;
+  layout.ignoredBefore.assign(static_cast<std::size_t>(lastIgnored + 1), 0);
+  for (std::size_t column = 1; column < layout.ignoredBefore.size(); ++column)
+    layout.ignoredBefore[column] = layout.ignoredBefore[column - 1] + (layout.ignored[column - 1] ? 1 : 0);
+  layout.firstIndex = choices.zeroBased ? 0 : 1;
   return {};
 }
 
