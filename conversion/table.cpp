@@ -33,7 +33,12 @@ struct fieldText {
 };
 
 // A field that breaks the table's form.
-enum class fieldFault { none, lineEndInQuotes, textAfterQuote };
+enum class fieldFault {
+  none,
+  lineEndInQuotes,
+  textAfterQuote,
+  loneCarriageReturn,  // white space input: a CR that no LF follows
+};
 
 // The input side of a table: the block, the line being read, and the text of
 // a quoted field with its "" made one quote.
@@ -179,6 +184,16 @@ fieldFault finishField(tableInput& in, const char*& mark, const char*& p, fieldE
       input.cur = p + 1;
       end = fieldEnd::delimiter;
       return fieldFault::none;
+    }
+    if (in.whiteSpace && c == '\r') {
+      // A CR is white space before a LF; between two values it is the line
+      // end of a file whose lines end in CR alone, which would otherwise
+      // come out as one long row.
+      if (p + 1 == input.end && readOn(in, mark, p)) continue;
+      if (p + 1 != input.end && p[1] != '\n') {
+        input.cur = p;
+        return fieldFault::loneCarriageReturn;
+      }
     }
     if (in.whiteSpace ? isSeparator(c) : (isBlank(c) || c == '\r')) {
       ++p;
@@ -469,9 +484,18 @@ std::string countMessage(const tableRun& run, std::int64_t line, std::int64_t fo
 }
 
 std::string faultMessage(fieldFault fault, std::int64_t line, std::int64_t column) {
-  return at(line, column) + (fault == fieldFault::lineEndInQuotes
-                                 ? "the line ends inside double quotes"
-                                 : "text after the closing double quote");
+  switch (fault) {
+    case fieldFault::lineEndInQuotes:
+      return at(line, column) + "the line ends inside double quotes";
+    case fieldFault::textAfterQuote:
+      return at(line, column) + "text after the closing double quote";
+    case fieldFault::loneCarriageReturn:
+    case fieldFault::none:
+      break;
+  }
+  return "line " + std::to_string(line) +
+         " ends in a CR with no LF after it, as lines of old Mac files do\n"
+         "give the file LF line ends first, for example with tr '\\r' '\\n'";
 }
 
 // A column named on the command line, as a column from 0 of a first line of

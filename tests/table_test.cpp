@@ -278,6 +278,10 @@ TEST(Table, WhiteSpaceNumbers) {
          c.sparse = true;
        }),
        "-1 2:2.5\n", ""},
+      {"lines that end in CR alone", "1 2\r3 4\r", whiteSpace(), "",
+       "line 1 ends in a CR with no LF after it, as lines of old Mac files do\n"
+       "give the file LF line ends first, for example with tr '\\r' '\\n'"},
+      {"a CR at the very end", "1 2\n3 4\r", whiteSpace(), "1 1:2\n3 1:4\n", ""},
       {"out of the doubles' range", "1 1e999\n", whiteSpace(), "",
        "line 1, column 2: \"1e999\" is out of the range of doubles\n"
        "add -x to copy such numbers as they are"},
