@@ -593,6 +593,22 @@ std::string layOut(tableRun& run, const std::vector<std::string>& first, std::in
 
 // The first line's fields are all numbers (or missing), but the label when
 // it is a name and the ignored columns: else it names the columns.
+// A delimiter other than the one given that the first line's fields hold,
+// as a hint for a line that is not numbers: "-d ';'", or empty.
+std::string otherDelimiter(const tableChoices& choices, const std::vector<std::string>& fields) {
+  const bool whiteSpace = choices.separator == fieldSeparator::whiteSpace;
+  const std::pair<char, const char*> candidates[] = {
+      {'\t', "-d tab"}, {';', "-d ';'"}, {',', "-d c"}, {'|', "-d '|'"}};
+  for (const auto& [character, option] : candidates) {
+    if (!whiteSpace && character == choices.delimiter) continue;
+    if (whiteSpace && character == '\t') continue;
+    if (character == ',' && choices.decimalComma) continue;  // in the numbers
+    for (const std::string& field : fields)
+      if (field.find(character) != std::string::npos) return option;
+  }
+  return {};
+}
+
 bool firstLineIsNumbers(tableRun& run, const std::vector<std::string>& fields) {
   for (std::size_t column = 0; column < fields.size(); ++column) {
     const auto place = static_cast<std::int64_t>(column);
@@ -886,6 +902,10 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
     if (choices.check && !firstLineIsNumbers(run, firstFields)) {
       stop = "line " + std::to_string(firstLine) +
              " is not numbers; if it names the columns, add --header";
+      const std::string other = otherDelimiter(choices, firstFields);
+      if (!other.empty()) {
+        stop += "\nif its values are separated by another character, give " + other;
+      }
     } else if (!choices.rowsByCount &&
                static_cast<std::int64_t>(firstFields.size()) != run.layout.columns) {
       stop = countMessage(run, firstLine, static_cast<std::int64_t>(firstFields.size()));

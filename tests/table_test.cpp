@@ -130,6 +130,12 @@ TEST(Table, HeaderRow) {
   expectTables({
       {"a header not asked for", header + "5.1,3.5,0\n", comma, "",
        "line 1 is not numbers; if it names the columns, add --header"},
+      {"another delimiter", "1;2;3\n", comma, "",
+       "line 1 is not numbers; if it names the columns, add --header\n"
+       "if its values are separated by another character, give -d ';'"},
+      {"commas in white space input", "1,2,3\n", whiteSpace(), "",
+       "line 1 is not numbers; if it names the columns, add --header\n"
+       "if its values are separated by another character, give -d c"},
       {"after blank lines", "\n\n" + header, comma, "",
        "line 3 is not numbers; if it names the columns, add --header"},
       {"a first line of numbers and missing values", "1,NA,3\n", comma, "",
