@@ -1,0 +1,148 @@
+// Tables as pandas, R, a spreadsheet, numpy and a tab-separated export write
+// them (tests/data, described in its README), converted by the built program
+// with the options each needs, against the rows kept in tests/data/expected:
+// rows that libsvm's checker and scikit-learn accept and that hold the
+// table's own labels and values (tests/check_consumers checks them so).
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path dataFolder() { return DELIM2SVM_DATA_DIR; }
+
+struct exportCase {
+  const char* file;                  // in tests/data; the expected rows are expected/<name>.svm
+  std::vector<std::string> options;  // besides -i and -o; a map file is classes.map
+  bool classNames;                   // the run writes classes.map, kept as expected/<name>.map
+};
+
+const std::vector<exportCase> exportCases = {
+    // pandas to_csv: the unnamed index column, a header, the label last.
+    {"wine_pandas.csv",
+     {"-d", "c", "--header", "--ignore", "1", "--label", "last", "--sparse"},
+     false},
+    // R write.csv: quoted names, quoted row names, class names, NA.
+    {"wine_r.csv",
+     {"-d", ",", "--header", "--ignore", "1", "--label", "Cultivar", "--label-map", "classes.map",
+      "--missing=skip"},
+     true},
+    // A spreadsheet's ';' file: byte order mark, decimal commas, CR LF.
+    {"wine_spreadsheet.csv", {"-d", ";", "--decimal-comma", "--header"}, false},
+    // Tab separated with empty cells.
+    {"wine_tab.tsv", {"-d", "tab", "--header", "--missing=skip", "--sparse"}, false},
+    // Class names in the last column.
+    {"iris_like.csv",
+     {"-d", "c", "--header", "--label", "last", "--label-map", "classes.map"},
+     true},
+    // numpy savetxt: 19 significant digits, zeros written as 0.000000000000000000e+00.
+    {"wine_savetxt.txt", {"-d", "s", "--exact", "--sparse"}, false},
+};
+
+// The program run in a fresh folder on a copy of the export file, into
+// out.svm.
+programRun convertExport(const fs::path& folder, const char* file,
+                         const std::vector<std::string>& options) {
+  fs::copy_file(dataFolder() / file, folder / file);
+  std::vector<std::string> command = programCommand();
+  command.insert(command.end(), {"-i", file, "-o", "out.svm"});
+  command.insert(command.end(), options.begin(), options.end());
+  return runProgram(command, std::string{}, folder);
+}
+
+TEST(TableExports, ConvertedAsExpected) {
+  for (const exportCase& c : exportCases) {
+    SCOPED_TRACE(c.file);
+    const std::string name = fs::path(c.file).stem().string();
+    const auto folder = freshDirectory("delim2svm-exports");
+    const auto [out, err, status, peakKiB, timedOut] = convertExport(*folder, c.file, c.options);
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    const std::string expected = readFile(dataFolder() / "expected" / (name + ".svm"));
+    ASSERT_NE(expected, "<missing>") << name;
+    EXPECT_EQ(readFile(*folder / "out.svm"), asWritten(expected));
+    if (c.classNames) {
+      const std::string map = readFile(dataFolder() / "expected" / (name + ".map"));
+      ASSERT_NE(map, "<missing>") << name;
+      EXPECT_EQ(readFile(*folder / "classes.map"), asWritten(map));
+    }
+  }
+}
+
+// The exports with the option a newcomer leaves out: the run stops with a
+// message that names the line and the option to add, and the rows before the
+// line stay in the output.
+TEST(TableExports, StopsSayWhatToAdd) {
+  struct stopCase {
+    const char* file;
+    std::vector<std::string> options;
+    std::string err;
+    std::size_t rows;  // the first rows of expected/<name>.svm written before the stop
+  };
+  const std::vector<stopCase> cases = {
+      {"wine_pandas.csv",
+       {"-d", "c"},
+       "delim2svm: line 1 is not numbers; if it names the columns, add --header\n",
+       0},
+      {"wine_pandas.csv",
+       {"-d", "c", "--header", "--label", "last"},
+       "delim2svm: line 1: column 1 has no name, as the index column of a pandas export\n"
+       "delim2svm: add --ignore 1 to leave it out\n",
+       0},
+      {"wine_r.csv",
+       {"-d", ",", "--header", "--ignore", "1"},
+       "delim2svm: line 2, column 2: \"Barolo\" is not a number\n"
+       "delim2svm: if the labels are class names, add --label-map FILE\n",
+       0},
+      {"wine_r.csv",
+       {"-d", ",", "--header", "--ignore", "1", "--label", "Cultivar", "--label-map",
+        "classes.map"},
+       "delim2svm: line 3, column 7: missing value \"NA\"; "
+       "add --missing=skip to leave such values out\n",
+       1},
+      {"wine_tab.tsv",
+       {"-d", "tab", "--header"},
+       "delim2svm: line 2, column 2: empty value; add --missing=skip to leave such values out\n",
+       0},
+      {"wine_tab.tsv",
+       {"-d", "t", "--header"},
+       "delim2svm: line 2 has 13 values; expected 14 (a label and 13 attributes)\n"
+       "delim2svm: if empty cells lie between tabs, use -d tab\n",
+       0},
+      {"iris_like.csv",
+       {"-d", "c", "--header", "--label", "last"},
+       "delim2svm: line 2, column 5: \"virginica\" is not a number\n"
+       "delim2svm: if the labels are class names, add --label-map FILE\n",
+       0},
+  };
+  for (const stopCase& c : cases) {
+    std::string command;
+    for (const std::string& word : c.options) command += " " + word;
+    SCOPED_TRACE(c.file + command);
+    const auto folder = freshDirectory("delim2svm-exports");
+    const auto [out, err, status, peakKiB, timedOut] = convertExport(*folder, c.file, c.options);
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, asWritten(c.err));
+    std::istringstream expected(
+        readFile(dataFolder() / "expected" / (fs::path(c.file).stem().string() + ".svm")));
+    std::string rows;
+    std::string row;
+    for (std::size_t i = 0; i < c.rows && std::getline(expected, row); ++i) rows += row + "\n";
+    EXPECT_EQ(readFile(*folder / "out.svm"), asWritten(rows));
+  }
+}
+
+}  // namespace
