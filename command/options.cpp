@@ -7,6 +7,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -92,6 +93,12 @@ std::optional<std::int64_t> columnNumber(std::string_view text) {
       number < 1)
     return std::nullopt;
   return number;
+}
+
+// Whether a text is all digits: a column number, right or wrong.
+bool isDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(),
+                                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A column as --label and --ignore take it: a number from 1 or a name.
@@ -201,6 +208,10 @@ commandOptions readOptions(int argc, char* argv[]) {
         } else {
           table.label = labelPlace::named;
           table.labelColumn = columnOfText(text);
+          if (table.labelColumn.number == 0 && isDigits(text)) {
+            return usageError("columns are numbered from 1, so --label " + escapedText(text) +
+                              " names none");
+          }
           if (table.labelColumn.number == 0 && namedColumn.empty()) namedColumn = "--label";
         }
         break;
@@ -215,6 +226,10 @@ commandOptions readOptions(int argc, char* argv[]) {
                               escapedText(optarg) + "'");
           }
           table.ignored.push_back(columnOfText(item));
+          if (table.ignored.back().number == 0 && isDigits(item)) {
+            return usageError("columns are numbered from 1, so --ignore " + escapedText(item) +
+                              " names none");
+          }
           if (table.ignored.back().number == 0 && namedColumn.empty()) namedColumn = "--ignore";
           if (comma == std::string_view::npos) break;
           text.remove_prefix(comma + 1);

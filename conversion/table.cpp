@@ -344,6 +344,7 @@ struct tableRun {
   std::string fault;       // the first stop of the current line, while its values are counted
   std::string scratch;     // a field with its decimal comma made a point
   bool countFromOption = false;
+  std::string otherDelimiter;  // one the first line holds, as a hint ("-d ';'")
 };
 
 // The value of a field as a number's text, with the decimal comma made a
@@ -395,6 +396,50 @@ bool appendValue(std::string_view text, bool rewrite, std::string& out, bool& ze
   return true;
 }
 
+// A delimiter other than the one given that a text holds, as a hint for a
+// line that does not read: "-d ';'", or empty. A blank inside a field of
+// character delimited input hints at -d s.
+std::string otherDelimiter(const tableChoices& choices, std::string_view text) {
+  const bool whiteSpace = choices.separator == fieldSeparator::whiteSpace;
+  const std::pair<char, const char*> candidates[] = {
+      {'\t', "-d tab"}, {';', "-d ';'"}, {',', "-d c"}, {'|', "-d '|'"}, {' ', "-d s"}};
+  for (const auto& [character, option] : candidates) {
+    if (!whiteSpace && character == choices.delimiter) continue;
+    if (whiteSpace && (character == '\t' || character == ' ')) continue;
+    if (character == ',' && choices.decimalComma) continue;  // in the numbers
+    if (text.find(character) != std::string_view::npos) return option;
+  }
+  return {};
+}
+
+std::string otherDelimiter(const tableChoices& choices, const std::vector<std::string>& fields) {
+  for (const std::string& field : fields) {
+    const std::string option = otherDelimiter(choices, field);
+    if (!option.empty()) return option;
+  }
+  return {};
+}
+
+// The second line of a message about a value that is not a number: what
+// would most likely make it read.
+std::string notANumberHint(const tableRun& run, std::string_view text, std::int64_t column) {
+  const tableChoices& choices = run.choices;
+  if (!choices.decimalComma && text.find(',') != std::string_view::npos &&
+      !(choices.separator == fieldSeparator::character && choices.delimiter == ',')) {
+    std::string pointed(text);
+    std::replace(pointed.begin(), pointed.end(), ',', '.');
+    if (isNumberText(pointed)) return "if the comma is a decimal point, add --decimal-comma";
+  }
+  const std::string other = otherDelimiter(choices, text);
+  if (!other.empty()) return "if the values are separated by another character, give " + other;
+  if (useOf(run.layout, column) == columnUse::label)
+    return "if the labels are class names, add --label-map FILE";
+  const std::string number = std::to_string(column + 1);
+  const std::string place = column + 1 == run.layout.columns ? "last" : number;
+  return "if column " + number + " holds the class names, give --label " + place +
+         " --label-map FILE; --ignore " + number + " leaves it out";
+}
+
 // Takes one value of the row: column is its place in the row (from 0).
 // Returns false with run.fault set when the value stops the run.
 bool takeValue(tableRun& run, std::string_view text, std::int64_t line, std::int64_t column) {
@@ -424,10 +469,7 @@ bool takeValue(tableRun& run, std::string_view text, std::int64_t line, std::int
   if (!isNumber) {
     if (choices.check) {
       run.fault = at(line, column) + "\"" + shownField(text) + "\" is not a number\n" +
-                  (use == columnUse::label
-                       ? std::string("if the labels are class names, add --label-map FILE")
-                       : "--ignore " + std::to_string(column + 1) +
-                             " leaves that column out");
+                  notANumberHint(run, text, column);
       return false;
     }
     if (breaksRow(text)) {
@@ -471,7 +513,10 @@ std::string expectedText(const rowLayout& layout) {
 std::string countMessage(const tableRun& run, std::int64_t line, std::int64_t found) {
   std::string message = "line " + std::to_string(line) + " has " +
                         counted(found, "value", "values") + "; " + expectedText(run.layout) + "\n";
-  if (run.choices.separator == fieldSeparator::whiteSpace) {
+  if (!run.otherDelimiter.empty()) {
+    message += "the first line holds another delimiter: if it separates the values, give " +
+               run.otherDelimiter;
+  } else if (run.choices.separator == fieldSeparator::whiteSpace) {
     message += "if empty cells lie between tabs, use -d tab";
   } else if (run.countFromOption) {
     message += "leave -n out to take the count from the first line";
@@ -591,24 +636,39 @@ std::string layOut(tableRun& run, const std::vector<std::string>& first, std::in
   return {};
 }
 
-// The first line's fields are all numbers (or missing), but the label when
-// it is a name and the ignored columns: else it names the columns.
-// A delimiter other than the one given that the first line's fields hold,
-// as a hint for a line that is not numbers: "-d ';'", or empty.
-std::string otherDelimiter(const tableChoices& choices, const std::vector<std::string>& fields) {
-  const bool whiteSpace = choices.separator == fieldSeparator::whiteSpace;
-  const std::pair<char, const char*> candidates[] = {
-      {'\t', "-d tab"}, {';', "-d ';'"}, {',', "-d c"}, {'|', "-d '|'"}};
-  for (const auto& [character, option] : candidates) {
-    if (!whiteSpace && character == choices.delimiter) continue;
-    if (whiteSpace && character == '\t') continue;
-    if (character == ',' && choices.decimalComma) continue;  // in the numbers
-    for (const std::string& field : fields)
-      if (field.find(character) != std::string::npos) return option;
-  }
-  return {};
+// A first line that gives no attribute at all: nearly always a wrong
+// delimiter, every line one field. It is converted only when -n 0 says so.
+std::string noAttributeMessage(const tableRun& run, std::int64_t line) {
+  std::string message = "line " + std::to_string(line) + " has no attribute, only the label" +
+                        (run.layout.ignoredCount != 0 ? " and ignored columns" : "") +
+                        "; give -n 0 if that is right";
+  if (!run.otherDelimiter.empty())
+    message += "\nif its values are separated by another character, give " + run.otherDelimiter;
+  return message;
 }
 
+// A header line of numbers that do not number the columns (0, 1, 2 ... or
+// 1, 2, 3 ..., as pandas writes for a table without names, after an empty
+// first name or not) is a row, which --header would leave out.
+bool headerIsARow(const std::vector<std::string>& names) {
+  std::vector<std::string_view> numbers;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i == 0 && names[i].empty()) continue;
+    if (!isNumberText(names[i])) return false;
+    numbers.push_back(names[i]);
+  }
+  if (numbers.empty()) return false;
+  for (const int first : {0, 1}) {
+    bool numbering = true;
+    for (std::size_t i = 0; i < numbers.size() && numbering; ++i)
+      numbering = numbers[i] == std::to_string(first + static_cast<int>(i));
+    if (numbering) return false;
+  }
+  return true;
+}
+
+// The first line's fields are all numbers (or missing), but the label when
+// it is a name and the ignored columns: else it names the columns.
 bool firstLineIsNumbers(tableRun& run, const std::vector<std::string>& fields) {
   for (std::size_t column = 0; column < fields.size(); ++column) {
     const auto place = static_cast<std::int64_t>(column);
@@ -841,7 +901,7 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
                            blockSize, nullptr, nullptr, 0, 0, false},
                 choices.delimiter, choices.separator == fieldSeparator::whiteSpace, 1, {}};
   loadFirstBlock(in.block);
-  tableRun run{choices, {}, {}, {}, {}, {}, false};
+  tableRun run{choices, {}, {}, {}, {}, {}, false, {}};
   int writeError = 0;
   std::int64_t rows = 0;
   std::string stop;
@@ -887,6 +947,7 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
       firstFields.emplace_back(field.text);
     } while (field.end == fieldEnd::delimiter);
     if (!stop.empty()) break;
+    run.otherDelimiter = otherDelimiter(choices, firstFields);
     stop = layOut(run, firstFields, firstLine);
     if (!stop.empty()) break;
     laidOut = true;
@@ -895,17 +956,25 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
 
   std::int64_t column = 0;     // the place of the next value in its row
   std::int64_t rowLine = 0;    // the line a row by count began on
-  if (laidOut && choices.header && choices.attributes && !choices.rowsByCount &&
+  if (laidOut && choices.header && choices.check && headerIsARow(firstFields)) {
+    stop = "line " + std::to_string(firstLine) +
+           " is numbers, not names, and --header would leave it out; if it is a row, leave "
+           "--header out";
+  } else if (laidOut && choices.header && !choices.attributes &&
+             run.layout.columns - 1 - run.layout.ignoredCount == 0) {
+    stop = noAttributeMessage(run, firstLine);
+  } else if (laidOut && choices.header && choices.attributes && !choices.rowsByCount &&
       static_cast<std::int64_t>(firstFields.size()) != run.layout.columns) {
     stop = countMessage(run, firstLine, static_cast<std::int64_t>(firstFields.size()));
   } else if (laidOut && !choices.header) {
     if (choices.check && !firstLineIsNumbers(run, firstFields)) {
       stop = "line " + std::to_string(firstLine) +
              " is not numbers; if it names the columns, add --header";
-      const std::string other = otherDelimiter(choices, firstFields);
-      if (!other.empty()) {
-        stop += "\nif its values are separated by another character, give " + other;
+      if (!run.otherDelimiter.empty()) {
+        stop += "\nif its values are separated by another character, give " + run.otherDelimiter;
       }
+    } else if (!choices.attributes && run.layout.columns - 1 - run.layout.ignoredCount == 0) {
+      stop = noAttributeMessage(run, firstLine);
     } else if (!choices.rowsByCount &&
                static_cast<std::int64_t>(firstFields.size()) != run.layout.columns) {
       stop = countMessage(run, firstLine, static_cast<std::int64_t>(firstFields.size()));

@@ -472,7 +472,8 @@ TEST(Command, Tables) {
       {"rows by count, checked", table({"-d", "c", "-n", "1", "--rows-by-count"}), "1,2,3\nx,5\n",
        1, "1 1:2\n",
        "delim2svm: line 2, column 2: \"x\" is not a number\n"
-       "delim2svm: --ignore 2 leaves that column out\n",
+       "delim2svm: if column 2 holds the class names, give --label last --label-map FILE; "
+       "--ignore 2 leaves it out\n",
        untouched},
   });
 }
@@ -497,6 +498,10 @@ TEST(Command, TableUsageErrors) {
             "--missing must be stop or skip, not 'drop'"),
       usage("an empty label column", {"-d", "c", "--label="},
             "the label column must be first, last, a number or a name, not ''"),
+      usage("column 0", {"-d", "c", "--label", "0"},
+            "columns are numbered from 1, so --label 0 names none"),
+      usage("column 0 to ignore", {"-d", "c", "--ignore", "2,00"},
+            "columns are numbered from 1, so --ignore 00 names none"),
       usage("two characters", {"-d", ";;"},
             "the delimiter must be s or t (spaces or tabs), c or ',', ';', '|' or tab, not ';;'"),
   });

@@ -125,6 +125,45 @@ TEST(TableExports, StopsSayWhatToAdd) {
        "delim2svm: line 2, column 5: \"virginica\" is not a number\n"
        "delim2svm: if the labels are class names, add --label-map FILE\n",
        0},
+      // A wrong option: the hint names the right one, and following it
+      // converts the file (a hint must never lead to a wrong file).
+      {"wine_spreadsheet.csv",
+       {"-d", ";", "--header"},
+       "delim2svm: line 2, column 2: \"13,56\" is not a number\n"
+       "delim2svm: if the comma is a decimal point, add --decimal-comma\n",
+       0},
+      {"wine_spreadsheet.csv",
+       {"-d", "c", "--header"},
+       "delim2svm: line 1 has no attribute, only the label; give -n 0 if that is right\n"
+       "delim2svm: if its values are separated by another character, give -d ';'\n",
+       0},
+      {"wine_spreadsheet.csv",
+       {"-d", "s", "--header"},
+       "delim2svm: line 2 has 1 value; expected 2 (a label and 1 attribute)\n"
+       "delim2svm: the first line holds another delimiter: if it separates the values, give "
+       "-d ';'\n",
+       0},
+      {"wine_savetxt.txt",
+       {"-d", "c"},
+       "delim2svm: line 1 is not numbers; if it names the columns, add --header\n"
+       "delim2svm: if its values are separated by another character, give -d s\n",
+       0},
+      {"wine_tab.tsv",
+       {"-d", "c", "--header"},
+       "delim2svm: line 1 has no attribute, only the label; give -n 0 if that is right\n"
+       "delim2svm: if its values are separated by another character, give -d tab\n",
+       0},
+      {"iris_like.csv",
+       {"-d", "c", "--header"},
+       "delim2svm: line 2, column 5: \"virginica\" is not a number\n"
+       "delim2svm: if column 5 holds the class names, give --label last --label-map FILE; "
+       "--ignore 5 leaves it out\n",
+       0},
+      {"wine.csv",
+       {"-d", "c", "--header"},
+       "delim2svm: line 1 is numbers, not names, and --header would leave it out; if it is a "
+       "row, leave --header out\n",
+       0},
   };
   for (const stopCase& c : cases) {
     std::string command;

@@ -155,6 +155,25 @@ TEST(Table, HeaderRow) {
               c.ignored = {columnName{0, "petal"}};
             }),
        "", "line 1 names no column \"petal\" (--ignore)"},
+      {"a header of numbers is a row", "5.1,3.5,0\n4.9,3.0,1\n",
+       with(comma, [](tableChoices& c) { c.header = true; }), "",
+       "line 1 is numbers, not names, and --header would leave it out; if it is a row, leave "
+       "--header out"},
+      {"a header that numbers the columns", "0,1,2\n5,6,7\n",
+       with(comma, [](tableChoices& c) { c.header = true; }), "5 1:6 2:7\n", ""},
+      {"pandas' numbers under its index", ",0,1\n0,5,6\n",
+       with(comma,
+            [](tableChoices& c) {
+              c.header = true;
+              c.ignored = {{1, ""}};
+            }),
+       "5 1:6\n", ""},
+      {"one column: no attribute", "1\n2\n", comma, "",
+       "line 1 has no attribute, only the label; give -n 0 if that is right"},
+      {"one column of another delimiter", "a;b\n1;2\n",
+       with(comma, [](tableChoices& c) { c.header = true; }), "",
+       "line 1 has no attribute, only the label; give -n 0 if that is right\n"
+       "if its values are separated by another character, give -d ';'"},
       {"pandas' unnamed index column", ",a,b\n0,1,2\n",
        with(comma, [](tableChoices& c) { c.header = true; }), "",
        "line 1: column 1 has no name, as the index column of a pandas export\n"
@@ -231,7 +250,9 @@ TEST(Table, Numbers) {
       {"every form of number", "+1,-2.,.5,1e5,1E-5,0007,-0.0e+0\n", comma,
        "+1 1:-2. 2:.5 3:1e5 4:1E-5 5:0007 6:-0.0e+0\n", ""},
       {"not a number", "1,2\n3,0x1F\n", comma, "1 1:2\n",
-       "line 2, column 2: \"0x1F\" is not a number\n--ignore 2 leaves that column out"},
+       "line 2, column 2: \"0x1F\" is not a number\n"
+       "if column 2 holds the class names, give --label last --label-map FILE; --ignore 2 "
+       "leaves it out"},
       {"inf and nan are not numbers", "1,inf\n", comma, "",
        "line 1 is not numbers; if it names the columns, add --header"},
       {"a label that is a name", "1,2\nsetosa,3\n", comma, "1 1:2\n",
@@ -240,7 +261,8 @@ TEST(Table, Numbers) {
       {"a long text is cut and escaped", "1,2\n1,abcdefghij\x01klmnopqrstuvwxyz\n", comma,
        "1 1:2\n",
        "line 2, column 2: \"abcdefghij\\x01klmnopqrs\" is not a number\n"
-       "--ignore 2 leaves that column out"},
+       "if column 2 holds the class names, give --label last --label-map FILE; --ignore 2 "
+       "leaves it out"},
       {"a decimal comma", "1;2,5;-,5\n", with(delimited(';'), [](tableChoices& c) {
          c.decimalComma = true;
        }),
@@ -338,7 +360,9 @@ TEST(Table, RowsByCount) {
       {"the input ends inside a row", "1,2,3\n4,5\n", counted, "1 1:2 2:3\n",
        "the input ended inside the row that began on line 2, after 2 of its 3 values"},
       {"values are checked", "1,2,3\n4,x,6\n", counted, "1 1:2 2:3\n",
-       "line 2, column 2: \"x\" is not a number\n--ignore 2 leaves that column out"},
+       "line 2, column 2: \"x\" is not a number\n"
+       "if column 2 holds the class names, give --label 2 --label-map FILE; --ignore 2 leaves "
+       "it out"},
   });
 }
 
