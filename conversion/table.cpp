@@ -10,6 +10,7 @@
 
 #include "number_reading.h"
 #include "number_text.h"
+#include "number_token.h"
 #include "split_number.h"
 #include "streaming.h"
 
@@ -387,6 +388,21 @@ bool appendValue(std::string_view text, bool rewrite, std::string& out, bool& ze
     out.append(text);
     return true;
   }
+  // The common token straight from its digits, as the space/tab conversion
+  // takes it (decideNumberText reads on past the token: it is copied into a
+  // buffer of zeros first); any other by reading its double.
+  constexpr std::size_t quickTokenLength = 40;
+  if (text.size() <= quickTokenLength) {
+    char token[quickTokenLength + 24] = {};
+    std::memcpy(token, text.data(), text.size());
+    char digits[numberTextRoom];
+    char* textEnd = nullptr;
+    if (decideNumberText(token, digits, textEnd) == token + text.size()) {
+      zero = textEnd - digits == 1 && digits[0] == '0';
+      out.append(digits, static_cast<std::size_t>(textEnd - digits));
+      return true;
+    }
+  }
   double value = 0;
   const auto [ptr, error] = readNumber(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || ptr != text.data() + text.size()) return false;
@@ -696,6 +712,7 @@ struct quickWay {
   std::vector<char> indexes;            // " index:" of every column, quickIndexRoom bytes each
   std::vector<std::uint8_t> indexLengths;
   std::vector<std::uint32_t> starts;    // where each field of the line starts, and one more
+  std::vector<std::uint32_t> ends;      // white space input: where each field ends
   // One bit a byte of the line, 16 bytes an entry: the bytes that are not
   // digits, and the points among them (with 3 entries to spare after the
   // line, so that a field's 64 bits are read in one load).
@@ -711,8 +728,7 @@ inline constexpr std::int64_t quickColumns = std::int64_t{1} << 16;
 void prepareQuickWay(quickWay& quick, const tableRun& run) {
   const tableChoices& choices = run.choices;
   const std::int64_t columns = run.layout.columns;
-  quick.enabled = choices.separator == fieldSeparator::character && !choices.rowsByCount &&
-                  columns <= quickColumns;
+  quick.enabled = !choices.rowsByCount && columns <= quickColumns;
   if (!quick.enabled) return;
   const auto count = static_cast<std::size_t>(columns);
   quick.uses.resize(count);
@@ -727,6 +743,142 @@ void prepareQuickWay(quickWay& quick, const tableRun& run) {
         static_cast<std::uint8_t>(writeIndex(text + 1, indexOf(run.layout, place)) - text);
   }
   quick.starts.resize(count + 1);
+  quick.ends.resize(count + 1);
+}
+
+// The quick way through a plain line of white space input: spaces and tabs
+// between the values, no quote, no other white space, the count right and
+// every value a number. Each value is rewritten straight from its digits
+// where decideNumberText takes it (it reads on past the token, within the
+// block and its padding), else from its double; with -x it is copied.
+bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
+                             const char*& rowStart, const char*& rowEnd) {
+#if defined(__SSE2__)
+  const tableChoices& choices = run.choices;
+  blockInput& input = in.block;
+  const char* const line = input.cur;
+  const char* const lineFeed =
+      static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(input.end - line)));
+  if (lineFeed == nullptr) return false;
+  const char* lineEnd = lineFeed;
+  if (lineEnd != line && lineEnd[-1] == '\r') --lineEnd;
+  const auto length = static_cast<std::size_t>(lineEnd - line);
+  if (length == 0) return false;
+
+  // Where the values start and end: a start is a byte that is not a blank
+  // after one that is (or the line's start), an end a blank after one that
+  // is not; the bytes past the line count as blanks.
+  const std::size_t columns = quick.uses.size();
+  std::uint32_t* const starts = quick.starts.data();
+  std::uint32_t* const ends = quick.ends.data();
+  std::size_t fields = 0;
+  std::size_t fieldEnds = 0;
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i verticalTab = _mm_set1_epi8('\v');
+  const __m128i formFeed = _mm_set1_epi8('\f');
+  unsigned blankBefore = 1;
+  for (std::size_t offset = 0; offset < length; offset += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + offset));
+    auto blanks = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab))));
+    auto others = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, carriageReturn)),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, verticalTab), _mm_cmpeq_epi8(bytes, formFeed)))));
+    if (length - offset < 16) {
+      const unsigned inLine = (1u << (length - offset)) - 1;
+      blanks |= ~inLine & 0xFFFFu;
+      others &= inLine;
+    }
+    if (others != 0) return false;
+    const unsigned before = (blanks << 1 | blankBefore) & 0xFFFFu;
+    unsigned startBits = ~blanks & before & 0xFFFFu;
+    unsigned endBits = blanks & ~before & 0xFFFFu;
+    blankBefore = blanks >> 15 & 1;
+    while (startBits != 0) {
+      if (fields == columns) return false;  // a longer line
+      starts[fields++] =
+          static_cast<std::uint32_t>(offset + static_cast<std::size_t>(std::countr_zero(startBits)));
+      startBits &= startBits - 1;
+    }
+    while (endBits != 0) {
+      ends[fieldEnds++] =
+          static_cast<std::uint32_t>(offset + static_cast<std::size_t>(std::countr_zero(endBits)));
+      endBits &= endBits - 1;
+    }
+  }
+  if (fieldEnds < fields) ends[fieldEnds++] = static_cast<std::uint32_t>(length);
+  if (fields != columns) return false;
+
+  const bool rewrite = !choices.exact;
+  const std::size_t room = quickLabelRoom + columns * (quickIndexRoom + numberTextRoom) + length;
+  if (quick.row.size() < room) quick.row.resize(room);
+  // A value's text at out, rewritten or copied; false when it is no number.
+  auto value = [&](std::size_t column, char* out, char*& textEnd) {
+    const char* const text = line + starts[column];
+    const std::size_t size = ends[column] - starts[column];
+    if (!rewrite) {
+      if (!isNumberText(std::string_view(text, size))) return false;
+      std::memcpy(out, text, size);
+      textEnd = out + size;
+      return true;
+    }
+    if (decideNumberText(text, out, textEnd) == text + size) return true;
+    double number = 0;
+    const auto [ptr, error] = readNumber(text, text + size, number);
+    if (error != std::errc{} || ptr != text + size) return false;
+    textEnd = writeNumberText(out, number);
+    return true;
+  };
+
+  char* const pairs = quick.row.data() + quickLabelRoom;
+  char* out = pairs;
+  for (std::size_t column = 0; column < columns; ++column) {
+    if (quick.uses[column] != columnUse::attribute) continue;
+    char* const mark = out;
+    std::memcpy(out, quick.indexes.data() + column * quickIndexRoom, quickIndexRoom);
+    out += quick.indexLengths[column];
+    char* textEnd = nullptr;
+    if (!value(column, out, textEnd)) return false;
+    const std::string_view written(out, static_cast<std::size_t>(textEnd - out));
+    out = textEnd;
+    if (choices.sparse && (rewrite ? written == "0" : isZeroNumber(written))) out = mark;
+  }
+
+  const auto labelColumn = static_cast<std::size_t>(run.layout.labelColumn);
+  char label[quickLabelRoom];
+  char* labelEnd = nullptr;
+  std::string number;
+  std::string_view labelText;
+  if (choices.nameLabel) {
+    const std::string_view name(line + starts[labelColumn], ends[labelColumn] - starts[labelColumn]);
+    std::string failure;
+    if (isMissing(name) || !choices.nameLabel(name, number, failure)) return false;
+    labelText = number;
+  } else {
+    if (ends[labelColumn] - starts[labelColumn] > quickLabelRoom - numberTextRoom) return false;
+    if (!value(labelColumn, label, labelEnd)) return false;
+    labelText = std::string_view(label, static_cast<std::size_t>(labelEnd - label));
+    if (choices.zeroLabel && (rewrite ? labelText == "0" : isZeroNumber(labelText))) labelText = "-1";
+  }
+  if (labelText.size() > quickLabelRoom) return false;
+  std::memcpy(pairs - labelText.size(), labelText.data(), labelText.size());
+  *out++ = '\n';
+  rowStart = pairs - labelText.size();
+  rowEnd = out;
+  input.cur = lineFeed + 1;
+  ++in.line;
+  return true;
+#else
+  (void)run;
+  (void)in;
+  (void)quick;
+  (void)rowStart;
+  (void)rowEnd;
+  return false;
+#endif
 }
 
 // Whether the field of size bytes at text, byte start of the line, is a
@@ -1003,7 +1155,8 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
       if (inputDone(in)) break;
       const char* rowStart = nullptr;
       const char* rowEnd = nullptr;
-      if (quick.enabled && takeQuickLine(run, in, quick, rowStart, rowEnd)) {
+      if (quick.enabled && (in.whiteSpace ? takeQuickWhiteSpaceLine(run, in, quick, rowStart, rowEnd)
+                                          : takeQuickLine(run, in, quick, rowStart, rowEnd))) {
         if (!writeOut(outFile, rowStart, static_cast<std::size_t>(rowEnd - rowStart), true,
                       writeError))
           break;

@@ -511,3 +511,62 @@ TEST(Table, QuickWayAgreesWithFieldByField) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same for white space input: random runs of spaces and tabs, numbers
+// the digit path takes and numbers it leaves to the exact one (long, far
+// out, near a rounding midpoint), and now and then text, a quote or a CR.
+TEST(Table, QuickWhiteSpaceWayAgreesWithFieldByField) {
+  const std::vector<std::string> values = {
+      "0",        "1",         "-1",          "+2",       "3.25",      "-0.5",  ".5",
+      "5.",       "1e5",       "-2E-3",       "0.0",      "-0.0",      "0e9",   "000",
+      "1.234565", "999999.5",  "1.2345649999999999",     "12345678901234567890123",
+      "1e-300",   "4.9e-320",  "1e999",       "0.1",      "9.899999",  "1234567",
+      "NA",       "x",         "\"3\"",       "1.2.3",    "e5",        "-",     "1e",
+      "4\r",      "nan",       "?"};
+  const std::vector<std::string> blanks = {" ", "\t", "  ", " \t ", "\t\t"};
+  std::mt19937 random(2027);
+  for (int round = 0; round < 400; ++round) {
+    const int columns = 1 + static_cast<int>(random() % 6);
+    std::string input;
+    const int lines = 1 + static_cast<int>(random() % 12);
+    for (int line = 0; line < lines; ++line) {
+      const int count = random() % 10 == 0 ? columns + 1 : columns;
+      if (random() % 6 == 0) input += blanks[random() % blanks.size()];
+      for (int column = 0; column < count; ++column) {
+        if (column != 0) input += blanks[random() % blanks.size()];
+        const std::size_t pick = random() % 4 != 0 ? random() % 24 : random() % values.size();
+        input += values[pick];
+      }
+      if (random() % 6 == 0) input += blanks[random() % blanks.size()];
+      input += random() % 5 == 0 ? "\r\n" : "\n";
+    }
+    tableChoices choices = whiteSpace();
+    choices.exact = random() % 3 == 0;
+    choices.sparse = random() % 2 == 0;
+    choices.zeroLabel = random() % 2 == 0;
+    choices.skipMissing = random() % 2 == 0;
+    choices.check = random() % 4 != 0;
+    if (random() % 3 == 0) choices.label = labelPlace::last;
+    if (columns > 2 && random() % 3 == 0) choices.ignored = {{2, ""}};
+    std::map<std::string, int> quickNames;
+    std::map<std::string, int> slowNames;
+    const bool named = random() % 4 == 0;
+    tableChoices quickChoices = choices;
+    tableChoices slowChoices = choices;
+    if (named) {
+      quickChoices.nameLabel = namesInOrder(quickNames);
+      slowChoices.nameLabel = namesInOrder(slowNames);
+    }
+    std::string quickRows;
+    std::string slowRows;
+    const conversionResult quick = convert(input, quickChoices, 0, false, quickRows);
+    const conversionResult slow = convert(input, slowChoices, 1, false, slowRows);
+    ASSERT_EQ(quickRows, slowRows) << asLiteral(input);
+    ASSERT_EQ(quick, slow) << asLiteral(input);
+    ASSERT_EQ(quickNames, slowNames) << asLiteral(input);
+  }
+}
+
+}  // namespace
