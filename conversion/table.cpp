@@ -372,11 +372,12 @@ std::string at(std::int64_t line, std::int64_t column) {
 }
 
 // A field that --no-check copies must not break the row: no blank (a blank
-// separates pairs, a line end rows), no ':' (it separates index and value)
-// and no '#' (the rest of the row would be read as a comment).
+// separates pairs, a line end rows), no other control byte (the readers of
+// the format refuse them), no ':' (it separates index and value) and no '#'
+// (the rest of the row would be read as a comment).
 bool breaksRow(std::string_view text) {
   for (const char c : text)
-    if (isNumberSpace(c) || c == ':' || c == '#') return true;
+    if (static_cast<unsigned char>(c) <= ' ' || c == '\x7f' || c == ':' || c == '#') return true;
   return false;
 }
 
@@ -490,7 +491,8 @@ bool takeValue(tableRun& run, std::string_view text, std::int64_t line, std::int
     }
     if (breaksRow(text)) {
       run.fault = at(line, column) + "\"" + shownField(text) +
-                  "\" holds a blank, a ':' or a '#', which a row cannot hold";
+                  "\" holds a blank, a control character, a ':' or a '#', which a row cannot "
+                  "hold";
       return false;
     }
   }
@@ -622,6 +624,12 @@ std::string layOut(tableRun& run, const std::vector<std::string>& first, std::in
       label = columnOf(choices.labelColumn, names, reach, byCount, line, "--label", problem);
       if (label < 0) return problem;
       break;
+  }
+  for (const std::int64_t column : ignored) {
+    if (column >= layout.columns) {
+      return "a row has " + counted(layout.columns, "value", "values") + "; --ignore " +
+             std::to_string(column + 1) + " names none";
+    }
   }
   if (label >= layout.columns ||
       std::find(ignored.begin(), ignored.end(), label) != ignored.end()) {
@@ -938,8 +946,6 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
   const __m128i delimiter = _mm_set1_epi8(in.delimiter);
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i space = _mm_set1_epi8(' ');
-  const __m128i carriageReturn = _mm_set1_epi8('\r');
-  const __m128i tab = _mm_set1_epi8(in.delimiter == '\t' ? '"' : '\t');
   const __m128i point = _mm_set1_epi8('.');
   const __m128i belowZero = _mm_set1_epi8('0' - 1);
   const __m128i aboveNine = _mm_set1_epi8('9' + 1);
@@ -958,9 +964,12 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
     nonDigits[offset / 16] = static_cast<std::uint16_t>(~_mm_movemask_epi8(digits));
     points[offset / 16] = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, point)));
     auto delimiters = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, delimiter)));
-    auto others = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, space)),
-                     _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, tab)))));
+    // A quote, a blank or any other control byte (a CR, a VT, a NUL ...)
+    // sends the line the other way, but a tab that is the delimiter.
+    const __m128i controlOrSpace = _mm_cmpeq_epi8(_mm_min_epu8(bytes, space), bytes);
+    auto others = static_cast<unsigned>(
+                      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), controlOrSpace))) &
+                  ~delimiters;
     if (length - offset < 16) {
       const unsigned inLine = (1u << (length - offset)) - 1;
       delimiters &= inLine;
@@ -979,7 +988,7 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
     if (c == in.delimiter) {
       if (fields == columns) return false;
       starts[fields++] = static_cast<std::uint32_t>(offset + 1);
-    } else if (c == '"' || c == ' ' || c == '\r' || c == '\t') {
+    } else if (c == '"' || static_cast<unsigned char>(c) <= ' ') {
       return false;
     }
   }

@@ -284,7 +284,20 @@ TEST(Table, Numbers) {
       {"unchecked text that would break the row", "1,a:b\n", with(comma, [](tableChoices& c) {
          c.check = false;
        }),
-       "", "line 1, column 2: \"a:b\" holds a blank, a ':' or a '#', which a row cannot hold"},
+       "",
+       "line 1, column 2: \"a:b\" holds a blank, a control character, a ':' or a '#', which a "
+       "row cannot hold"},
+      {"unchecked text with a control byte", "1,a\x01" "b\n", with(comma, [](tableChoices& c) {
+         c.check = false;
+       }),
+       "",
+       "line 1, column 2: \"a\\x01b\" holds a blank, a control character, a ':' or a '#', "
+       "which a row cannot hold"},
+      {"a line of a vertical tab is blank", "a\n\x0b\nb\n", with(comma, [](tableChoices& c) {
+         c.check = false;
+         c.attributes = 0;
+       }),
+       "a\nb\n", ""},
       {"unchecked, an empty field still stops", "1,,2\n", with(comma, [](tableChoices& c) {
          c.check = false;
        }),
@@ -357,6 +370,13 @@ TEST(Table, RowsByCount) {
       {"the count of the first line", "1,2,3,4\n5,6\n7,8\n",
        with(counted, [](tableChoices& c) { c.attributes.reset(); }),
        "1 1:2 2:3 3:4\n5 1:6 2:7 3:8\n", ""},
+      {"an ignored column past the row", "1,2,3,4,5,6\n",
+       with(counted,
+            [](tableChoices& c) {
+              c.attributes = 1;
+              c.ignored = {{4, ""}};
+            }),
+       "", "a row has 3 values; --ignore 4 names none"},
       {"the input ends inside a row", "1,2,3\n4,5\n", counted, "1 1:2 2:3\n",
        "the input ended inside the row that began on line 2, after 2 of its 3 values"},
       {"values are checked", "1,2,3\n4,x,6\n", counted, "1 1:2 2:3\n",
