@@ -1221,7 +1221,7 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
       column != 0) {
     stop = "the input ended inside the row that began on line " + std::to_string(rowLine) +
            ", after " + std::to_string(column) + " of its " + std::to_string(run.layout.columns) +
-           " values";
+           " values\nif each line is a row, leave --rows-by-count out";
   }
 
   if (writeError != 0) return {conversionStop::writeFailed, errorReason(writeError)};

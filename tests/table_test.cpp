@@ -378,7 +378,8 @@ TEST(Table, RowsByCount) {
             }),
        "", "a row has 3 values; --ignore 4 names none"},
       {"the input ends inside a row", "1,2,3\n4,5\n", counted, "1 1:2 2:3\n",
-       "the input ended inside the row that began on line 2, after 2 of its 3 values"},
+       "the input ended inside the row that began on line 2, after 2 of its 3 values\n"
+       "if each line is a row, leave --rows-by-count out"},
       {"values are checked", "1,2,3\n4,x,6\n", counted, "1 1:2 2:3\n",
        "line 2, column 2: \"x\" is not a number\n"
        "if column 2 holds the class names, give --label 2 --label-map FILE; --ignore 2 leaves "
