@@ -344,7 +344,6 @@ struct tableRun {
   std::string pairs;       // " index:value" for each attribute written
   std::string fault;       // the first stop of the current line, while its values are counted
   std::string scratch;     // a field with its decimal comma made a point
-  bool countFromOption = false;
   std::string otherDelimiter;  // one the first line holds, as a hint ("-d ';'")
 };
 
@@ -536,7 +535,7 @@ std::string countMessage(const tableRun& run, std::int64_t line, std::int64_t fo
                run.otherDelimiter;
   } else if (run.choices.separator == fieldSeparator::whiteSpace) {
     message += "if empty cells lie between tabs, use -d tab";
-  } else if (run.countFromOption) {
+  } else if (run.choices.attributes) {
     message += "leave -n out to take the count from the first line";
   } else {
     message +=
@@ -606,7 +605,6 @@ std::string layOut(tableRun& run, const std::vector<std::string>& first, std::in
     if (std::find(ignored.begin(), ignored.end(), column) == ignored.end()) ignored.push_back(column);
   }
   layout.ignoredCount = static_cast<std::int64_t>(ignored.size());
-  run.countFromOption = choices.attributes.has_value();
   layout.columns = choices.attributes ? *choices.attributes + 1 + layout.ignoredCount : found;
   if (layout.columns < 1) return "line " + std::to_string(line) + " has no column for the label";
 
@@ -754,6 +752,19 @@ void prepareQuickWay(quickWay& quick, const tableRun& run) {
   quick.ends.resize(count + 1);
 }
 
+// The length of the line at input.cur without its line end (LF, or CR LF)
+// when the line lies whole in the block, with lineFeed set to its LF; 0
+// when it does not, or is empty: either goes the field-at-a-time way.
+std::size_t wholeLineAt(const blockInput& input, const char*& lineFeed) {
+  const char* const line = input.cur;
+  lineFeed =
+      static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(input.end - line)));
+  if (lineFeed == nullptr) return 0;
+  const char* lineEnd = lineFeed;
+  if (lineEnd != line && lineEnd[-1] == '\r') --lineEnd;
+  return static_cast<std::size_t>(lineEnd - line);
+}
+
 // The quick way through a plain line of white space input: spaces and tabs
 // between the values, no quote, no other white space, the count right and
 // every value a number. Each value is rewritten straight from its digits
@@ -765,12 +776,8 @@ bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
   const tableChoices& choices = run.choices;
   blockInput& input = in.block;
   const char* const line = input.cur;
-  const char* const lineFeed =
-      static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(input.end - line)));
-  if (lineFeed == nullptr) return false;
-  const char* lineEnd = lineFeed;
-  if (lineEnd != line && lineEnd[-1] == '\r') --lineEnd;
-  const auto length = static_cast<std::size_t>(lineEnd - line);
+  const char* lineFeed = nullptr;
+  const std::size_t length = wholeLineAt(input, lineFeed);
   if (length == 0) return false;
 
   // Where the values start and end: a start is a byte that is not a blank
@@ -928,12 +935,8 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
   const tableChoices& choices = run.choices;
   blockInput& input = in.block;
   const char* const line = input.cur;
-  const char* const lineFeed =
-      static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(input.end - line)));
-  if (lineFeed == nullptr) return false;
-  const char* lineEnd = lineFeed;
-  if (lineEnd != line && lineEnd[-1] == '\r') --lineEnd;
-  const auto length = static_cast<std::size_t>(lineEnd - line);
+  const char* lineFeed = nullptr;
+  const std::size_t length = wholeLineAt(input, lineFeed);
   if (length == 0) return false;
 
   // Where the fields start. The steps read up to 15 bytes past the line,
@@ -1062,10 +1065,16 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
                            blockSize, nullptr, nullptr, 0, 0, false},
                 choices.delimiter, choices.separator == fieldSeparator::whiteSpace, 1, {}};
   loadFirstBlock(in.block);
-  tableRun run{choices, {}, {}, {}, {}, {}, false, {}};
+  tableRun run{choices, {}, {}, {}, {}, {}, {}};
   int writeError = 0;
   std::int64_t rows = 0;
   std::string stop;
+
+  // A row written: every 100th is reported.
+  auto countRow = [&]() {
+    ++rows;
+    if (rows % progressInterval == 0 && progress) progress(rows, in.block.bytesRead);
+  };
 
   // Writes the row built, with its line end, and flushes it.
   auto writeRow = [&]() {
@@ -1084,8 +1093,7 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
       return false;
     run.label.clear();
     run.pairs.clear();
-    ++rows;
-    if (rows % progressInterval == 0 && progress) progress(rows, in.block.bytesRead);
+    countRow();
     return true;
   };
 
@@ -1169,8 +1177,7 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
         if (!writeOut(outFile, rowStart, static_cast<std::size_t>(rowEnd - rowStart), true,
                       writeError))
           break;
-        ++rows;
-        if (rows % progressInterval == 0 && progress) progress(rows, in.block.bytesRead);
+        countRow();
         continue;
       }
       if (passBlankLine(in)) continue;

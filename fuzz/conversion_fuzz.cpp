@@ -42,29 +42,9 @@ constexpr std::array<std::int32_t, 16> rowLengths = {
     2, 1, 2, 3, 4, 5, 6, 3, std::numeric_limits<std::int32_t>::max(),
     -1, -2, -3, -4, -5, -6, std::numeric_limits<std::int32_t>::min()};
 
-std::size_t repeatsFor(std::uint8_t byte, std::size_t payloadSize) {
-  constexpr std::size_t repeatedLength = 72 * 1024;
-  if (byte != 255 || payloadSize == 0) return 1;
-  return std::max<std::size_t>(1, repeatedLength / payloadSize);
-}
-
 std::size_t blockSizeFor(std::uint8_t byte) {
   if (byte == 0 || byte >= 192) return inputBlockSize;
   return 1 + (byte - 1u) % 64;
-}
-
-// Text as a literal; a long one (a repeated input) only around the byte at
-// which it first differs from the other side's.
-std::string shown(const std::string& text, const std::string& other) {
-  constexpr std::size_t window = 200;
-  if (text.size() <= 2 * window) return asLiteral(text);
-  const std::size_t differ = firstDifference(text, other);
-  // Up to window bytes before the difference, 2 * window in all.
-  const std::size_t from = std::min(differ, text.size() - window) - std::min(differ, window);
-  const std::string where = text == other ? ", the same on both sides"
-                                          : ", first difference at byte " + std::to_string(differ);
-  return std::to_string(text.size()) + " bytes" + where + "; from byte " + std::to_string(from) +
-         ": " + asLiteral(std::string_view(text).substr(from, 2 * window));
 }
 
 std::string describeRun(const conversionResult& result, const std::string& output,

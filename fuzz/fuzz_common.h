@@ -3,6 +3,8 @@
 // input as hex, then what the program gave and what the reference gave.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,29 @@ inline std::string hexLines(std::string_view bytes) {
     if (i % 32 == 31 || i + 1 == bytes.size()) text += '\n';
   }
   return text.empty() ? "(empty)\n" : text;
+}
+
+// A repeat byte of 255 repeats the input up to 72 KiB, so that a row or a
+// field can outgrow the program's 64 KiB buffers; any other value leaves it
+// as it is.
+inline std::size_t repeatsFor(std::uint8_t byte, std::size_t payloadSize) {
+  constexpr std::size_t repeatedLength = 72 * 1024;
+  if (byte != 255 || payloadSize == 0) return 1;
+  return std::max<std::size_t>(1, repeatedLength / payloadSize);
+}
+
+// Text as a literal; a long one (a repeated input) only around the byte at
+// which it first differs from the other side's.
+inline std::string shown(const std::string& text, const std::string& other) {
+  constexpr std::size_t window = 200;
+  if (text.size() <= 2 * window) return asLiteral(text);
+  const std::size_t differ = firstDifference(text, other);
+  // Up to window bytes before the difference, 2 * window in all.
+  const std::size_t from = std::min(differ, text.size() - window) - std::min(differ, window);
+  const std::string where = text == other ? ", the same on both sides"
+                                          : ", first difference at byte " + std::to_string(differ);
+  return std::to_string(text.size()) + " bytes" + where + "; from byte " + std::to_string(from) +
+         ": " + asLiteral(std::string_view(text).substr(from, 2 * window));
 }
 
 // A double exactly, or "no value".

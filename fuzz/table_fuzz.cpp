@@ -66,12 +66,6 @@ namespace {
 
 constexpr char separators[] = {' ', ',', ';', '|', '\t'};
 
-std::size_t repeatsFor(std::uint8_t byte, std::size_t payloadSize) {
-  constexpr std::size_t repeatedLength = 72 * 1024;
-  if (byte != 255 || payloadSize == 0) return 1;
-  return std::max<std::size_t>(1, repeatedLength / payloadSize);
-}
-
 // What one run gave.
 struct tableRunOutcome {
   conversionResult result;
@@ -122,20 +116,6 @@ tableRunOutcome runTable(const std::string& input, tableChoices choices, bool na
   outcome.result = formatTable(reader, outFile, choices, progress, blockSize);
   outcome.output = outFile.str();
   return outcome;
-}
-
-// Text as a literal; a long one (a repeated input) only around the byte at
-// which it first differs from the other side's.
-std::string shown(const std::string& text, const std::string& other) {
-  constexpr std::size_t window = 200;
-  if (text.size() <= 2 * window) return asLiteral(text);
-  const std::size_t differ = firstDifference(text, other);
-  // Up to window bytes before the difference, 2 * window in all.
-  const std::size_t from = std::min(differ, text.size() - window) - std::min(differ, window);
-  const std::string where = text == other ? ", the same on both sides"
-                                          : ", first difference at byte " + std::to_string(differ);
-  return std::to_string(text.size()) + " bytes" + where + "; from byte " + std::to_string(from) +
-         ": " + asLiteral(std::string_view(text).substr(from, 2 * window));
 }
 
 std::string listed(const std::vector<std::string>& names) {

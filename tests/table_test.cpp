@@ -478,6 +478,39 @@ TEST(Table, NumberText) {
 
 namespace {
 
+// The choices of a random table that both ways take alike.
+void chooseAtRandom(tableChoices& choices, int columns, std::mt19937& random) {
+  choices.sparse = random() % 2 == 0;
+  choices.zeroLabel = random() % 2 == 0;
+  choices.skipMissing = random() % 2 == 0;
+  choices.check = random() % 4 != 0;
+  if (random() % 3 == 0) choices.label = labelPlace::last;
+  if (columns > 2 && random() % 3 == 0) choices.ignored = {{2, ""}};
+}
+
+// The input converted with large blocks (lines whole in the block: the
+// quick way where it can) and with blocks of one byte (never a whole line:
+// the field-at-a-time way throughout) gives the same rows, the same stop and,
+// with class names, the same numbers.
+void expectQuickWayAgrees(const std::string& input, const tableChoices& choices, bool named) {
+  std::map<std::string, int> quickNames;
+  std::map<std::string, int> slowNames;
+  tableChoices quickChoices = choices;
+  tableChoices slowChoices = choices;
+  if (named) {
+    quickChoices.nameLabel = namesInOrder(quickNames);
+    slowChoices.nameLabel = namesInOrder(slowNames);
+  }
+  std::string quickRows;
+  std::string slowRows;
+  const conversionResult quick = convert(input, quickChoices, 0, false, quickRows);
+  const conversionResult slow = convert(input, slowChoices, 1, false, slowRows);
+  ASSERT_EQ(quickRows, slowRows) << asLiteral(input);
+  ASSERT_EQ(quick, slow) << asLiteral(input);
+  ASSERT_EQ(quickNames, slowNames) << asLiteral(input);
+}
+
+
 // The quick way through plain lines and the field-at-a-time way must agree
 // on every line: random tables of numbers in every form, with now and then a
 // missing value, a quote, a blank, a name or a CR, converted with large
@@ -506,28 +539,9 @@ TEST(Table, QuickWayAgreesWithFieldByField) {
       input += random() % 5 == 0 ? "\r\n" : "\n";
     }
     tableChoices choices = delimited(',');
-    choices.sparse = random() % 2 == 0;
-    choices.zeroLabel = random() % 2 == 0;
-    choices.skipMissing = random() % 2 == 0;
-    choices.check = random() % 4 != 0;
-    if (random() % 3 == 0) choices.label = labelPlace::last;
-    if (columns > 2 && random() % 3 == 0) choices.ignored = {{2, ""}};
-    std::map<std::string, int> quickNames;
-    std::map<std::string, int> slowNames;
-    const bool named = random() % 4 == 0;
-    tableChoices quickChoices = choices;
-    tableChoices slowChoices = choices;
-    if (named) {
-      quickChoices.nameLabel = namesInOrder(quickNames);
-      slowChoices.nameLabel = namesInOrder(slowNames);
-    }
-    std::string quickRows;
-    std::string slowRows;
-    const conversionResult quick = convert(input, quickChoices, 0, false, quickRows);
-    const conversionResult slow = convert(input, slowChoices, 1, false, slowRows);
-    ASSERT_EQ(quickRows, slowRows) << asLiteral(input);
-    ASSERT_EQ(quick, slow) << asLiteral(input);
-    ASSERT_EQ(quickNames, slowNames) << asLiteral(input);
+    chooseAtRandom(choices, columns, random);
+    expectQuickWayAgrees(input, choices, random() % 4 == 0);
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 
@@ -565,28 +579,9 @@ TEST(Table, QuickWhiteSpaceWayAgreesWithFieldByField) {
     }
     tableChoices choices = whiteSpace();
     choices.exact = random() % 3 == 0;
-    choices.sparse = random() % 2 == 0;
-    choices.zeroLabel = random() % 2 == 0;
-    choices.skipMissing = random() % 2 == 0;
-    choices.check = random() % 4 != 0;
-    if (random() % 3 == 0) choices.label = labelPlace::last;
-    if (columns > 2 && random() % 3 == 0) choices.ignored = {{2, ""}};
-    std::map<std::string, int> quickNames;
-    std::map<std::string, int> slowNames;
-    const bool named = random() % 4 == 0;
-    tableChoices quickChoices = choices;
-    tableChoices slowChoices = choices;
-    if (named) {
-      quickChoices.nameLabel = namesInOrder(quickNames);
-      slowChoices.nameLabel = namesInOrder(slowNames);
-    }
-    std::string quickRows;
-    std::string slowRows;
-    const conversionResult quick = convert(input, quickChoices, 0, false, quickRows);
-    const conversionResult slow = convert(input, slowChoices, 1, false, slowRows);
-    ASSERT_EQ(quickRows, slowRows) << asLiteral(input);
-    ASSERT_EQ(quick, slow) << asLiteral(input);
-    ASSERT_EQ(quickNames, slowNames) << asLiteral(input);
+    chooseAtRandom(choices, columns, random);
+    expectQuickWayAgrees(input, choices, random() % 4 == 0);
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 
