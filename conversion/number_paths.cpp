@@ -8,8 +8,6 @@ std::string_view numberPathName(numberPath path) {
   switch (path) {
     case numberPath::portable:
       return "portable";
-    case numberPath::avx2:
-      return "AVX2";
     case numberPath::avx512:
       return "AVX-512";
   }
@@ -24,7 +22,6 @@ bool numberPathSupported(numberPath path) {
   __builtin_cpu_init();
   const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
                     __builtin_cpu_supports("popcnt");
-  if (path == numberPath::avx2) return avx2;
   if (path == numberPath::avx512)
     return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
@@ -34,15 +31,12 @@ bool numberPathSupported(numberPath path) {
 }
 
 numberPath bestNumberPath() {
-  for (const numberPath path : {numberPath::avx512, numberPath::avx2})
-    if (numberPathSupported(path)) return path;
-  return numberPath::portable;
+  return numberPathSupported(numberPath::avx512) ? numberPath::avx512 : numberPath::portable;
 }
 
 batchDecider batchDeciderFor([[maybe_unused]] numberPath path) {
   assert(numberPathSupported(path));
 #if DELIM2SVM_X86_PATHS
-  if (path == numberPath::avx2) return decideTokensAvx2;
   if (path == numberPath::avx512) return decideTokensAvx512;
 #endif
   return nullptr;

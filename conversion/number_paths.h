@@ -12,12 +12,11 @@
 
 enum class numberPath {
   portable,  // byte and word arithmetic (decideNumberText), on any processor
-  avx2,      // 32-byte vectors: x86-64 with AVX2 and BMI2
   avx512,    // eight tokens a step, mask registers: x86-64 with AVX-512 F, BW, VL, DQ, CD
+             // (and AVX2, BMI2)
 };
 
-inline constexpr numberPath allNumberPaths[] = {numberPath::portable, numberPath::avx2,
-                                                numberPath::avx512};
+inline constexpr numberPath allNumberPaths[] = {numberPath::portable, numberPath::avx512};
 
 std::string_view numberPathName(numberPath path);
 
@@ -53,3 +52,23 @@ using batchDecider = int (*)(const char* first, const char* end, decidedToken* t
 
 // The batch decider of a vector path; nullptr for the portable path.
 batchDecider batchDeciderFor(numberPath path);
+
+// A batch's vector work pays off on tokens of six bytes and more that it
+// decides itself. Short integers (up to four digits) the portable step
+// takes faster, and a token the batch leaves undecided (an exponent, a
+// long run) costs the batch's work on top of the exact path's. So after a
+// full batch of short tokens, or one that leaves a quarter undecided, the
+// next portableRun tokens go the portable way, and then a batch looks
+// again. (In memory, a batch of small integers took 1.2 times the
+// portable step's time, one of exponents 1.4 times; with the switch both
+// are within 3 % of it.)
+inline constexpr int portableRun = 256;
+
+inline bool batchPaysOff(const decidedToken* tokens, int count) {
+  if (count != tokenBatchSize) return true;  // a row's or a block's end came first
+  int undecided = 0;
+  for (int i = 0; i < count; ++i) undecided += tokens[i].length == 0 ? 1 : 0;
+  constexpr std::ptrdiff_t shortBatchSpan = 6 * tokenBatchSize;
+  return undecided < tokenBatchSize / 4 &&
+         tokens[tokenBatchSize - 1].end - tokens[0].start >= shortBatchSpan;
+}

@@ -1,8 +1,14 @@
-// The vector deciders of number tokens, for x86-64 processors with AVX2 or
-// AVX-512. Each function carries its own target attribute, so that nothing
-// else in the program is compiled for these instruction sets: the program
-// runs on any x86-64, and the conversion calls these only after checking
-// the processor (bestNumberPath).
+// The vector decider of number tokens, for x86-64 processors with AVX-512.
+// Each function carries its own target attribute, so that nothing else in
+// the program is compiled for these instruction sets: the program runs on
+// any x86-64, and the conversion calls these only after checking the
+// processor (bestNumberPath).
+//
+// There was an AVX2 decider too, deciding one token at a time in scalar
+// arithmetic between its vector steps. It never beat the portable path by
+// more than the machine's noise (bench/run's kinds of data: 1.00 of it on
+// the mix, 1.08 on rows of 1000 values, 1.7 on small integers, 1.6 on
+// exponents), so it was removed.
 //
 // A batch of up to tokenBatchSize tokens is decided in three steps, each
 // over the whole batch, so that the processor overlaps the tokens:
@@ -17,10 +23,9 @@
 //      eight-digit groups, the value of up to 32 digits, of which up to 19
 //      significant ones fit 64 bits.
 // 2. Decisions, as decideFromDigits makes them on the portable path, without
-//    a branch on the kind of token: one token at a time in scalar arithmetic
-//    on AVX2 (decideOneLane), eight at a time, one per 64-bit lane, on
-//    AVX-512 (decideEightLanes). A token near a seven-digit midpoint is left
-//    to the exact path.
+//    a branch on the kind of token: eight at a time, one per 64-bit lane
+//    (decideEightLanes). A token near a seven-digit midpoint is left to the
+//    exact path.
 // 3. Texts: one byte shuffle each (writeText).
 // Anything else (an exponent, a longer run, two points, a stray byte, the 0
 // byte after the block) gets the length 0, and the token-by-token paths
@@ -263,38 +268,6 @@ struct batchDecisions {
   std::uint32_t nearMidpoint = 0;  // tokens left to the exact path
 };
 
-// The middle step for one token, as decideFromDigits makes it, but without
-// a branch that depends on the kind of token: a branch that goes one way
-// for a long fraction and the other for a small integer is mispredicted on
-// mixed data, and that costs more than the whole rest. Both the division
-// and the scaling are made and one is kept. value may be 0 (a zero token)
-// or the 1 that stands in for a token that is not plain: writeTexts drops
-// what is decided for those.
-[[gnu::always_inline]] inline void decideOneLane(batchDecisions& batch, int i) {
-  using namespace numberTokenDetail;
-  const std::uint64_t value = batch.values[i];
-  const int significant = decimalDigits(value);
-  const int k = significant - 6;  // digits after the sixth
-  const int divided = k < 1 ? 1 : k;
-  const std::uint64_t unit = powersOfTen[divided];
-  const std::uint64_t quotient = divideByPowerOfTen(value, divided);
-  const std::uint64_t scaled = value * powersOfTen[pick(k < 0, -k, 0)];
-  const std::uint64_t twiceTail = 2 * (value - quotient * unit);
-  const std::uint64_t below = std::uint64_t{0} - (twiceTail < unit ? 1u : 0u);
-  const std::uint64_t distance = ((twiceTail - unit) ^ below) - below;
-  const bool longer = k >= 1;
-  const bool nearMidpoint = longer && distance <= midpointMargins[divided];
-  batch.nearMidpoint |= std::uint32_t{nearMidpoint} << i;
-  std::uint64_t head = pick(longer, quotient + (twiceTail > unit ? 1u : 0u), scaled);
-  const bool carried = head == 1000000;  // 999999.5 -> 1e+06
-  head = pick(carried, std::uint64_t{100000}, head);
-  batch.exponents[i] = significant - 1 - batch.fractions[i] + (carried ? 1 : 0);
-  const std::uint64_t sixDigits = sixDigitsWord(static_cast<std::uint32_t>(head));
-  const std::uint64_t nonzero = (sixDigits ^ 0x303030303030u) & 0xFFFFFFFFFFFFu;
-  batch.sixDigits[i] = sixDigits;
-  batch.digits[i] = (63 - std::countl_zero(nonzero | 1)) / 8 + 1;
-}
-
 // The last step: each token's text, or its length 0 when it is left to the
 // exact path.
 [[gnu::always_inline]] DELIM2SVM_AVX2 inline void writeTexts(const batchDecisions& batch,
@@ -318,51 +291,6 @@ struct batchDecisions {
 }  // namespace
 
 namespace {
-
-// The first step of the AVX2 path for one token [first, first + length)
-// (at most 31 bytes, with tokenLookBehind readable bytes before it and
-// white space after it): whether it is a plain number ([sign] digits
-// [. digits], at most 19 significant digits), and then the integer its
-// digits spell, how many of them follow the point and its sign.
-[[gnu::always_inline]] DELIM2SVM_AVX2 inline bool tokenDigitsAvx2(const char* first, int length,
-                                                                std::uint64_t& value,
-                                                                int& fraction, bool& negative) {
-  negative = *first == '-';
-  const int signLength = *first == '-' || *first == '+' ? 1 : 0;
-  // Where the token's digits begin in the right-aligned vector.
-  const int from = 32 - length + signLength;
-  if (from >= 32) return false;  // nothing, or a sign alone
-
-  const char* const tokenEnd = first + length;
-  const __m256i nine = _mm256_set1_epi8(9);
-  const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tokenEnd - 32));
-  const __m256i offsets = _mm256_sub_epi8(right, _mm256_set1_epi8('0'));
-  const auto digits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-      _mm256_cmpeq_epi8(_mm256_min_epu8(offsets, nine), offsets)));
-  const auto points = static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(right, _mm256_set1_epi8('.'))));
-  const std::uint32_t body = ~std::uint32_t{0} << from;
-  const std::uint32_t point = points & body;
-  if (((digits | points) & body) != body || (digits & body) == 0 || (point & (point - 1)) != 0)
-    return false;
-
-  const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
-                                         17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
-                                         31);
-  // The bytes up to the point move one place on, over it (none without a
-  // point); then every place before the first digit is zeroed. In
-  // arithmetic, not a branch: whether a token has a point is a coin toss on
-  // mixed data.
-  const int hasPoint = point != 0 ? 1 : 0;
-  fraction = 31 - std::countr_zero(point | 0x80000000u);  // 0 without a point
-  const int moved = (32 - fraction) & -hasPoint;
-  const int firstDigit = from + hasPoint;
-  const __m256i before = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(moved)), index);
-  __m256i values = _mm256_blendv_epi8(offsets, oneByteOn(offsets), before);
-  values = _mm256_and_si256(
-      values, _mm256_cmpgt_epi8(index, _mm256_set1_epi8(static_cast<char>(firstDigit - 1))));
-  return digitsValue(values, value);
-}
 
 // The first step of the AVX-512 path for one token [first, first + length)
 // (at most 31 bytes, with tokenLookBehind readable bytes before it and
@@ -540,22 +468,6 @@ constexpr std::array<std::uint64_t, 16> paddedMidpointMargins() {
 }
 
 // White space (' ', '\t'..'\r') in the 64 bytes at p, one bit a byte.
-[[gnu::always_inline]] DELIM2SVM_AVX2 inline std::uint64_t spacesAvx2(const char* p) {
-  const __m256i nine = _mm256_set1_epi8(9);
-  const __m256i blank = _mm256_set1_epi8(' ');
-  const __m256i four = _mm256_set1_epi8(4);
-  std::uint64_t mask = 0;
-  for (int half = 0; half < 2; ++half) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half));
-    const __m256i shifted = _mm256_sub_epi8(bytes, nine);  // '\t'..'\r' to 0..4
-    const __m256i space =
-        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, blank),
-                        _mm256_cmpeq_epi8(_mm256_min_epu8(shifted, four), shifted));
-    mask |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(space))} << (32 * half);
-  }
-  return mask;
-}
-
 [[gnu::always_inline]] DELIM2SVM_AVX512 inline std::uint64_t spacesAvx512(const char* p) {
   const __m512i bytes = _mm512_loadu_si512(p);
   return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' ')) |
@@ -602,33 +514,8 @@ template <typename Spaces>
 
 // Three steps, each over the whole batch, so that the processor overlaps
 // the tokens (one token's steps depend on each other, the tokens do not):
-// each token's digits into an integer; the decisions; each token's text.
-DELIM2SVM_AVX2 int decideTokensAvx2(const char* first, const char* end,
-                                    decidedToken* tokens) noexcept {
-  const int count =
-      findTokens(first, end, tokens, [](const char* p) DELIM2SVM_AVX2 { return spacesAvx2(p); });
-  batchDecisions batch;
-  for (int i = 0; i < count; ++i) {
-    const auto length = static_cast<int>(tokens[i].end - tokens[i].start);
-    int fraction = 0;
-    bool minus = false;
-    std::uint64_t value = 0;
-    const bool isPlain =
-        length < 32 && tokenDigitsAvx2(tokens[i].start, length, value, fraction, minus);
-    batch.values[i] = isPlain ? value : 1;
-    batch.fractions[i] = fraction;
-    batch.plain |= std::uint32_t{isPlain} << i;
-    batch.negative |= std::uint32_t{minus} << i;
-  }
-  for (int i = 0; i < count; ++i) decideOneLane(batch, i);
-  writeTexts(batch, tokens, count);
-  return count;
-}
-
-// The same, with the decisions made for eight tokens at once, one per lane.
-// (Its first loop repeats the AVX2 one with the other token reader: shared
-// through a template, the reader is compiled for neither instruction set and
-// called per token instead of taken in whole.)
+// each token's digits into four eight-digit groups; the decisions, eight
+// tokens at once, one per lane; each token's text.
 DELIM2SVM_AVX512 int decideTokensAvx512(const char* first, const char* end,
                                         decidedToken* tokens) noexcept {
   const int count = findTokens(first, end, tokens,

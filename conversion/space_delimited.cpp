@@ -91,6 +91,7 @@ struct tokenQueue {
   int next = 0;
   int count = 0;
   std::uint64_t fill = 0;  // input.bytesRead when the batch was made
+  int portableLeft = 0;    // tokens to take token by token before the next batch
 };
 
 // The batch's entry for the token at input.cur (white space skipped),
@@ -114,6 +115,7 @@ struct tokenQueue {
     queue.next = 0;
     queue.fill = input.bytesRead;
     if (queue.count == 0) return nullptr;
+    if (!batchPaysOff(queue.tokens, queue.count)) queue.portableLeft = portableRun;
   }
   return &queue.tokens[queue.next];
 }
@@ -130,6 +132,10 @@ inline void takeDecided(const decidedToken& token, blockInput& input, char*& out
 // A number inside a row that the batch has decided.
 bool takeQueuedNumber(blockInput& input, char*& out, tokenQueue& queue,
                       batchDecider decideBatch) {
+  if (queue.portableLeft != 0 && queue.next == queue.count) {
+    --queue.portableLeft;
+    return takeNumber(input, out);
+  }
   const decidedToken* const token = queuedToken(input, queue, decideBatch);
   if (token == nullptr || token->length == 0) return false;
   takeDecided(*token, input, out, queue);
@@ -140,6 +146,10 @@ bool takeQueuedNumber(blockInput& input, char*& out, tokenQueue& queue,
 // readNumberValue reads it.
 valueOutcome readQueuedValue(blockInput& input, rowOutput& row, std::string& shown,
                              tokenQueue& queue, batchDecider decideBatch) {
+  if (queue.portableLeft != 0 && queue.next == queue.count) {
+    --queue.portableLeft;
+    return readNumberValue(input, row, shown);
+  }
   const decidedToken* const token = queuedToken(input, queue, decideBatch);
   if (token != nullptr) {
     if (token->length != 0) {

@@ -45,8 +45,6 @@ conversionUnderTest conversionOn(numberPath path) {
   switch (path) {
     case numberPath::portable:
       return {convertOn<numberPath::portable>, referenceSpaceDelimited};
-    case numberPath::avx2:
-      return {convertOn<numberPath::avx2>, referenceSpaceDelimited};
     case numberPath::avx512:
       return {convertOn<numberPath::avx512>, referenceSpaceDelimited};
   }
@@ -246,6 +244,34 @@ TEST_P(numberPathTest, RandomInputsAgreeWithReference) {
       for (const bool zeroLabel : {false, true})
         if (!agreesOnPath(GetParam(), input, rowLength, zeroLabel)) return;
   }
+}
+
+// Stretches of a few hundred tokens of one kind: small integers (which a
+// vector path leaves to the portable step for a while), exponents (which its
+// batches leave undecided), and random tokens. The path switches between its
+// batches and the token-by-token step at the stretches' borders, in the
+// middle of rows and of batches.
+TEST_P(numberPathTest, StretchesOfOneKindAgreeWithReference) {
+  SKIP_UNSUPPORTED_PATH();
+  std::mt19937_64 random(20261217);
+  const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  std::string input;
+  while (input.size() < 200000) {
+    const int kind = pick(3);
+    for (int left = 100 + pick(600); left > 0; --left) {
+      if (kind == 0) {
+        input += std::to_string(pick(2000) - 500);
+      } else if (kind == 1) {
+        input += std::to_string(pick(1000)) + "." + std::to_string(pick(10)) + "e" +
+                 std::to_string(pick(40) - 20);
+      } else {
+        input += randomToken(random);
+      }
+      input += pick(20) == 0 ? '\n' : ' ';
+    }
+  }
+  for (const std::int32_t rowLength : {3, 21})
+    if (!agreesOnPath(GetParam(), input, rowLength, true)) return;
 }
 
 // Short random inputs, mostly number bytes and white space, at every block
