@@ -725,6 +725,8 @@ struct quickWay {
   std::vector<std::uint16_t> nonDigits;
   std::vector<std::uint16_t> points;
   std::vector<char> row;                // quickLabelRoom bytes, then the pairs
+  batchDecider decideBatch = nullptr;   // white space numbers rewritten on a vector path
+  int portableLeft = 0;                 // values to decide one at a time before a batch
 };
 
 inline constexpr std::size_t quickIndexRoom = 16;  // " ", 10 digits, ":"
@@ -736,6 +738,7 @@ void prepareQuickWay(quickWay& quick, const tableRun& run) {
   const std::int64_t columns = run.layout.columns;
   quick.enabled = !choices.rowsByCount && columns <= quickColumns;
   if (!quick.enabled) return;
+  if (!choices.exact) quick.decideBatch = batchDeciderFor(choices.path);
   const auto count = static_cast<std::size_t>(columns);
   quick.uses.resize(count);
   quick.indexes.assign(count * quickIndexRoom, ' ');
@@ -848,6 +851,46 @@ bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
     return true;
   };
 
+  // On a vector path the values are decided a batch at a time, from the
+  // column that the batch before did not reach; a batch holds the line's
+  // fields, which white space separates for it as for the split above.
+  // Batches that do not pay off (batchPaysOff) hand the next portableRun
+  // values to value() one at a time, and so do lines of few values: a batch
+  // of one or two tokens costs more than it saves (rows of a label and one
+  // value took 1.5 times as long in batches).
+  decidedToken batch[tokenBatchSize];
+  std::size_t batchFirst = 0;
+  std::size_t batchCount = 0;
+  constexpr std::size_t fewestBatchedColumns = 8;
+  bool batching = rewrite && quick.decideBatch != nullptr && columns >= fewestBatchedColumns;
+  bool lastBatch = false;
+  if (batching && quick.portableLeft != 0) {
+    batching = false;
+    quick.portableLeft -= static_cast<int>(std::min<std::size_t>(
+        static_cast<std::size_t>(quick.portableLeft), columns));
+  }
+  // The batch's text for a column, when it has one.
+  auto decided = [&](std::size_t column, char* out, char*& textEnd) {
+    if (column >= batchFirst + batchCount) {
+      if (lastBatch) batching = false;
+      if (!batching) return false;
+      batchFirst = column;
+      batchCount = static_cast<std::size_t>(quick.decideBatch(line + starts[column], lineFeed + 1, batch));
+      if (!batchPaysOff(batch, static_cast<int>(batchCount))) {
+        quick.portableLeft = portableRun;
+        lastBatch = true;
+      }
+      if (batchCount == 0) return false;
+    }
+    const decidedToken& token = batch[column - batchFirst];
+    if (token.length == 0 || token.start != line + starts[column] ||
+        token.end != line + ends[column])
+      return false;
+    std::memcpy(out, token.text, numberTextRoom);
+    textEnd = out + token.length;
+    return true;
+  };
+
   char* const pairs = quick.row.data() + quickLabelRoom;
   char* out = pairs;
   for (std::size_t column = 0; column < columns; ++column) {
@@ -856,7 +899,7 @@ bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
     std::memcpy(out, quick.indexes.data() + column * quickIndexRoom, quickIndexRoom);
     out += quick.indexLengths[column];
     char* textEnd = nullptr;
-    if (!value(column, out, textEnd)) return false;
+    if (!(batching && decided(column, out, textEnd)) && !value(column, out, textEnd)) return false;
     const std::string_view written(out, static_cast<std::size_t>(textEnd - out));
     out = textEnd;
     if (choices.sparse && (rewrite ? written == "0" : isZeroNumber(written))) out = mark;

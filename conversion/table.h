@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "conversion.h"
+#include "number_paths.h"
 
 // How the fields of a line are separated.
 enum class fieldSeparator {
@@ -66,6 +67,7 @@ struct tableChoices {
   bool check = true;          // every value must be a number
   bool rowsByCount = false;   // rows cut by counting values, across lines
   labelNamer nameLabel;       // set: every label is a class name, numbered by it
+  numberPath path = bestNumberPath();  // how white space numbers are decided
 };
 
 // Converts a table. Character-delimited fields are copied as text (after

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -549,10 +550,27 @@ TEST(Table, QuickWayAgreesWithFieldByField) {
 
 namespace {
 
+void expectQuickWhiteSpaceWayAgrees(numberPath path);
+
 // The same for white space input: random runs of spaces and tabs, numbers
 // the digit path takes and numbers it leaves to the exact one (long, far
 // out, near a rounding midpoint), and now and then text, a quote or a CR.
+// On every number path: lines of eight values or more are decided in
+// batches on a vector path, which hands runs of short values to the
+// portable step.
 TEST(Table, QuickWhiteSpaceWayAgreesWithFieldByField) {
+  for (const numberPath path : allNumberPaths) {
+    if (!numberPathSupported(path)) {
+      std::cout << "  (" << numberPathName(path) << " left out: this processor lacks it)\n";
+      continue;
+    }
+    SCOPED_TRACE(numberPathName(path));
+    expectQuickWhiteSpaceWayAgrees(path);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+void expectQuickWhiteSpaceWayAgrees(numberPath path) {
   const std::vector<std::string> values = {
       "0",        "1",         "-1",          "+2",       "3.25",      "-0.5",  ".5",
       "5.",       "1e5",       "-2E-3",       "0.0",      "-0.0",      "0e9",   "000",
@@ -563,21 +581,31 @@ TEST(Table, QuickWhiteSpaceWayAgreesWithFieldByField) {
   const std::vector<std::string> blanks = {" ", "\t", "  ", " \t ", "\t\t"};
   std::mt19937 random(2027);
   for (int round = 0; round < 400; ++round) {
-    const int columns = 1 + static_cast<int>(random() % 6);
+    const int columns = random() % 3 == 0 ? 8 + static_cast<int>(random() % 40)
+                                          : 1 + static_cast<int>(random() % 6);
     std::string input;
-    const int lines = 1 + static_cast<int>(random() % 12);
+    const int lines = 1 + static_cast<int>(random() % (columns >= 8 ? 40 : 12));
     for (int line = 0; line < lines; ++line) {
-      const int count = random() % 10 == 0 ? columns + 1 : columns;
+      const int count = random() % (columns >= 8 ? 100 : 10) == 0 ? columns + 1 : columns;
       if (random() % 6 == 0) input += blanks[random() % blanks.size()];
       for (int column = 0; column < count; ++column) {
         if (column != 0) input += blanks[random() % blanks.size()];
-        const std::size_t pick = random() % 4 != 0 ? random() % 24 : random() % values.size();
+        // Wide lines mostly whole (a bad value stops the run), in stretches
+        // of short values now and then.
+        std::size_t pick = random() % 4 != 0 ? random() % 24 : random() % values.size();
+        if (columns >= 8) {
+          pick = random() % 300 == 0 ? random() % values.size()
+                 : line % 4 < 2      ? random() % 4
+                                     : random() % 24;
+          if (pick == 20) pick = 21;  // 1e999 stops a run without -x
+        }
         input += values[pick];
       }
       if (random() % 6 == 0) input += blanks[random() % blanks.size()];
       input += random() % 5 == 0 ? "\r\n" : "\n";
     }
     tableChoices choices = whiteSpace();
+    choices.path = path;
     choices.exact = random() % 3 == 0;
     chooseAtRandom(choices, columns, random);
     expectQuickWayAgrees(input, choices, random() % 4 == 0);
