@@ -940,12 +940,13 @@ bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
 }
 
 // Whether the field of size bytes at text, byte start of the line, is a
-// plain decimal number: a sign first or not, digits, at most one point and
-// a digit at least. Told from the line's bits without a loop, so that no
-// branch depends on how long the field is; a field this cannot tell (an
-// exponent, more than 48 bytes, no SSE2) is told by isNumberText instead.
-inline bool isPlainDecimal(const quickWay& quick, std::uint32_t start, const char* text,
-                           std::size_t size) {
+// number: a sign first or not, digits, at most one point and a digit at
+// least, then an exponent or not (e or E, a sign or not, a digit at least).
+// Told from the line's bits, with no loop over the field's bytes, so that
+// no branch depends on how long the field is; a field of more than 48
+// bytes (or a build without SSE2) is told by isNumberText instead.
+inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char* text,
+                          std::size_t size) {
 #if defined(__SSE2__)
   if (size == 0 || size > 48) return false;
   const std::size_t entry = start / 16;
@@ -958,9 +959,21 @@ inline bool isPlainDecimal(const quickWay& quick, std::uint32_t start, const cha
   nonDigits = nonDigits >> shift & field;
   points = points >> shift & field;
   const std::uint64_t sign = text[0] == '-' || text[0] == '+' ? 1 : 0;
-  nonDigits &= ~sign;
-  return nonDigits == points && (points & (points - 1)) == 0 &&
-         size > sign + static_cast<std::uint64_t>(points != 0);
+  const std::uint64_t others = nonDigits & ~points & ~sign;
+  if (others == 0)  // no exponent
+    return (points & (points - 1)) == 0 && size > sign + static_cast<std::uint64_t>(points != 0);
+  // The first other byte must start the exponent; the mantissa before it
+  // follows the rule above, and after it come a sign or not and digits.
+  const auto e = static_cast<unsigned>(std::countr_zero(others));
+  if ((text[e] | 0x20) != 'e') return false;
+  const std::uint64_t mantissa = (std::uint64_t{1} << e) - 1;
+  if ((points & ~mantissa) != 0 || (points & (points - 1)) != 0 ||
+      e <= sign + static_cast<std::uint64_t>(points != 0))
+    return false;
+  const std::size_t rest = size - e - 1;
+  const std::uint64_t exponentSign =
+      rest != 0 && (text[e + 1] == '-' || text[e + 1] == '+') ? 1 : 0;
+  return (others >> e >> 1 & ~exponentSign) == 0 && rest > exponentSign;
 #else
   (void)quick;
   (void)start;
@@ -1053,7 +1066,7 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
     const char* const text = line + starts[column];
     const std::size_t size = starts[column + 1] - 1 - starts[column];
     const std::string_view value(text, size);
-    if (!isPlainDecimal(quick, starts[column], text, size) && !isNumberText(value))
+    if (!isPlainNumber(quick, starts[column], text, size) && !isNumberText(value))
       return false;  // missing, text, a decimal comma
     if (choices.sparse && isZeroNumber(value)) continue;
     std::memcpy(out, quick.indexes.data() + column * quickIndexRoom, quickIndexRoom);

@@ -245,6 +245,25 @@ TEST(Table, MissingValues) {
   });
 }
 
+// Exponents on a line after the first, which the quick way checks from its
+// bit masks: every form that is a number, and the near misses, each of
+// which must stop as the field-at-a-time way stops it.
+TEST(Table, ExponentsOnLaterLines) {
+  const tableChoices comma = delimited(',');
+  std::vector<tableCase> cases = {
+      {"exponents", "1,2,3,4,5,6\n1,1.e5,+.5e+7,-1E-3,5E0,-12.5e-300\n", comma,
+       "1 1:2 2:3 3:4 4:5 5:6\n1 1:1.e5 2:+.5e+7 3:-1E-3 4:5E0 5:-12.5e-300\n", ""}};
+  for (const char* miss : {"1e", "1e-", "1e+", "e5", ".e5", "-e5", "1e5.0", "1e5e5", "1ee5",
+                           "1e--5", "1-e5", "1.2e3.4", "1e5-", "1.2.3e4", "1x5"}) {
+    const std::string value(miss);
+    cases.push_back({miss, "1,2\n1," + value + "\n", comma, "1 1:2\n",
+                     "line 2, column 2: \"" + value +
+                         "\" is not a number\nif column 2 holds the class names, give "
+                         "--label last --label-map FILE; --ignore 2 leaves it out"});
+  }
+  expectTables(cases);
+}
+
 TEST(Table, Numbers) {
   const tableChoices comma = delimited(',');
   expectTables({
