@@ -9,7 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <streambuf>
+#include <cstring>
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -18,6 +22,7 @@
 #include "dialogue.h"
 #include "number_paths.h"
 #include "space_delimited.h"
+#include "table.h"
 
 #ifndef DELIM2SVM_DATA_DIR
 #define DELIM2SVM_DATA_DIR "tests/data"
@@ -153,6 +158,117 @@ void commaInMemory(benchmark::State& state, const std::string& input) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.size() / 100));
 }
 
+// The kinds of data of bench/run, about 2 M values each, in memory: the
+// conversions' own work per value (items are values), without the system's
+// reads and writes. The output goes to a stream buffer that drops it.
+enum class dataKind { mix, small, longNumbers, exponents, wide, narrow };
+
+struct droppedOutput : std::streambuf {
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  int overflow(int c) override { return c; }
+};
+
+struct kindData {
+  std::string space;
+  std::string comma;
+  std::int64_t values = 0;
+  std::int32_t attributes = 0;
+};
+
+const kindData& dataOf(dataKind kind) {
+  static std::map<dataKind, kindData> made;
+  kindData& data = made[kind];
+  if (data.values != 0) return data;
+  data.attributes = kind == dataKind::wide ? 1000 : kind == dataKind::narrow ? 1 : 20;
+  std::uint64_t state = 20261216;
+  std::string token;
+  for (std::int64_t rows = 2000000 / data.attributes; rows > 0; --rows) {
+    const char* label = nextRandom(state) % 2 == 1 ? "1" : "0";
+    data.space += label;
+    data.comma += label;
+    for (std::int32_t k = 0; k < data.attributes; ++k) {
+      double value = 0;
+      switch (kind) {
+        case dataKind::small: smallInteger(state, token, value); break;
+        case dataKind::longNumbers: longNumber(state, token, value); break;
+        case dataKind::exponents: exponentNumber(state, token, value); break;
+        default: attribute(state, token, value); break;
+      }
+      data.space += ' ' + token;
+      data.comma += ',' + token;
+    }
+    data.space += '\n';
+    data.comma += '\n';
+    data.values += data.attributes + 1;
+  }
+  return data;
+}
+
+// What is converted: the dialogue's conversions (space on a path, comma) or
+// the command's defaults (a table, checked; white space on a path).
+enum class conversionKind { space, comma, spaceTable, commaTable };
+
+void kindInMemory(benchmark::State& state, dataKind kind, conversionKind conversion,
+                  numberPath path) {
+  if (!numberPathSupported(path)) {
+    state.SkipWithError("this processor lacks the path");
+    return;
+  }
+  const kindData& data = dataOf(kind);
+  const bool comma = conversion == conversionKind::comma || conversion == conversionKind::commaTable;
+  const std::string& input = comma ? data.comma : data.space;
+  tableChoices table;
+  table.separator = comma ? fieldSeparator::character : fieldSeparator::whiteSpace;
+  table.zeroLabel = true;
+  table.path = path;
+  for (auto _ : state) {
+    std::size_t at = 0;
+    const inputReader reader = [&input, &at](char* buffer, std::size_t size, int&) {
+      const std::size_t n = std::min(size, input.size() - at);
+      std::memcpy(buffer, input.data() + at, n);
+      at += n;
+      return n;
+    };
+    droppedOutput dropped;
+    std::ostream out(&dropped);
+    conversionResult result;
+    switch (conversion) {
+      case conversionKind::space:
+        result = formatSpaceDelimitedOn(path, reader, out, data.attributes + 1, true);
+        break;
+      case conversionKind::comma:
+        result = formatCommaDelimited(reader, out, data.attributes + 1, true);
+        break;
+      default:
+        result = formatTable(reader, out, table);
+        break;
+    }
+    if (result.stop != conversionStop::complete) state.SkipWithError(result.detail.c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * data.values);
+}
+
+void registerKinds() {
+  const std::pair<const char*, dataKind> kinds[] = {
+      {"mix", dataKind::mix},       {"small", dataKind::small}, {"long", dataKind::longNumbers},
+      {"exponents", dataKind::exponents}, {"wide", dataKind::wide}, {"narrow", dataKind::narrow}};
+  for (const auto& [kindName, kind] : kinds) {
+    for (const numberPath path : allNumberPaths) {
+      const std::string pathName(numberPathName(path));
+      benchmark::RegisterBenchmark(("kind/" + std::string(kindName) + "/space/" + pathName).c_str(),
+                                   kindInMemory, kind, conversionKind::space, path);
+      benchmark::RegisterBenchmark(
+          ("kind/" + std::string(kindName) + "/space-table/" + pathName).c_str(), kindInMemory, kind,
+          conversionKind::spaceTable, path);
+    }
+    benchmark::RegisterBenchmark(("kind/" + std::string(kindName) + "/comma").c_str(), kindInMemory,
+                                 kind, conversionKind::comma, numberPath::portable);
+    benchmark::RegisterBenchmark(("kind/" + std::string(kindName) + "/comma-table").c_str(),
+                                 kindInMemory, kind, conversionKind::commaTable,
+                                 numberPath::portable);
+  }
+}
+
 void spaceWine(benchmark::State& s) {
   convert<false>(s, repeated(DELIM2SVM_DATA_DIR "/wine.txt", 4u << 20), 14);
 }
@@ -176,4 +292,11 @@ BENCHMARK_CAPTURE(spacePath, portable, numberPath::portable, benchRows(false));
 BENCHMARK_CAPTURE(spacePath, avx512, numberPath::avx512, benchRows(false));
 BENCHMARK_CAPTURE(commaInMemory, rows, benchRows(true));
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  registerKinds();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
