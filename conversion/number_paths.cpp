@@ -41,3 +41,16 @@ batchDecider batchDeciderFor([[maybe_unused]] numberPath path) {
 #endif
   return nullptr;
 }
+
+bool batchesPayOff(batchDecider decideBatch, const char* first, const char* end) {
+  decidedToken tokens[tokenBatchSize];
+  int paying = 0;
+  int notPaying = 0;
+  while (first < end) {
+    const int count = decideBatch(first, end, tokens);
+    if (count != tokenBatchSize) break;  // the end, or a token of 64 bytes or more
+    (batchPaysOff(tokens, count) ? paying : notPaying) += 1;
+    first = tokens[count - 1].end;
+  }
+  return paying >= notPaying;
+}

@@ -64,6 +64,12 @@ batchDecider batchDeciderFor(numberPath path);
 // are within 3 % of it.)
 inline constexpr int portableRun = 256;
 
+// Whether batches pay off on most of the tokens from first to end (with
+// the readable bytes around them that decideBatch needs): the start of an
+// input, looked at before a conversion picks its way through it. True when
+// it holds too few tokens to tell.
+bool batchesPayOff(batchDecider decideBatch, const char* first, const char* end);
+
 inline bool batchPaysOff(const decidedToken* tokens, int count) {
   if (count != tokenBatchSize) return true;  // a row's or a block's end came first
   int undecided = 0;

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "conversion.h"
 #include "number_paths.h"
@@ -74,7 +76,7 @@ valueOutcome readNumberValue(blockInput& input, rowOutput& row, std::string& sho
 
 // A number inside a row, decided straight from its digits: the portable
 // path's quick step (see streamRows' takeReady).
-bool takeNumber(blockInput& input, char*& out) {
+[[gnu::always_inline]] inline bool takeNumber(blockInput& input, char*& out) {
   while (isNumberSpace(*input.cur)) ++input.cur;
   char* textEnd = nullptr;
   const char* const tokenEnd = decideNumberText(input.cur, out, textEnd);
@@ -91,7 +93,9 @@ struct tokenQueue {
   int next = 0;
   int count = 0;
   std::uint64_t fill = 0;  // input.bytesRead when the batch was made
-  int portableLeft = 0;    // tokens to take token by token before the next batch
+  // A batch that did not pay off (batchPaysOff) sends the rest of its fill
+  // of the block the portable way: this is that fill's bytesRead.
+  std::uint64_t portableFill = ~std::uint64_t{0};
 };
 
 // The batch's entry for the token at input.cur (white space skipped),
@@ -115,7 +119,7 @@ struct tokenQueue {
     queue.next = 0;
     queue.fill = input.bytesRead;
     if (queue.count == 0) return nullptr;
-    if (!batchPaysOff(queue.tokens, queue.count)) queue.portableLeft = portableRun;
+    if (!batchPaysOff(queue.tokens, queue.count)) queue.portableFill = input.bytesRead;
   }
   return &queue.tokens[queue.next];
 }
@@ -130,12 +134,10 @@ inline void takeDecided(const decidedToken& token, blockInput& input, char*& out
 }
 
 // A number inside a row that the batch has decided.
-bool takeQueuedNumber(blockInput& input, char*& out, tokenQueue& queue,
+[[gnu::always_inline]] inline bool takeQueuedNumber(blockInput& input, char*& out, tokenQueue& queue,
                       batchDecider decideBatch) {
-  if (queue.portableLeft != 0 && queue.next == queue.count) {
-    --queue.portableLeft;
+  if (queue.portableFill == input.bytesRead && queue.next == queue.count)
     return takeNumber(input, out);
-  }
   const decidedToken* const token = queuedToken(input, queue, decideBatch);
   if (token == nullptr || token->length == 0) return false;
   takeDecided(*token, input, out, queue);
@@ -146,10 +148,8 @@ bool takeQueuedNumber(blockInput& input, char*& out, tokenQueue& queue,
 // readNumberValue reads it.
 valueOutcome readQueuedValue(blockInput& input, rowOutput& row, std::string& shown,
                              tokenQueue& queue, batchDecider decideBatch) {
-  if (queue.portableLeft != 0 && queue.next == queue.count) {
-    --queue.portableLeft;
+  if (queue.portableFill == input.bytesRead && queue.next == queue.count)
     return readNumberValue(input, row, shown);
-  }
   const decidedToken* const token = queuedToken(input, queue, decideBatch);
   if (token != nullptr) {
     if (token->length != 0) {
@@ -161,23 +161,70 @@ valueOutcome readQueuedValue(blockInput& input, rowOutput& row, std::string& sho
   return readNumberValue(input, row, shown);
 }
 
+// The input's first read, taken before the conversion starts so that it can
+// be looked at, and handed out again before any other read.
+struct firstRead {
+  std::vector<char> bytes;  // tokenLookBehind bytes, the read's, then blockPadding zeros
+  std::size_t size = 0;
+  std::size_t given = 0;
+  int error = 0;
+};
+
+firstRead readFirst(const inputReader& reader, std::size_t blockSize) {
+  const std::size_t size = std::min(blockSize, inputBlockSize);
+  firstRead first{std::vector<char>(tokenLookBehind + size + blockPadding), 0, 0, 0};
+  first.size = reader(first.bytes.data() + tokenLookBehind, size, first.error);
+  return first;
+}
+
+inputReader readerAfter(firstRead& first, const inputReader& reader) {
+  return [&first, &reader](char* buffer, std::size_t size, int& error) -> std::size_t {
+    if (first.given < first.size) {
+      const std::size_t n = std::min(size, first.size - first.given);
+      std::memcpy(buffer, first.bytes.data() + tokenLookBehind + first.given, n);
+      first.given += n;
+      return n;
+    }
+    if (first.size == 0) {  // the input ended, or failed, at once: not read again
+      error = first.error;
+      return 0;
+    }
+    return reader(buffer, size, error);
+  };
+}
+
 }  // namespace
 
 conversionResult formatSpaceDelimitedOn(numberPath path, const inputReader& reader,
                                         std::ostream& outFile, std::int32_t rowLength,
                                         bool zeroLabel, const progressReport& progress,
                                         std::size_t blockSize) {
-  const batchDecider decideBatch = batchDeciderFor(path);
+  batchDecider decideBatch = batchDeciderFor(path);
+  // A vector path runs only where its batches pay off at the start of the
+  // input: the portable path's own loop is faster than the vector path's
+  // token by token step (in memory, on small integers, 12.7 against 15.2 ns
+  // a value), so a file of short or undecided tokens goes the portable way
+  // throughout. Inside a run, stretches of them go token by token.
+  firstRead first;
+  inputReader afterFirst;
+  const inputReader* source = &reader;
+  if (decideBatch != nullptr) {
+    first = readFirst(reader, blockSize);
+    afterFirst = readerAfter(first, reader);
+    source = &afterFirst;
+    const char* const start = first.bytes.data() + tokenLookBehind;
+    if (!batchesPayOff(decideBatch, start, start + first.size)) decideBatch = nullptr;
+  }
   if (decideBatch == nullptr)
     return streamRows(
-        reader, outFile, rowLength, zeroLabel, progress, blockSize, numberTextRoom,
+        *source, outFile, rowLength, zeroLabel, progress, blockSize, numberTextRoom,
         [](blockInput& input, rowOutput& row, valuePlace, std::string& shown) {
           return readNumberValue(input, row, shown);
         },
         numberTextRoom, [](blockInput& input, char*& out) { return takeNumber(input, out); });
   tokenQueue queue;
   return streamRows(
-      reader, outFile, rowLength, zeroLabel, progress, blockSize, numberTextRoom,
+      *source, outFile, rowLength, zeroLabel, progress, blockSize, numberTextRoom,
       [&queue, decideBatch](blockInput& input, rowOutput& row, valuePlace, std::string& shown) {
         return readQueuedValue(input, row, shown, queue, decideBatch);
       },

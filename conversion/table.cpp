@@ -732,13 +732,18 @@ struct quickWay {
 inline constexpr std::size_t quickIndexRoom = 16;  // " ", 10 digits, ":"
 inline constexpr std::size_t quickLabelRoom = 64;  // a longer label goes the other way
 inline constexpr std::int64_t quickColumns = std::int64_t{1} << 16;
+// Lines of fewer values go one value at a time: a batch of a few tokens
+// costs more than it saves (rows of a label and one value took 1.5 times as
+// long in batches).
+inline constexpr std::size_t fewestBatchedColumns = 8;
 
-void prepareQuickWay(quickWay& quick, const tableRun& run) {
+void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay) {
   const tableChoices& choices = run.choices;
   const std::int64_t columns = run.layout.columns;
   quick.enabled = !choices.rowsByCount && columns <= quickColumns;
   if (!quick.enabled) return;
-  if (!choices.exact) quick.decideBatch = batchDeciderFor(choices.path);
+  if (!choices.exact && batchesPay && columns >= static_cast<std::int64_t>(fewestBatchedColumns))
+    quick.decideBatch = batchDeciderFor(choices.path);
   const auto count = static_cast<std::size_t>(columns);
   quick.uses.resize(count);
   quick.indexes.assign(count * quickIndexRoom, ' ');
@@ -766,6 +771,133 @@ std::size_t wholeLineAt(const blockInput& input, const char*& lineFeed) {
   const char* lineEnd = lineFeed;
   if (lineEnd != line && lineEnd[-1] == '\r') --lineEnd;
   return static_cast<std::size_t>(lineEnd - line);
+}
+
+// The number text of the number [text, text + size) at out (numberTextRoom
+// bytes), straight from its digits where decideNumberText takes it (it
+// reads on past the token, within the block and its padding), else from its
+// double; false when it is no number.
+inline bool rewriteNumber(const char* text, std::size_t size, char* out, char*& textEnd) {
+  if (decideNumberText(text, out, textEnd) == text + size) return true;
+  double number = 0;
+  const auto [ptr, error] = readNumber(text, text + size, number);
+  if (error != std::errc{} || ptr != text + size) return false;
+  textEnd = writeNumberText(out, number);
+  return true;
+}
+
+// The quick way through a plain line of white space input on a vector path
+// (numbers rewritten, at least fewestBatchedColumns columns): the batch
+// decider finds the fields and decides their numbers, 16 at a time, and the
+// row is built as the batches come. False, with nothing read, when the line
+// must go another way: a quote, a CR, VT or FF in it, a count that is off,
+// a field of 64 bytes or more, a value that is no number. A batch that does
+// not pay off (batchPaysOff) sends the next portableRun values (whole lines)
+// the portable way.
+bool takeBatchedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
+                               const char*& rowStart, const char*& rowEnd) {
+#if defined(__SSE2__)
+  const tableChoices& choices = run.choices;
+  blockInput& input = in.block;
+  const char* const line = input.cur;
+  const char* lineFeed = nullptr;
+  const std::size_t length = wholeLineAt(input, lineFeed);
+  if (length == 0) return false;
+
+  // What the decider would take for white space but the line's fields may
+  // not hold.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i verticalTab = _mm_set1_epi8('\v');
+  const __m128i formFeed = _mm_set1_epi8('\f');
+  for (std::size_t offset = 0; offset < length; offset += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + offset));
+    auto others = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, carriageReturn)),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, verticalTab), _mm_cmpeq_epi8(bytes, formFeed)))));
+    if (length - offset < 16) others &= (1u << (length - offset)) - 1;
+    if (others != 0) return false;
+  }
+
+  const std::size_t columns = quick.uses.size();
+  const std::size_t room = quickLabelRoom + columns * (quickIndexRoom + numberTextRoom) + length;
+  if (quick.row.size() < room) quick.row.resize(room);
+  const auto labelColumn = static_cast<std::size_t>(run.layout.labelColumn);
+  char* const pairs = quick.row.data() + quickLabelRoom;
+  char* out = pairs;
+  decidedToken batch[tokenBatchSize];
+  decidedToken label{};
+  bool paysOff = true;
+  std::size_t column = 0;
+  const char* at = line;
+  while (column < columns) {
+    const int count = quick.decideBatch(at, lineFeed + 1, batch);
+    if (count == 0) return false;  // fewer fields, or one of 64 bytes or more
+    paysOff = paysOff && batchPaysOff(batch, count);
+    for (int i = 0; i < count; ++i, ++column) {
+      if (column == columns) return false;  // a longer line
+      const decidedToken& token = batch[i];
+      if (quick.uses[column] != columnUse::attribute) {
+        if (column == labelColumn) label = token;
+        continue;
+      }
+      char* const mark = out;
+      std::memcpy(out, quick.indexes.data() + column * quickIndexRoom, quickIndexRoom);
+      out += quick.indexLengths[column];
+      if (token.length != 0) {
+        std::memcpy(out, token.text, numberTextRoom);
+        out += token.length;
+      } else if (!rewriteNumber(token.start, static_cast<std::size_t>(token.end - token.start),
+                                out, out)) {
+        return false;
+      }
+      if (choices.sparse && out - mark == quick.indexLengths[column] + 1 && out[-1] == '0')
+        out = mark;
+    }
+    at = batch[count - 1].end;
+  }
+  // Only blanks after the last field.
+  const char* const lineEnd = line + length;
+  while (at != lineEnd && (*at == ' ' || *at == '\t')) ++at;
+  if (at != lineEnd) return false;
+  if (!paysOff) quick.portableLeft = portableRun;
+
+  const std::size_t labelSize = static_cast<std::size_t>(label.end - label.start);
+  std::string number;
+  char labelText[quickLabelRoom];
+  std::string_view labelTaken;
+  if (choices.nameLabel) {
+    const std::string_view name(label.start, labelSize);
+    std::string failure;
+    if (isMissing(name) || !choices.nameLabel(name, number, failure)) return false;
+    labelTaken = number;
+  } else {
+    if (labelSize > quickLabelRoom - numberTextRoom) return false;
+    char* labelEnd = labelText + label.length;
+    if (label.length != 0) {
+      std::memcpy(labelText, label.text, label.length);
+    } else if (!rewriteNumber(label.start, labelSize, labelText, labelEnd)) {
+      return false;
+    }
+    labelTaken = std::string_view(labelText, static_cast<std::size_t>(labelEnd - labelText));
+    if (choices.zeroLabel && labelTaken == "0") labelTaken = "-1";
+  }
+  if (labelTaken.size() > quickLabelRoom) return false;
+  std::memcpy(pairs - labelTaken.size(), labelTaken.data(), labelTaken.size());
+  *out++ = '\n';
+  rowStart = pairs - labelTaken.size();
+  rowEnd = out;
+  input.cur = lineFeed + 1;
+  ++in.line;
+  return true;
+#else
+  (void)run;
+  (void)in;
+  (void)quick;
+  (void)rowStart;
+  (void)rowEnd;
+  return false;
+#endif
 }
 
 // The quick way through a plain line of white space input: spaces and tabs
@@ -843,52 +975,7 @@ bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
       textEnd = out + size;
       return true;
     }
-    if (decideNumberText(text, out, textEnd) == text + size) return true;
-    double number = 0;
-    const auto [ptr, error] = readNumber(text, text + size, number);
-    if (error != std::errc{} || ptr != text + size) return false;
-    textEnd = writeNumberText(out, number);
-    return true;
-  };
-
-  // On a vector path the values are decided a batch at a time, from the
-  // column that the batch before did not reach; a batch holds the line's
-  // fields, which white space separates for it as for the split above.
-  // Batches that do not pay off (batchPaysOff) hand the next portableRun
-  // values to value() one at a time, and so do lines of few values: a batch
-  // of one or two tokens costs more than it saves (rows of a label and one
-  // value took 1.5 times as long in batches).
-  decidedToken batch[tokenBatchSize];
-  std::size_t batchFirst = 0;
-  std::size_t batchCount = 0;
-  constexpr std::size_t fewestBatchedColumns = 8;
-  bool batching = rewrite && quick.decideBatch != nullptr && columns >= fewestBatchedColumns;
-  bool lastBatch = false;
-  if (batching && quick.portableLeft != 0) {
-    batching = false;
-    quick.portableLeft -= static_cast<int>(std::min<std::size_t>(
-        static_cast<std::size_t>(quick.portableLeft), columns));
-  }
-  // The batch's text for a column, when it has one.
-  auto decided = [&](std::size_t column, char* out, char*& textEnd) {
-    if (column >= batchFirst + batchCount) {
-      if (lastBatch) batching = false;
-      if (!batching) return false;
-      batchFirst = column;
-      batchCount = static_cast<std::size_t>(quick.decideBatch(line + starts[column], lineFeed + 1, batch));
-      if (!batchPaysOff(batch, static_cast<int>(batchCount))) {
-        quick.portableLeft = portableRun;
-        lastBatch = true;
-      }
-      if (batchCount == 0) return false;
-    }
-    const decidedToken& token = batch[column - batchFirst];
-    if (token.length == 0 || token.start != line + starts[column] ||
-        token.end != line + ends[column])
-      return false;
-    std::memcpy(out, token.text, numberTextRoom);
-    textEnd = out + token.length;
-    return true;
+    return rewriteNumber(text, size, out, textEnd);
   };
 
   char* const pairs = quick.row.data() + quickLabelRoom;
@@ -899,7 +986,7 @@ bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
     std::memcpy(out, quick.indexes.data() + column * quickIndexRoom, quickIndexRoom);
     out += quick.indexLengths[column];
     char* textEnd = nullptr;
-    if (!(batching && decided(column, out, textEnd)) && !value(column, out, textEnd)) return false;
+    if (!value(column, out, textEnd)) return false;
     const std::string_view written(out, static_cast<std::size_t>(textEnd - out));
     out = textEnd;
     if (choices.sparse && (rewrite ? written == "0" : isZeroNumber(written))) out = mark;
@@ -937,6 +1024,22 @@ bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
   (void)rowEnd;
   return false;
 #endif
+}
+
+// A plain white space line the quick way: in batches on a vector path
+// while they pay off, else (and when the batches cannot take the line) a
+// value at a time.
+bool takeWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick, const char*& rowStart,
+                        const char*& rowEnd) {
+  if (quick.decideBatch != nullptr) {
+    if (quick.portableLeft == 0) {
+      if (takeBatchedWhiteSpaceLine(run, in, quick, rowStart, rowEnd)) return true;
+    } else {
+      quick.portableLeft -= static_cast<int>(
+          std::min(static_cast<std::size_t>(quick.portableLeft), quick.uses.size()));
+    }
+  }
+  return takeQuickWhiteSpaceLine(run, in, quick, rowStart, rowEnd);
 }
 
 // Whether the field of size bytes at text, byte start of the line, is a
@@ -1121,6 +1224,14 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
                            blockSize, nullptr, nullptr, 0, 0, false},
                 choices.delimiter, choices.separator == fieldSeparator::whiteSpace, 1, {}};
   loadFirstBlock(in.block);
+  // White space numbers go in batches on a vector path only where batches
+  // pay off at the start of the input; a file of short or undecided
+  // values goes a value at a time throughout (in memory, on small
+  // integers, 18.0 ns a value against 20.1 with the switch by stretches).
+  const batchDecider decideBatch = in.whiteSpace && !choices.exact ? batchDeciderFor(choices.path)
+                                                                    : nullptr;
+  const bool batchesPay =
+      decideBatch != nullptr && batchesPayOff(decideBatch, in.block.cur, in.block.end);
   tableRun run{choices, {}, {}, {}, {}, {}, {}};
   int writeError = 0;
   std::int64_t rows = 0;
@@ -1222,13 +1333,13 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
 
   // The rest, the quick way or a field at a time.
   quickWay quick;
-  if (laidOut) prepareQuickWay(quick, run);
+  if (laidOut) prepareQuickWay(quick, run, batchesPay);
   if (laidOut && stop.empty() && writeError == 0) {
     for (;;) {
       if (inputDone(in)) break;
       const char* rowStart = nullptr;
       const char* rowEnd = nullptr;
-      if (quick.enabled && (in.whiteSpace ? takeQuickWhiteSpaceLine(run, in, quick, rowStart, rowEnd)
+      if (quick.enabled && (in.whiteSpace ? takeWhiteSpaceLine(run, in, quick, rowStart, rowEnd)
                                           : takeQuickLine(run, in, quick, rowStart, rowEnd))) {
         if (!writeOut(outFile, rowStart, static_cast<std::size_t>(rowEnd - rowStart), true,
                       writeError))

@@ -325,6 +325,43 @@ TEST(Table, Numbers) {
   });
 }
 
+// Lines of 16 values, a batch's worth on a vector path, and lines around
+// them: one value more (a 17th short one or one of 70 bytes, past the
+// batch), trailing blanks, and a field of 64 bytes or more among them.
+TEST(Table, WhiteSpaceLinesAroundABatch) {
+  // Built with append: GCC 12 warns falsely (-Wrestrict) on "literal" + temporary.
+  std::string sixteen = "1";
+  std::string rows = "1";
+  for (int k = 1; k < 16; ++k) {
+    const std::string value = std::to_string(k * 3).append(".125");
+    sixteen.append(" ").append(value);
+    rows.append(" ").append(std::to_string(k)).append(":").append(value);
+  }
+  std::string longField(70, '0');  // 0.000...1, 70 bytes: 1e-68
+  longField[1] = '.';
+  longField.back() = '1';
+  const std::string countStop =
+      "line 2 has 17 values; expected 16 (a label and 15 attributes)\n"
+      "if empty cells lie between tabs, use -d tab";
+  const std::string shorter = sixteen.substr(0, sixteen.size() - 7);  // the last value cut
+  const std::string shorterRow = rows.substr(0, rows.size() - 10);
+  expectTables({
+      {"16 values", sixteen + "\n" + sixteen + " \t\n", whiteSpace(),
+       std::string(rows).append("\n").append(rows).append("\n"), ""},
+      {"a 17th value past the batch", sixteen + "\n" + sixteen + " 7\n", whiteSpace(),
+       rows + "\n", countStop},
+      {"a 16th value inside the batch", shorter + "\n" + sixteen + "\n", whiteSpace(),
+       shorterRow + "\n",
+       "line 2 has 16 values; expected 15 (a label and 14 attributes)\n"
+       "if empty cells lie between tabs, use -d tab"},
+      {"a 17th value of 70 bytes", std::string(sixteen).append("\n").append(sixteen).append(" ").append(longField).append("\n"),
+       whiteSpace(), rows + "\n", countStop},
+      {"a value of 70 bytes inside",
+       std::string(sixteen).append("\n").append(shorter).append(" ").append(longField).append("\n"),
+       whiteSpace(), std::string(rows).append("\n").append(shorterRow).append(" 15:1e-068\n"), ""},
+  });
+}
+
 TEST(Table, WhiteSpaceNumbers) {
   const tableChoices exact = with(whiteSpace(), [](tableChoices& c) { c.exact = true; });
   expectTables({
@@ -598,25 +635,37 @@ void expectQuickWhiteSpaceWayAgrees(numberPath path) {
       "NA",       "x",         "\"3\"",       "1.2.3",    "e5",        "-",     "1e",
       "4\r",      "nan",       "?"};
   const std::vector<std::string> blanks = {" ", "\t", "  ", " \t ", "\t\t"};
+  const std::vector<std::string> decidedWhole = {"1.234565", "999999.5", "0.1",     "9.899999",
+                                                 "1234567",  "-3.25",    "12.7500", "-0.0625",
+                                                 "-1.3575179281142946", "0"};
   std::mt19937 random(2027);
   for (int round = 0; round < 400; ++round) {
     const int columns = random() % 3 == 0 ? 8 + static_cast<int>(random() % 40)
                                           : 1 + static_cast<int>(random() % 6);
     std::string input;
     const int lines = 1 + static_cast<int>(random() % (columns >= 8 ? 40 : 12));
+    // Wide lines in stretches of short values (a line in four, or three in
+    // four) and long ones that batches decide, either first.
+    const int phase = static_cast<int>(random() % 4);
+    const bool mostlyShort = random() % 4 == 0;
     for (int line = 0; line < lines; ++line) {
       const int count = random() % (columns >= 8 ? 100 : 10) == 0 ? columns + 1 : columns;
       if (random() % 6 == 0) input += blanks[random() % blanks.size()];
       for (int column = 0; column < count; ++column) {
         if (column != 0) input += blanks[random() % blanks.size()];
-        // Wide lines mostly whole (a bad value stops the run), in stretches
-        // of short values now and then.
+        // Wide lines mostly whole (a bad value stops the run).
         std::size_t pick = random() % 4 != 0 ? random() % 24 : random() % values.size();
         if (columns >= 8) {
+          const bool shortLine = ((line + phase) % 4 == 0) != mostlyShort;
           pick = random() % 300 == 0 ? random() % values.size()
-                 : line % 4 < 2      ? random() % 4
+                 : shortLine         ? random() % 4
                                      : random() % 24;
           if (pick == 20) pick = 21;  // 1e999 stops a run without -x
+          if (!shortLine && random() % 8 != 0) {
+            // Values that batches decide whole, so that they pay off.
+            input += decidedWhole[random() % decidedWhole.size()];
+            continue;
+          }
         }
         input += values[pick];
       }
