@@ -64,6 +64,12 @@ batchDecider batchDeciderFor(numberPath path);
 // are within 3 % of it.)
 inline constexpr int portableRun = 256;
 
+// Rows of fewer values go the portable way: a batch that spans rows of a
+// label and a value or two costs more in the rows' own steps than it saves
+// (rows of a label and one value: 27.5 ns a value in batches, 25.0 one at
+// a time).
+inline constexpr std::int64_t fewestBatchedValues = 8;
+
 // Whether batches pay off on most of the tokens from first to end (with
 // the readable bytes around them that decideBatch needs): the start of an
 // input, looked at before a conversion picks its way through it. True when

@@ -208,6 +208,7 @@ conversionResult formatSpaceDelimitedOn(numberPath path, const inputReader& read
   firstRead first;
   inputReader afterFirst;
   const inputReader* source = &reader;
+  if (valuesPerRow(rowLength) < fewestBatchedValues) decideBatch = nullptr;
   if (decideBatch != nullptr) {
     first = readFirst(reader, blockSize);
     afterFirst = readerAfter(first, reader);

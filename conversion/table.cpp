@@ -732,17 +732,13 @@ struct quickWay {
 inline constexpr std::size_t quickIndexRoom = 16;  // " ", 10 digits, ":"
 inline constexpr std::size_t quickLabelRoom = 64;  // a longer label goes the other way
 inline constexpr std::int64_t quickColumns = std::int64_t{1} << 16;
-// Lines of fewer values go one value at a time: a batch of a few tokens
-// costs more than it saves (rows of a label and one value took 1.5 times as
-// long in batches).
-inline constexpr std::size_t fewestBatchedColumns = 8;
 
 void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay) {
   const tableChoices& choices = run.choices;
   const std::int64_t columns = run.layout.columns;
   quick.enabled = !choices.rowsByCount && columns <= quickColumns;
   if (!quick.enabled) return;
-  if (!choices.exact && batchesPay && columns >= static_cast<std::int64_t>(fewestBatchedColumns))
+  if (!choices.exact && batchesPay && columns >= fewestBatchedValues)
     quick.decideBatch = batchDeciderFor(choices.path);
   const auto count = static_cast<std::size_t>(columns);
   quick.uses.resize(count);
@@ -787,7 +783,7 @@ inline bool rewriteNumber(const char* text, std::size_t size, char* out, char*& 
 }
 
 // The quick way through a plain line of white space input on a vector path
-// (numbers rewritten, at least fewestBatchedColumns columns): the batch
+// (numbers rewritten, at least fewestBatchedValues columns): the batch
 // decider finds the fields and decides their numbers, 16 at a time, and the
 // row is built as the batches come. False, with nothing read, when the line
 // must go another way: a quote, a CR, VT or FF in it, a count that is off,
