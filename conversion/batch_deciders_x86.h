@@ -1,8 +1,7 @@
 // The batch deciders of the vector number paths, defined in
 // number_token_x86.cpp and compiled there for their instruction sets; only
-// builds with DELIM2SVM_X86_PATHS have them (x86-64 with GCC or Clang, not
-// Windows). Call one only where numberPathSupported says the processor runs
-// its path.
+// builds with DELIM2SVM_X86_PATHS have them (x86-64 with GCC or Clang).
+// Call one only where numberPathSupported says the processor runs its path.
 #pragma once
 
 #include "number_paths.h"
