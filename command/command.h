@@ -10,11 +10,6 @@
 
 #include "run.h"
 
-// The command's own exit status, beside the run's 0 and 1: a command line
-// that cannot be used (sysexits' EX_USAGE), so that it never looks like a
-// conversion's 1 or the dialogue's 2.
-inline constexpr int exitUsage = 64;
-
 // The standard streams' name as an input or an output file.
 inline constexpr const char* standardStreamName = "-";
 

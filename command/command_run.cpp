@@ -131,7 +131,7 @@ int writeText(const std::string& text) {
   return failed("Unable to write to standard output: " + failureReason());
 }
 
-int convert(const commandOptions& options) {
+int convert(const commandOptions& options, numberPath path) {
   const bool fromStandardInput = options.input == standardStreamName;
   const bool toStandardOutput = options.output == standardStreamName;
 
@@ -207,6 +207,7 @@ int convert(const commandOptions& options) {
 
   labelMap map;
   tableChoices table = options.table;
+  table.path = path;
   if (!options.labelMap.empty()) {
     map.name = options.labelMap;
     std::string problem = openLabelMap(map);
@@ -224,7 +225,8 @@ int convert(const commandOptions& options) {
 
   conversionResult result;
   if (isPlainCountedRun(options)) {
-    const conversionChoices choices{*options.attributes + 1, options.zeroLabel, options.delimiter};
+    const conversionChoices choices{*options.attributes + 1, options.zeroLabel, options.delimiter,
+                                    path};
     result = convertInput(input, output, choices, progress);
   } else {
     result = formatTable(input, output, table, progress);
@@ -266,6 +268,7 @@ int runCommand(int argc, char* argv[]) {
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
   const commandOptions options = readOptions(static_cast<int>(arguments.size()), pointers.data());
+  const numberPathChoice pathChoice = numberPathOfEnvironment();
   switch (options.action) {
     case commandAction::showHelp:
       return writeText(usageText());
@@ -276,5 +279,12 @@ int runCommand(int argc, char* argv[]) {
     case commandAction::convert:
       break;
   }
-  return convert(options);
+  // Only a conversion needs the number path: help and version are shown
+  // whatever the variable holds. Its problem is no usage error of the
+  // command line, which the help would not mend.
+  if (!pathChoice.problem.empty()) {
+    writeConsoleText(standardStream::error, "delim2svm: " + pathChoice.problem + "\n");
+    return exitUsage;
+  }
+  return convert(options, pathChoice.path);
 }

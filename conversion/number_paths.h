@@ -1,7 +1,8 @@
 // The ways the space/tab conversion can decide its number tokens. Each gives
 // the same bytes; the vector ones are faster where the processor has them.
-// The conversion takes the best one the processor offers, checked once when
-// it starts; tests and fuzzers run every one the machine can.
+// A run takes the best one the processor offers, checked once when it
+// starts, unless the environment names one (numberPathOfEnvironment, run.h);
+// tests and fuzzers run every one the machine can.
 #pragma once
 
 #include <cstddef>

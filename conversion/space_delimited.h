@@ -1,6 +1,7 @@
 // The space/tab conversion on a number path of the caller's choice: what
 // formatSpaceDelimited (conversion.h) runs on the best path the processor
-// offers, for the tests, fuzzers and benchmarks that run every path.
+// offers, for a run whose environment names a path and for the tests,
+// fuzzers and benchmarks that run every path.
 #pragma once
 
 #include <cstddef>

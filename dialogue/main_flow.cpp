@@ -40,6 +40,13 @@ int runFormatter() {
   holdClosedStandardStreams();
   readStandardInputAsBytes();
   ignoreWriteSignals();
+  // A number path that cannot be taken ends the run before the first
+  // prompt, so that no answer is asked for in vain.
+  const numberPathChoice pathChoice = numberPathOfEnvironment();
+  if (!pathChoice.problem.empty()) {
+    writeConsoleText(standardStream::error, "delim2svm: " + pathChoice.problem + "\n");
+    return exitUsage;
+  }
   std::optional<int> inFile;
   std::ofstream outFile;
   std::string outfilename;
@@ -81,7 +88,8 @@ int runFormatter() {
   if (const std::string reason = emptyFile(outfilename, output); !reason.empty()) {
     result = {conversionStop::writeFailed, reason};
   } else {
-    result = convertInput(rows, outFile, {rowLength, change, type}, rowCountLines(std::cout));
+    result = convertInput(rows, outFile, {rowLength, change, type, pathChoice.path},
+                          rowCountLines(std::cout));
   }
   closeInputFile(file);
   result = closeOutput(result, outFile, outFile);

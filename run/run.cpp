@@ -1,9 +1,13 @@
 #include "run.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <utility>
+
+#include "space_delimited.h"
 
 std::optional<delimiterKind> delimiterOfLetter(char letter) {
   switch (letter) {
@@ -28,7 +32,29 @@ conversionResult convertInput(const inputReader& input, std::ostream& outFile,
     case delimiterKind::comma:
       return formatCommaDelimited(input, outFile, choices.rowLength, choices.zeroLabel, progress);
   }
-  return formatSpaceDelimited(input, outFile, choices.rowLength, choices.zeroLabel, progress);
+  return formatSpaceDelimitedOn(choices.path, input, outFile, choices.rowLength,
+                                choices.zeroLabel, progress);
+}
+
+numberPathChoice chooseNumberPath(const char* value, bool (*supported)(numberPath)) {
+  if (value == nullptr || *value == '\0') return {bestNumberPath(), {}};
+  // The names as a user types them, in the order the message lists them.
+  constexpr std::pair<std::string_view, numberPath> names[] = {
+      {"portable", numberPath::portable},
+      {"avx512", numberPath::avx512},
+  };
+  for (const auto& [name, path] : names) {
+    if (value != name) continue;
+    if (supported(path)) return {path, {}};
+    return {path, "DELIM2SVM_NUMBER_PATH asks for " + std::string(name) +
+                      ", which this processor does not have"};
+  }
+  return {numberPath::portable, "DELIM2SVM_NUMBER_PATH is '" + escapedText(value) +
+                                    "': the number paths are portable and avx512"};
+}
+
+numberPathChoice numberPathOfEnvironment() {
+  return chooseNumberPath(std::getenv("DELIM2SVM_NUMBER_PATH"));
 }
 
 std::string stopMessage(const conversionResult& result, const std::string& input,

@@ -1,8 +1,9 @@
 // The run layer: what the dialogue and the command share around the one
-// conversion of a run. The choices a conversion runs with, picking the
-// conversion from them, the exit statuses of a conversion, the messages of a
-// conversion that stopped, the file names as the command's messages show
-// them, and the close-and-check ending of the files.
+// conversion of a run. The choices a conversion runs with, the number path
+// the environment asks for, picking the conversion from them, the exit
+// statuses of a conversion, the messages of a conversion that stopped, the
+// file names as the command's messages show them, and the close-and-check
+// ending of the files.
 // It uses the conversion (conversion.h) and the standard library only: no
 // console, no system calls of its own.
 #pragma once
@@ -16,12 +17,19 @@
 #include <string_view>
 
 #include "conversion.h"
+#include "number_paths.h"
 #include "table.h"
 
 // Exit statuses of a run that got as far as its files. The dialogue adds 2
-// (standard input ended before all answers) and the command 64 (usage).
+// (standard input ended before all answers).
 inline constexpr int exitConverted = 0;     // the whole input converted cleanly
 inline constexpr int exitNotConverted = 1;  // the conversion stopped early or an I/O failed
+
+// A run that cannot be used as asked (sysexits' EX_USAGE), so that it never
+// looks like a conversion's 1 or the dialogue's 2: a command line that the
+// command cannot use, or in either front end a number path that
+// DELIM2SVM_NUMBER_PATH names and this program cannot take.
+inline constexpr int exitUsage = 64;
 
 // The largest attribute count: the row length, the count plus one, must fit
 // a signed 32-bit integer (and a negative count would give rows nobody
@@ -44,7 +52,28 @@ struct conversionChoices {
   std::int32_t rowLength = 1;  // the attribute count plus one; never 0
   bool zeroLabel = false;      // a class label of 0 becomes -1
   delimiterKind delimiter = delimiterKind::spaceOrTab;
+  numberPath path = bestNumberPath();  // how the space/tab conversion decides its numbers
 };
+
+// The number path of a run: the one that the environment variable
+// DELIM2SVM_NUMBER_PATH names (portable or avx512, exactly so), to
+// diagnose a path or time it from outside; when the variable is unset or
+// empty, the best one the processor offers. problem is empty when the path
+// can be taken, else it says why not (one line, no "delim2svm: ", no line
+// end), and the run goes no further.
+struct numberPathChoice {
+  numberPath path = numberPath::portable;
+  std::string problem;
+};
+
+// The choice that value (the variable's text, nullptr when it is unset)
+// makes, supported telling which paths this build and processor can run.
+numberPathChoice chooseNumberPath(const char* value,
+                                  bool (*supported)(numberPath) = numberPathSupported);
+
+// chooseNumberPath of this process's DELIM2SVM_NUMBER_PATH; read once, as a
+// run starts.
+numberPathChoice numberPathOfEnvironment();
 
 // The one conversion of a run, chosen by the delimiter.
 conversionResult convertInput(const inputReader& input, std::ostream& outFile,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "command.h"
+#include "reference.h"
 #include "run_program.h"
 
 namespace {
@@ -546,6 +547,128 @@ TEST(Command, LabelMap) {
             "delim2svm: line 2 of the label map \"broken.tsv\" is not a number, a tab and a class "
             "name\n");
   EXPECT_EQ(std::get<2>(broken), 1);
+}
+
+// DELIM2SVM_NUMBER_PATH's text against what it chooses, with every path
+// supported or with the portable one alone, as on a processor without the
+// vector instructions or in a build without them.
+TEST(NumberPathVariable, Choice) {
+  const auto every = [](numberPath) { return true; };
+  const auto portableOnly = [](numberPath path) { return path == numberPath::portable; };
+  const auto isUnknown = [](const std::string& shown) {
+    return "DELIM2SVM_NUMBER_PATH is '" + shown + "': the number paths are portable and avx512";
+  };
+  const auto lacks = [](const char* name) {
+    return "DELIM2SVM_NUMBER_PATH asks for "s + name + ", which this processor does not have";
+  };
+  // name, value (nullptr: unset), only the portable path supported, the
+  // path chosen (when there is no problem), the problem
+  const std::vector<std::tuple<const char*, const char*, bool, numberPath, std::string>> cases = {
+      {"unset", nullptr, false, bestNumberPath(), ""},
+      {"empty", "", false, bestNumberPath(), ""},
+      {"unset, vector paths missing", nullptr, true, bestNumberPath(), ""},
+      {"portable", "portable", false, numberPath::portable, ""},
+      {"avx2, a path no more", "avx2", false, numberPath::portable, isUnknown("avx2")},
+      {"avx512", "avx512", false, numberPath::avx512, ""},
+      {"portable, vector paths missing", "portable", true, numberPath::portable, ""},
+      {"avx512 missing", "avx512", true, numberPath::portable, lacks("avx512")},
+      {"unknown name", "avx9", false, numberPath::portable, isUnknown("avx9")},
+      {"upper case", "AVX2", false, numberPath::portable, isUnknown("AVX2")},
+      {"as numberPathName shows it", "AVX-512", false, numberPath::portable, isUnknown("AVX-512")},
+      {"a blank after the name", "avx512 ", false, numberPath::portable, isUnknown("avx512 ")},
+      {"a blank", " ", false, numberPath::portable, isUnknown(" ")},
+      {"a control sequence", "a\x1b[2J", false, numberPath::portable, isUnknown("a\\x1B[2J")},
+      {"unknown, vector paths missing", "sse", true, numberPath::portable, isUnknown("sse")},
+  };
+  for (const auto& [name, value, onlyPortable, path, problem] : cases) {
+    SCOPED_TRACE(name);
+    const numberPathChoice choice =
+        onlyPortable ? chooseNumberPath(value, portableOnly) : chooseNumberPath(value, every);
+    EXPECT_EQ(choice.problem, problem);
+    if (problem.empty()) {
+      EXPECT_EQ(choice.path, path);
+    }
+  }
+}
+
+// The command with DELIM2SVM_NUMBER_PATH set to value (nullopt: unset).
+std::vector<std::string> onPath(const std::optional<std::string>& value,
+                                std::vector<std::string> options) {
+  return withVariable("DELIM2SVM_NUMBER_PATH", value, command(std::move(options)));
+}
+
+// A name the program does not know is refused before any file is touched,
+// for a conversion of either kind; help, version and the command line's own
+// usage errors come first and stay as they are.
+TEST(NumberPathVariable, Refused) {
+  const std::string refused =
+      "delim2svm: DELIM2SVM_NUMBER_PATH is 'avx9': the number paths are portable and avx512\n";
+  const std::vector<std::string> counted = {"-i", "in.txt", "-o", "out.txt", "-n", "2", "-d", "s",
+                                            "--rows-by-count"};
+  const std::vector<std::string> table = {"-i", "in.txt", "-o", "out.txt", "-d", "s"};
+  expectCases({
+      {"rows by count", onPath("avx9", counted), std::nullopt, 64, "", refused, untouched},
+      {"a table", onPath("avx9", table), std::nullopt, 64, "", refused, untouched},
+      {"from standard input", onPath("avx9", {"-i", "-", "-o", "out.txt", "-d", "s"}), "1 2\n",
+       64, "", refused, untouched},
+      {"names compare exactly", onPath("AVX512", counted), std::nullopt, 64, "",
+       "delim2svm: DELIM2SVM_NUMBER_PATH is 'AVX512': the number paths are portable and "
+       "avx512\n",
+       untouched},
+      {"the shown value escaped", onPath("\x1b[2J", counted), std::nullopt, 64, "",
+       "delim2svm: DELIM2SVM_NUMBER_PATH is '\\x1B[2J': the number paths are portable and "
+       "avx512\n",
+       untouched},
+      {"--help", onPath("avx9", {"--help"}), std::nullopt, 0, usageText(), "", untouched},
+      {"--version", onPath("avx9", {"--version"}), std::nullopt, 0,
+       "delim2svm "s + DELIM2SVM_VERSION + "\n", "", untouched},
+      {"a usage error first", onPath("avx9", {"-i", "in.txt", "-o", "out.txt"}), std::nullopt, 64,
+       "", "delim2svm: no delimiter given (-d s, -d t, -d c, -d ';', ...)\n" + try_, untouched},
+  });
+}
+
+// Every path writes the rows that the reference writes, from the Wine data
+// and numbers on the edges of the vector deciders; an empty variable is an
+// unset one. A path this processor lacks is refused, untouched output and
+// all.
+TEST(NumberPathVariable, EveryPathConvertsAlike) {
+  const std::string input = readFile(fs::path(DELIM2SVM_DATA_DIR) / "wine.txt") +
+                            "1 9999995 1.234565 -0.0 12345678901234567890 0.00001 1e5 "
+                            "-2.5e-3 999999.5 1234567 00012.50 .5 5. +5\n"
+                            "0 1.2345649999999999 999999.49999999999 82153949.99999999412 "
+                            "-9999999999999999999 0.1234567890123456789 1e+300 99.99999 "
+                            "123456789012345678901234567890123 3 4 5 6 7\n";
+  std::string rows;
+  std::string console;
+  ASSERT_EQ(referenceSpaceDelimited(input, 14, true, rows, console).stop,
+            conversionStop::complete);
+  const std::vector<std::string> options = {"-i", "paths.txt", "-o", "out.txt", "-n", "13",
+                                            "-d", "s", "-z", "--rows-by-count"};
+  // the variable's value (nullopt: unset), the path it names (nullopt: none)
+  const std::vector<std::pair<std::optional<std::string>, std::optional<numberPath>>> cases = {
+      {std::nullopt, std::nullopt},
+      {"", std::nullopt},
+      {"portable", numberPath::portable},
+      {"avx512", numberPath::avx512},
+  };
+  for (const auto& [value, path] : cases) {
+    SCOPED_TRACE(value ? "'" + *value + "'" : "unset"s);
+    const auto folder = preparedFolder();
+    writeFile(*folder / "paths.txt", input);
+    const auto [out, err, status, peakKiB, timedOut] =
+        runProgram(onPath(value, options), std::nullopt, *folder);
+    EXPECT_EQ(out, "");
+    if (!path || numberPathSupported(*path)) {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(readFile(*folder / "out.txt") == rows);
+    } else {
+      EXPECT_EQ(err, "delim2svm: DELIM2SVM_NUMBER_PATH asks for " + *value +
+                         ", which this processor does not have\n");
+      EXPECT_EQ(status, 64);
+      EXPECT_EQ(readFile(*folder / "out.txt"), untouched);
+    }
+  }
 }
 
 }  // namespace

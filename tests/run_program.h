@@ -106,6 +106,23 @@ inline std::vector<std::string> programCommand() {
   return {wine ? wine->string() : "wine", programPath()};
 }
 
+// command started by env(1) with the environment variable name set to value,
+// or taken out of the environment when value is nullopt; the rest of the
+// environment is the test's own. Wine hands the variable on to a Windows
+// program.
+inline std::vector<std::string> withVariable(const std::string& name,
+                                             const std::optional<std::string>& value,
+                                             std::vector<std::string> command) {
+  std::vector<std::string> env = {"/usr/bin/env"};
+  if (value) {
+    env.push_back(name + "=" + *value);
+  } else {
+    env.insert(env.end(), {"-u", name});
+  }
+  command.insert(command.begin(), env.begin(), env.end());
+  return command;
+}
+
 // text as the program under test writes it to its console and to text files:
 // unchanged, or with each LF turned into CR LF for a Windows build.
 inline std::string asWritten(std::string_view text) {
