@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,7 +154,8 @@ TEST(Buffered, SameBytesAsUnbuffered) {
 // The program started with standard input in, standard output and error to
 // files in folder, and the ending signals at their defaults, whatever the
 // test was started with.
-pid_t startWith(const std::vector<std::string>& arguments, int in, const fs::path& folder) {
+pid_t startWith(const std::vector<std::string>& arguments, int in, const fs::path& folder,
+                int outputTo = -1) {
   std::vector<std::string> words = command(arguments);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -167,7 +169,8 @@ pid_t startWith(const std::vector<std::string>& arguments, int in, const fs::pat
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     dup2(in, STDIN_FILENO);
-    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+    dup2(outputTo != -1 ? outputTo : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+         STDOUT_FILENO);
     dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
     if (chdir(folder.c_str()) != 0) _exit(127);
     execv(argv[0], argv.data());
@@ -286,6 +289,39 @@ TEST(Buffered, SignalWhileConvertingWritesEveryConvertedRow) {
         << written.size() << " bytes written; the " << lastLine + 1 << " bytes of complete lines read give "
         << std::get<0>(whole).size();
   }
+}
+
+// Standard output a pipe that nobody reads: the program stalls writing a
+// block. The first signal waits for that write (the rows must not be cut);
+// a second one ends the program at once, by that signal.
+TEST(Buffered, ASecondSignalEndsAStalledRunAtOnce) {
+  if (programIsWindows()) GTEST_SKIP() << "signals are POSIX";
+  const auto folder = freshDirectory("delim2svm-buffered-stalled");
+  writeFile(*folder / "in.csv", commaRows(200000));
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const pid_t child =
+      startWith({"-b", "-i", "in.csv", "-o", "-", "-d", "c"}, nothing, *folder, ends[1]);
+  close(nothing);
+  close(ends[1]);
+  const int capacity = fcntl(ends[0], F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  int held = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while ((ioctl(ends[0], FIONREAD, &held) != 0 || held < capacity) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(held, capacity) << "the pipe never filled";
+  kill(child, SIGTERM);
+  int status = 0;
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the first signal cut the write short";
+  kill(child, SIGTERM);
+  status = waitStatus(child);
+  close(ends[0]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 }  // namespace
