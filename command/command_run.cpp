@@ -193,19 +193,21 @@ int convert(const commandOptions& options) {
   }
 
   std::ostream& output = toStandardOutput ? std::cout : outFile;
-  // With -b the conversion writes to a stream over blocks of rows, each
-  // block written to the output's own buffer, which passes a block this size
-  // to the system in one write.
+  // With -b the conversion writes to a stream over blocks of rows. Each
+  // block goes to the output's own stream buffer, which hands a block this
+  // large to the system in one write, and reports a failed write as it
+  // would without -b.
   rowBlocks blocks;
-  blocks.write = [&output](const char* data, std::size_t size) {
-    std::streambuf* const file = output.rdbuf();
-    const auto length = static_cast<std::streamsize>(size);
-    return file != nullptr && file->sputn(data, length) == length && file->pubsync() != -1;
-  };
+  if (options.buffered) {
+    blocks = blocksWritingWith([&output](const char* data, std::size_t size) {
+      std::streambuf* const file = output.rdbuf();
+      const auto length = static_cast<std::streamsize>(size);
+      return file != nullptr && file->sputn(data, length) == length && file->pubsync() != -1;
+    });
+  }
   rowBlockBuffer blockBuffer(blocks);
   std::ostream blockOutput(&blockBuffer);
   std::ostream& rows = options.buffered ? blockOutput : output;
-  if (options.buffered) catchEndingSignals();
 
   // With -b, complete rows held go out before a read that would wait (the
   // input trickles in), and when a signal caught meanwhile is to end the
@@ -249,6 +251,7 @@ int convert(const commandOptions& options) {
     table.nameLabel = namerOf(map);
   }
 
+  if (options.buffered) catchEndingSignals();
   conversionResult result;
   if (isPlainCountedRun(options)) {
     const conversionChoices choices{*options.attributes + 1, options.zeroLabel, options.delimiter};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,13 @@ bool writeHeld(rowBlocks& blocks, std::size_t size) {
 }
 
 }  // namespace
+
+rowBlocks blocksWritingWith(blockWriter write) {
+  rowBlocks blocks;
+  blocks.write = std::move(write);
+  blocks.held.resize(blockCapacity);
+  return blocks;
+}
 
 bool appendToBlock(rowBlocks& blocks, const char* data, std::size_t size) {
   if (blocks.error != 0) {

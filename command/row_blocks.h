@@ -22,13 +22,17 @@ inline constexpr std::size_t blockCapacity = 2 * blockMinimum;
 // Writes one block, all of it: true, or false with errno telling why.
 using blockWriter = std::function<bool(const char* data, std::size_t size)>;
 
+// Made by blocksWritingWith.
 struct rowBlocks {
   blockWriter write;
-  std::vector<char> held = std::vector<char>(blockCapacity);
+  std::vector<char> held;    // blockCapacity bytes
   std::size_t size = 0;      // bytes held
   std::size_t complete = 0;  // of them, the complete rows: up to the last flush
   int error = 0;             // the errno value of a failed write; every later call fails
 };
+
+// Blocks that go out through write, with their room made.
+rowBlocks blocksWritingWith(blockWriter write);
 
 // Appends size bytes of the row in progress. False after a failed write,
 // with errno set to its value.

@@ -84,12 +84,11 @@ TEST(RowBlocks, WholeRowsInBlocksOfAtLeast64KiB) {
   for (const blockCase& one : cases) {
     SCOPED_TRACE(one.name);
     recordedRun run;
-    rowBlocks blocks;
     bool asking = false;
-    blocks.write = [&](const char* data, std::size_t size) {
+    rowBlocks blocks = blocksWritingWith([&](const char* data, std::size_t size) {
       run.writes.push_back({std::string(data, size), asking});
       return true;
-    };
+    });
     rowBlockBuffer buffer(blocks);
     std::ostream out(&buffer);
     for (std::size_t n = 0; n < one.lengths.size(); ++n) {
@@ -135,11 +134,10 @@ TEST(RowBlocks, WholeRowsInBlocksOfAtLeast64KiB) {
 // A row in progress stays held when the complete rows are wanted at once.
 TEST(RowBlocks, ARowInProgressStaysHeld) {
   std::string written;
-  rowBlocks blocks;
-  blocks.write = [&](const char* data, std::size_t size) {
+  rowBlocks blocks = blocksWritingWith([&](const char* data, std::size_t size) {
     written.append(data, size);
     return true;
-  };
+  });
   rowBlockBuffer buffer(blocks);
   std::ostream out(&buffer);
   int error = 0;
@@ -158,12 +156,11 @@ TEST(RowBlocks, AFailedWriteFailsEveryLaterCall) {
   for (const bool atTheEnd : {false, true}) {
     SCOPED_TRACE(atTheEnd ? "at the end" : "during the rows");
     int calls = 0;
-    rowBlocks blocks;
-    blocks.write = [&](const char*, std::size_t) {
+    rowBlocks blocks = blocksWritingWith([&](const char*, std::size_t) {
       ++calls;
       errno = ENOSPC;
       return false;
-    };
+    });
     rowBlockBuffer buffer(blocks);
     std::ostream out(&buffer);
     const std::string row = rowOf(1000, 1);
