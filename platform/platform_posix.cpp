@@ -89,21 +89,21 @@ void writeToStandardError(const char* text, std::size_t size) {
   }
 }
 
-// Rubs the progress line out, then lets the signal end the program as it
-// would have without the line. It may run in the middle of anything, a
-// redraw included, so it makes only async-signal-safe calls (write,
-// sigaction, sigprocmask, raise) and allocates nothing; the signal itself
-// is blocked while it runs, which actAsDefault needs.
-//
-// Ctrl-C or Ctrl-\ typed at the keyboard (the kernel sent it, not kill) is
-// echoed by the terminal as "^C" or "^\" right after the line: those two
-// columns are rubbed out too, and when the line filled its row (it is cut to
-// the width less one) the echo wrapped onto the next row, which is cleared
-// before the cursor goes back up to the line's own.
+// Whether Ctrl-C or Ctrl-\ was typed at the keyboard: the kernel sent the
+// signal, not kill, and the terminal echoes it.
 bool sentByKeyboard(int number, const siginfo_t* info) {
   return (number == SIGINT || number == SIGQUIT) && info != nullptr && info->si_code == SI_KERNEL;
 }
 
+// Rubs the progress line out. It may run in a signal handler, in the middle
+// of anything, a redraw included, so it makes only async-signal-safe calls
+// (write, tcgetattr, ioctl) and allocates nothing.
+//
+// A signal typed at the keyboard is echoed by the terminal as "^C" or "^\"
+// right after the line: those two columns are rubbed out too, and when the
+// line filled its row (it is cut to the width less one) the echo wrapped
+// onto the next row, which is cleared before the cursor goes back up to the
+// line's own.
 void rubOutLine(bool fromKeyboard) {
   std::size_t left = shownColumns > 0 ? static_cast<std::size_t>(shownColumns) : 0;
   if (left > 0) {
@@ -132,6 +132,9 @@ void rubOutLine(bool fromKeyboard) {
   }
 }
 
+// Rubs the progress line out, then lets the signal end the program as it
+// would have without the line. The signal itself is blocked while this
+// runs, which actAsDefault needs.
 extern "C" void rubOutShownLine(int number, siginfo_t* info, void*) {
   rubOutLine(sentByKeyboard(number, info));
   actAsDefault(number);
