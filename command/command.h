@@ -32,6 +32,7 @@ struct commandOptions {
   delimiterKind delimiter = delimiterKind::spaceOrTab;  // s, t or c; a character is comma
   char delimiterCharacter = ',';  // with a delimiter other than s or t: , ; | or tab
   bool quiet = false;
+  bool buffered = false;  // -b: rows written in blocks (row_blocks.h)
   // How a table is read (table.h); labelMap names the map file, if any.
   tableChoices table;
   std::string labelMap;

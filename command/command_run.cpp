@@ -12,6 +12,7 @@
 #include "command.h"
 #include "label_map.h"
 #include "platform.h"
+#include "row_blocks.h"
 #include "run.h"
 
 namespace {
@@ -191,10 +192,38 @@ int convert(const commandOptions& options, numberPath path) {
     }
   }
 
-  const inputReader input = [inFile](char* buffer, std::size_t size, int& error) {
-    return readInput(inFile, buffer, size, error);
-  };
   std::ostream& output = toStandardOutput ? std::cout : outFile;
+  // With -b the conversion writes to a stream over blocks of rows. Each
+  // block goes to the output's own stream buffer, which hands a block this
+  // large to the system in one write, and reports a failed write as it
+  // would without -b.
+  rowBlocks blocks;
+  if (options.buffered) {
+    blocks = blocksWritingWith([&output](const char* data, std::size_t size) {
+      std::streambuf* const file = output.rdbuf();
+      const auto length = static_cast<std::streamsize>(size);
+      return file != nullptr && file->sputn(data, length) == length && file->pubsync() != -1;
+    });
+  }
+  rowBlockBuffer blockBuffer(blocks);
+  std::ostream blockOutput(&blockBuffer);
+  std::ostream& rows = options.buffered ? blockOutput : output;
+
+  // With -b, complete rows held go out before a read that would wait (the
+  // input trickles in), and when a signal caught meanwhile is to end the
+  // program. A read that gave bytes is converted first: the next read
+  // returns at once.
+  const inputReader input = [&](char* buffer, std::size_t size, int& error) {
+    if (options.buffered && blocks.complete != 0 && !inputIsReady(inFile)) {
+      writeCompleteRows(blocks);
+    }
+    const std::size_t got = readInput(inFile, buffer, size, error);
+    if (options.buffered && got == 0 && caughtEndingSignal() != 0) {
+      writeCompleteRows(blocks);
+      endByCaughtSignal();
+    }
+    return got;
+  };
   progressLine line;
   line.inputSize = in->bytesLeft;
   // No progress line off a terminal, nor when the rows themselves are going
@@ -223,14 +252,20 @@ int convert(const commandOptions& options, numberPath path) {
     table.nameLabel = namerOf(map);
   }
 
+  if (options.buffered) catchEndingSignals();
   conversionResult result;
   if (isPlainCountedRun(options)) {
     const conversionChoices choices{*options.attributes + 1, options.zeroLabel, options.delimiter,
                                     path};
-    result = convertInput(input, output, choices, progress);
+    result = convertInput(input, rows, choices, progress);
   } else {
-    result = formatTable(input, output, table, progress);
+    result = formatTable(input, rows, table, progress);
   }
+  if (options.buffered && !writeAllHeld(blocks) && result.stop != conversionStop::writeFailed) {
+    result = {conversionStop::writeFailed, std::strerror(blocks.error)};
+  }
+  // A signal caught at the very end still ends the program, with every row written.
+  if (options.buffered && caughtEndingSignal() != 0) endByCaughtSignal();
   if (line.shownLength != 0) redraw(line, "");
   if (progress) forgetShownLine();
 

@@ -54,11 +54,12 @@ constexpr option longOptions[] = {
     {"label-map", required_argument, nullptr, labelMapOption},
     {"rows-by-count", no_argument, nullptr, rowsByCountOption},
     {"no-check", no_argument, nullptr, noCheckOption},
+    {"buffered", no_argument, nullptr, 'b'},
     {nullptr, 0, nullptr, 0},
 };
 
 // The leading ':' makes a missing value come back as ':' rather than '?'.
-constexpr const char* shortOptions = ":i:o:n:d:zqhl:sx";
+constexpr const char* shortOptions = ":i:o:n:d:zqhl:sxb";
 
 // The option as the user wrote it: a long one from its argument (without
 // any "=value"), a short one from its letter, which may have been one of
@@ -187,6 +188,9 @@ commandOptions readOptions(int argc, char* argv[]) {
         break;
       case 'q':
         options.quiet = true;
+        break;
+      case 'b':
+        options.buffered = true;
         break;
       case 'h':
         options.action = commandAction::showHelp;
@@ -352,6 +356,10 @@ std::string usageText() {
          "      --no-check            copy values that are not numbers as text\n"
          "      --rows-by-count       cut rows by counting values, across lines\n"
          "  -q, --quiet               no progress line, even on a terminal\n"
+         "  -b, --buffered            write the rows in blocks of 64 KiB or more, not\n"
+         "                            one write each: faster; rows still go out before\n"
+         "                            a wait for input, and on Ctrl-C or a terminate\n"
+         "                            or hangup signal\n"
          "  -h, --help                show this help and exit\n"
          "      --version             show the version and exit\n"
          "\n"

@@ -170,8 +170,37 @@ void closeInputFile(int file);
 // file fills the buffer, a pipe, a FIFO or a terminal gives what has
 // arrived, waiting only while nothing has. Returns how many bytes, 0 at the
 // end of the input; a failed read returns 0 with error set to its errno
-// value. An interrupted read is tried again.
+// value. An interrupted read is tried again; but once catchEndingSignals has
+// been called, a signal it caught, before the read or while it waits, makes
+// it return 0 with error set to EINTR, at once and on every later call.
 std::size_t readInput(int file, char* buffer, std::size_t size, int& error);
+
+// Whether a read of file would give something (bytes, the end of the input
+// or a failure) without waiting: always for a regular file; for a pipe, a
+// FIFO or a terminal whether something has arrived. False when it cannot be
+// told.
+bool inputIsReady(int file);
+
+// Called once, before the input is read, by the command's buffered mode,
+// which holds complete rows that it has not yet written: Ctrl-C, the
+// interrupt, terminate and hangup signals (those the program was not started
+// with ignored; on Windows Ctrl-C, Ctrl-Break and closing the console) no
+// longer end the program at once. The first is recorded, for
+// caughtEndingSignal, and ends any wait of readInput; a second one, while
+// the first is acted on (say an output pipe that nobody reads), ends the
+// program at once, the progress line rubbed out first. On Windows one that
+// comes while readInput waits ends the program at once, as it would have,
+// since the rows were written before the wait began.
+void catchEndingSignals();
+
+// The signal caught since catchEndingSignals (on Windows SIGINT for any of
+// its events), or 0 while none has been.
+int caughtEndingSignal();
+
+// Ends the program by the signal that was caught, as that signal would have
+// ended it: the progress line rubbed out first (noteShownLine), the status
+// 128 + N to a shell; on Windows the status that Ctrl-C gives.
+void endByCaughtSignal();
 
 // ---- Names and the console's text ----
 

@@ -25,8 +25,8 @@ namespace {
 // The signal that arrived during a pause's wait, 0 while none has. A signal
 // handler may only do async-signal-safe work and gets no argument of the
 // program's own, so it records the number here and the wait acts on it once
-// the terminal is safe to touch: this and shownColumns below are the
-// program's only values at file scope.
+// the terminal is safe to touch: this, shownColumns and the two caught
+// values below are the program's only values at file scope.
 volatile std::sig_atomic_t arrivedSignal = 0;
 
 // How many columns of the command's progress line stand on standard error,
@@ -34,6 +34,13 @@ volatile std::sig_atomic_t arrivedSignal = 0;
 // the program is handed nothing but the signal's number, so the count waits
 // here, kept up to date by each redraw.
 volatile std::sig_atomic_t shownColumns = 0;
+
+// The command's buffered mode: -1 while the ending signals are not caught
+// (catchEndingSignals), then 0 until one is, then its number; and whether
+// it came from the keyboard, whose echo of it is rubbed out with the
+// progress line. The handler only records them; the reads act on them.
+volatile std::sig_atomic_t caughtSignal = -1;
+volatile std::sig_atomic_t caughtFromKeyboard = 0;
 
 extern "C" void recordSignal(int number) { arrivedSignal = number; }
 
@@ -82,23 +89,26 @@ void writeToStandardError(const char* text, std::size_t size) {
   }
 }
 
-// Rubs the progress line out, then lets the signal end the program as it
-// would have without the line. It may run in the middle of anything, a
-// redraw included, so it makes only async-signal-safe calls (write,
-// sigaction, sigprocmask, raise) and allocates nothing; the signal itself
-// is blocked while it runs, which actAsDefault needs.
+// Whether Ctrl-C or Ctrl-\ was typed at the keyboard: the kernel sent the
+// signal, not kill, and the terminal echoes it.
+bool sentByKeyboard(int number, const siginfo_t* info) {
+  return (number == SIGINT || number == SIGQUIT) && info != nullptr && info->si_code == SI_KERNEL;
+}
+
+// Rubs the progress line out. It may run in a signal handler, in the middle
+// of anything, a redraw included, so it makes only async-signal-safe calls
+// (write, tcgetattr, ioctl) and allocates nothing.
 //
-// Ctrl-C or Ctrl-\ typed at the keyboard (the kernel sent it, not kill) is
-// echoed by the terminal as "^C" or "^\" right after the line: those two
-// columns are rubbed out too, and when the line filled its row (it is cut to
-// the width less one) the echo wrapped onto the next row, which is cleared
-// before the cursor goes back up to the line's own.
-extern "C" void rubOutShownLine(int number, siginfo_t* info, void*) {
+// A signal typed at the keyboard is echoed by the terminal as "^C" or "^\"
+// right after the line: those two columns are rubbed out too, and when the
+// line filled its row (it is cut to the width less one) the echo wrapped
+// onto the next row, which is cleared before the cursor goes back up to the
+// line's own.
+void rubOutLine(bool fromKeyboard) {
   std::size_t left = shownColumns > 0 ? static_cast<std::size_t>(shownColumns) : 0;
   if (left > 0) {
     termios settings{};
-    const bool echoed = (number == SIGINT || number == SIGQUIT) && info != nullptr &&
-                        info->si_code == SI_KERNEL && tcgetattr(STDERR_FILENO, &settings) == 0 &&
+    const bool echoed = fromKeyboard && tcgetattr(STDERR_FILENO, &settings) == 0 &&
                         (settings.c_lflag & ECHO) != 0 && (settings.c_lflag & ECHOCTL) != 0;
     std::array<char, 64> blanks{};
     for (char& blank : blanks) blank = ' ';
@@ -120,7 +130,30 @@ extern "C" void rubOutShownLine(int number, siginfo_t* info, void*) {
     }
     writeToStandardError("\r", 1);
   }
+}
+
+// Rubs the progress line out, then lets the signal end the program as it
+// would have without the line. The signal itself is blocked while this
+// runs, which actAsDefault needs.
+extern "C" void rubOutShownLine(int number, siginfo_t* info, void*) {
+  rubOutLine(sentByKeyboard(number, info));
   actAsDefault(number);
+}
+
+// The buffered mode's handler: the first signal is recorded, and a second
+// one ends the program at once.
+extern "C" void recordEndingSignal(int number, siginfo_t* info, void* context) {
+  if (caughtSignal > 0) {
+    rubOutShownLine(number, info, context);
+    return;
+  }
+  caughtFromKeyboard = sentByKeyboard(number, info) ? 1 : 0;
+  caughtSignal = number;
+}
+
+bool isRegularFile(int file) {
+  struct stat status {};
+  return fstat(file, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace
@@ -384,7 +417,46 @@ int standardInputFile() { return STDIN_FILENO; }
 
 void closeInputFile(int file) { close(file); }
 
+namespace {
+
+// readInput once the ending signals are caught. They are blocked but inside
+// ppoll, which unblocks them and waits in one step, so that none can come
+// between the look at caughtSignal and the wait and be missed until more
+// input comes. A regular file's read never waits.
+std::size_t readUnlessCaught(int file, char* buffer, std::size_t size, int& error) {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int number : lineSignals) sigaddset(&ending, number);
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &ending, &previous);
+  const bool regular = isRegularFile(file);
+  std::size_t got = 0;
+  for (;;) {
+    if (caughtSignal > 0) {
+      error = EINTR;
+      break;
+    }
+    if (!regular) {
+      pollfd ready{file, POLLIN, 0};
+      if (ppoll(&ready, 1, nullptr, &previous) < 0 && errno == EINTR) continue;
+    }
+    const ssize_t n = read(file, buffer, size);
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      break;
+    }
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+    error = errno;
+    break;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return got;
+}
+
+}  // namespace
+
 std::size_t readInput(int file, char* buffer, std::size_t size, int& error) {
+  if (caughtSignal >= 0) return readUnlessCaught(file, buffer, size, error);
   for (;;) {
     const ssize_t n = read(file, buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);
@@ -398,6 +470,37 @@ std::size_t readInput(int file, char* buffer, std::size_t size, int& error) {
     error = errno;
     return 0;
   }
+}
+
+bool inputIsReady(int file) {
+  if (isRegularFile(file)) return true;
+  pollfd ready{file, POLLIN, 0};
+  return poll(&ready, 1, 0) > 0;
+}
+
+void catchEndingSignals() {
+  caughtSignal = 0;
+  for (const int number : lineSignals) {
+    struct sigaction current {};
+    // A signal the program was started with ignored stays ignored.
+    if (sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_sigaction = recordEndingSignal;
+    // No SA_RESTART: a wait that the signal cuts short returns to readInput.
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    for (const int other : lineSignals) sigaddset(&action.sa_mask, other);
+    sigaction(number, &action, nullptr);
+  }
+}
+
+int caughtEndingSignal() { return caughtSignal > 0 ? caughtSignal : 0; }
+
+void endByCaughtSignal() {
+  const int number = caughtSignal;
+  if (number <= 0) return;
+  rubOutLine(caughtFromKeyboard != 0);
+  actAsDefault(number);
 }
 
 // A name is its bytes, whatever they are: the system takes any of them but

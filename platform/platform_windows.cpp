@@ -26,9 +26,36 @@ namespace {
 
 // The console mode that Ctrl-C or Ctrl-Break during a pause puts back before
 // the program ends. The system runs a control handler on a thread of its own
-// and hands it nothing but the event, so the mode waits here: this is the
-// program's one value at file scope on Windows.
+// and hands it nothing but the event, so the mode waits here: this and
+// readState below are the program's values at file scope on Windows.
 std::atomic<DWORD> modeToRestore{0};
+
+// The command's buffered mode (catchEndingSignals) and its reads: the
+// control handler, on its own thread, and the main thread settle through
+// this one value who ends the program. While the main thread waits in a
+// read, everything complete is written already, and the system's handler
+// ends the program at once, as without the buffered mode; while it
+// converts, the event is recorded and the main thread, at its next read,
+// writes the complete rows and ends the program itself.
+enum : int { notCatching, converting, waiting, caught, ending };
+std::atomic<int> readState{notCatching};
+
+BOOL WINAPI recordControlEvent(DWORD event) {
+  for (;;) {
+    int state = readState.load();
+    if (state == waiting) {
+      if (readState.compare_exchange_weak(state, ending)) return FALSE;
+    } else if (state == converting) {
+      if (readState.compare_exchange_weak(state, caught)) {
+        // The system ends a closed console's program once this returns.
+        if (event == CTRL_CLOSE_EVENT) Sleep(INFINITE);
+        return TRUE;
+      }
+    } else {
+      return FALSE;  // a second event: the system's handler ends the program now
+    }
+  }
+}
 
 BOOL WINAPI restoreConsoleMode(DWORD) {
   SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), modeToRestore.load());
@@ -337,6 +364,24 @@ void closeInputFile(int file) { _close(file); }
 std::size_t readInput(int file, char* buffer, std::size_t size, int& error) {
   // _read takes an unsigned int count.
   const auto count = static_cast<unsigned>(size < (1u << 30) ? size : (1u << 30));
+  if (readState.load() != notCatching) {
+    int state = converting;
+    const bool wouldWait = !inputIsReady(file);
+    if (readState.load() == caught ||
+        (wouldWait && !readState.compare_exchange_strong(state, waiting))) {
+      error = EINTR;
+      return 0;
+    }
+    const int n = _read(file, buffer, count);
+    const int readError = errno;
+    state = waiting;
+    if (wouldWait && !readState.compare_exchange_strong(state, converting)) {
+      Sleep(INFINITE);  // the system's handler is ending the program
+    }
+    if (n >= 0) return static_cast<std::size_t>(n);
+    error = readError != 0 ? readError : EIO;
+    return 0;
+  }
   for (;;) {
     const int n = _read(file, buffer, count);
     if (n >= 0) return static_cast<std::size_t>(n);
@@ -344,6 +389,33 @@ std::size_t readInput(int file, char* buffer, std::size_t size, int& error) {
     error = errno != 0 ? errno : EIO;
     return 0;
   }
+}
+
+// A pipe tells how many bytes wait in it; a console or a device that may
+// wait is taken as not ready.
+bool inputIsReady(int file) {
+  const HANDLE handle = handleOf(file);
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      return true;
+    case FILE_TYPE_PIPE: {
+      DWORD waiting = 0;
+      return PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0;
+    }
+    default:
+      return false;
+  }
+}
+
+void catchEndingSignals() {
+  readState = converting;
+  SetConsoleCtrlHandler(recordControlEvent, TRUE);
+}
+
+int caughtEndingSignal() { return readState.load() == caught ? SIGINT : 0; }
+
+void endByCaughtSignal() {
+  if (readState.load() == caught) ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 std::vector<std::string> commandLineArguments(int argc, char* argv[]) {

@@ -163,15 +163,15 @@ struct pipedRun {
   std::shared_ptr<void> guard;  // kills the program and closes the ends
 };
 
-pipedRun startPiped(unsigned short columns, int ignored = 0) {
+pipedRun startPiped(unsigned short columns, int ignored = 0, bool buffered = false) {
   std::array<int, 2> ends{};
   if (pipe2(ends.data(), O_CLOEXEC) != 0) return {};
   const int rowsOut = ends[0];
-  auto started = startOnNewTerminal([rowsOut, ignored](const fs::path&) {
+  auto started = startOnNewTerminal([rowsOut, ignored, buffered](const fs::path&) {
     dup2(rowsOut, STDIN_FILENO);
     if (ignored != 0) signal(ignored, SIG_IGN);
     execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, "-i", "-", "-o", "out.txt", "-n", "1", "-d", "s",
-          nullptr);
+          buffered ? "-b" : nullptr, nullptr);
   });
   close(rowsOut);
   pipedRun run;
@@ -252,6 +252,8 @@ TEST(CommandProgressLine, FitsTheTerminalsWidth) {
 // (a shell sees 128 plus its number). Ctrl-C leaves only the terminal's own
 // echo of it, "^C". A signal the program was started with ignored stays
 // ignored: the conversion goes on to its end, and the line goes as usual.
+// The same with -b, which writes the rows it holds first: the output then
+// ends at a row's end.
 TEST(CommandProgressLine, SignalsRubTheLineOut) {
   struct signalCase {
     const char* name;
@@ -260,6 +262,7 @@ TEST(CommandProgressLine, SignalsRubTheLineOut) {
     int ignored;       // a signal ignored from the start, or 0
     int status;
     unsigned short columns = 80;
+    bool buffered = false;
   };
   // On 30 columns the line fills its row (29 columns, the width less one),
   // and the terminal's echo of Ctrl-C wraps onto the next row.
@@ -271,10 +274,15 @@ TEST(CommandProgressLine, SignalsRubTheLineOut) {
       {"SIGTERM", "", SIGTERM, 0, 128 + SIGTERM},
       {"SIGHUP", "", SIGHUP, 0, 128 + SIGHUP},
       {"SIGTERM, ignored", "", SIGTERM, SIGTERM, 0},
+      {"Ctrl-C, buffered", "\x03", 0, 0, 128 + SIGINT, 80, true},
+      {"Ctrl-C, the line filling its row, buffered", "\x03", 0, 0, 128 + SIGINT, 30, true},
+      {"SIGTERM, buffered", "", SIGTERM, 0, 128 + SIGTERM, 80, true},
+      {"SIGHUP, buffered", "", SIGHUP, 0, 128 + SIGHUP, 80, true},
+      {"SIGTERM, ignored, buffered", "", SIGTERM, SIGTERM, 0, 80, true},
   };
   for (const signalCase& one : cases) {
     SCOPED_TRACE(one.name);
-    pipedRun run = startPiped(one.columns, one.ignored);
+    pipedRun run = startPiped(one.columns, one.ignored, one.buffered);
     ASSERT_GT(run.child, 0);
     std::string seen;
     std::size_t from = 0;
@@ -295,6 +303,8 @@ TEST(CommandProgressLine, SignalsRubTheLineOut) {
     const std::size_t echo = screen.find("^C");
     if (!one.keys.empty() && echo != std::string::npos) screen.erase(echo, 2);
     EXPECT_EQ(screen.find_first_not_of(" \n"), std::string::npos) << screen;
+    const std::string rows = readWholeFile(run.dir / "out.txt");
+    EXPECT_TRUE(rows.empty() || rows.back() == '\n') << rows.size() << " bytes";
   }
 }
 

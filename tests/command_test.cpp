@@ -212,6 +212,7 @@ TEST(Command, HelpAndVersion) {
         "--attributes N", "--delimiter D", "--header", "--label COLUMN", "--ignore COLUMNS",
         "--missing=stop|skip", "--decimal-comma", "--sparse", "--exact", "--zero-based",
         "--label-map FILE", "--no-check", "--rows-by-count", "--zero-to-minus-one", "--quiet",
+        "--buffered",
         "--help", "--version", "Examples:", "Exit status:", "  64  "}) {
     EXPECT_NE(help.find(piece), std::string::npos) << piece;
   }

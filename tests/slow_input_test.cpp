@@ -129,6 +129,22 @@ TEST(SlowInput, EveryCompletedRowIsWrittenAtOnce) {
        true,
        "out.svm",
        {{"0,2,3\n", "-1 1:2 2:3\n"}, {"1,5,6\n", "-1 1:2 2:3\n1 1:5 2:6\n"}}},
+      // The buffered mode writes the rows it holds before each wait for more.
+      {"command, buffered, comma, standard input",
+       {"-b", "-i", "-", "-o", "out.svm", "-d", "c"},
+       false,
+       "out.svm",
+       {{"1,2,3\n", "1 1:2 2:3\n"}, {"4,5,6\r\n7,8", "1 1:2 2:3\n4 1:5 2:6\n"}}},
+      {"command, buffered, space by count, standard output",
+       {"--buffered", "-i", "-", "-o", "-", "-n", "2", "-d", "s", "--rows-by-count"},
+       false,
+       "stdout",
+       {{"1 2 3\n", "1 1:2 2:3\n"}, {"4\t5 6\n7", "1 1:2 2:3\n4 1:5 2:6\n"}}},
+      {"command, buffered, comma, a FIFO",
+       {"-i", "fifo", "-o", "out.svm", "-d", "c", "-z", "-b"},
+       true,
+       "out.svm",
+       {{"0,2,3\n", "-1 1:2 2:3\n"}, {"1,5,6\n", "-1 1:2 2:3\n1 1:5 2:6\n"}}},
       // The answers and the first rows come in one write: std::cin has read
       // the rows ahead of the answers, and they go out first.
       {"dialogue, standard input as the input file",

@@ -59,23 +59,28 @@ programRun convertExport(const fs::path& folder, const char* file,
   return runProgram(command, std::string{}, folder);
 }
 
+// Each with -b too, which writes the same bytes in blocks.
 TEST(TableExports, ConvertedAsExpected) {
   for (const exportCase& c : exportCases) {
-    SCOPED_TRACE(c.file);
-    const std::string name = fs::path(c.file).stem().string();
-    const auto folder = freshDirectory("delim2svm-exports");
-    const auto [out, err, status, peakKiB, timedOut] = convertExport(*folder, c.file, c.options);
-    EXPECT_FALSE(timedOut);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, "");
-    EXPECT_EQ(err, "");
-    const std::string expected = readFile(dataFolder() / "expected" / (name + ".svm"));
-    ASSERT_NE(expected, "<missing>") << name;
-    EXPECT_EQ(readFile(*folder / "out.svm"), asWritten(expected));
-    if (c.classNames) {
-      const std::string map = readFile(dataFolder() / "expected" / (name + ".map"));
-      ASSERT_NE(map, "<missing>") << name;
-      EXPECT_EQ(readFile(*folder / "classes.map"), asWritten(map));
+    for (const bool buffered : {false, true}) {
+      SCOPED_TRACE(std::string(c.file) + (buffered ? ", -b" : ""));
+      const std::string name = fs::path(c.file).stem().string();
+      const auto folder = freshDirectory("delim2svm-exports");
+      std::vector<std::string> options = c.options;
+      if (buffered) options.push_back("-b");
+      const auto [out, err, status, peakKiB, timedOut] = convertExport(*folder, c.file, options);
+      EXPECT_FALSE(timedOut);
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(err, "");
+      const std::string expected = readFile(dataFolder() / "expected" / (name + ".svm"));
+      ASSERT_NE(expected, "<missing>") << name;
+      EXPECT_EQ(readFile(*folder / "out.svm"), asWritten(expected));
+      if (c.classNames) {
+        const std::string map = readFile(dataFolder() / "expected" / (name + ".map"));
+        ASSERT_NE(map, "<missing>") << name;
+        EXPECT_EQ(readFile(*folder / "classes.map"), asWritten(map));
+      }
     }
   }
 }

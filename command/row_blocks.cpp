@@ -1,0 +1,75 @@
+#include "row_blocks.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Writes the first size bytes held and moves the rest to the front.
+bool writeHeld(rowBlocks& blocks, std::size_t size) {
+  if (blocks.error != 0) {
+    errno = blocks.error;
+    return false;
+  }
+  if (size == 0) return true;
+  errno = 0;
+  if (!blocks.write(blocks.held.data(), size)) {
+    blocks.error = errno != 0 ? errno : EIO;
+    errno = blocks.error;
+    return false;
+  }
+  std::memmove(blocks.held.data(), blocks.held.data() + size, blocks.size - size);
+  blocks.size -= size;
+  blocks.complete = blocks.complete > size ? blocks.complete - size : 0;
+  return true;
+}
+
+}  // namespace
+
+rowBlocks blocksWritingWith(blockWriter write) {
+  rowBlocks blocks;
+  blocks.write = std::move(write);
+  blocks.held.resize(blockCapacity);
+  return blocks;
+}
+
+bool appendToBlock(rowBlocks& blocks, const char* data, std::size_t size) {
+  if (blocks.error != 0) {
+    errno = blocks.error;
+    return false;
+  }
+  while (size != 0) {
+    if (blocks.size == blocks.held.size() && !writeHeld(blocks, blocks.size)) return false;
+    const std::size_t part = std::min(size, blocks.held.size() - blocks.size);
+    std::memcpy(blocks.held.data() + blocks.size, data, part);
+    blocks.size += part;
+    data += part;
+    size -= part;
+  }
+  return true;
+}
+
+bool markRowsComplete(rowBlocks& blocks) {
+  blocks.complete = blocks.size;
+  if (blocks.complete >= blockMinimum) return writeHeld(blocks, blocks.complete);
+  return writeHeld(blocks, 0);
+}
+
+bool writeCompleteRows(rowBlocks& blocks) { return writeHeld(blocks, blocks.complete); }
+
+bool writeAllHeld(rowBlocks& blocks) { return writeHeld(blocks, blocks.size); }
+
+std::streamsize rowBlockBuffer::xsputn(const char* data, std::streamsize size) {
+  if (size <= 0) return 0;
+  return appendToBlock(blocks, data, static_cast<std::size_t>(size)) ? size : 0;
+}
+
+rowBlockBuffer::int_type rowBlockBuffer::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  const char byte = traits_type::to_char_type(c);
+  return appendToBlock(blocks, &byte, 1) ? c : traits_type::eof();
+}
+
+int rowBlockBuffer::sync() { return markRowsComplete(blocks) ? 0 : -1; }
