@@ -6,9 +6,9 @@
 //
 // There was an AVX2 decider too, deciding one token at a time in scalar
 // arithmetic between its vector steps. It never beat the portable path by
-// more than the machine's noise (bench/run's kinds of data: 1.00 of it on
-// the mix, 1.08 on rows of 1000 values, 1.7 on small integers, 1.6 on
-// exponents), so it was removed.
+// more than the machine's noise (in memory, on bench/run's kinds of data,
+// its time was 1.02 of the portable path's on the mix, 1.08 on rows of 1000
+// values, 1.7 on small integers and 1.6 on exponents), so it was removed.
 //
 // A batch of up to tokenBatchSize tokens is decided in three steps, each
 // over the whole batch, so that the processor overlaps the tokens:
