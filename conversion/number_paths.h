@@ -59,10 +59,12 @@ batchDecider batchDeciderFor(numberPath path);
 // takes faster, and a token the batch leaves undecided (an exponent, a
 // long run) costs the batch's work on top of the exact path's. So after a
 // full batch of short tokens, or one that leaves a quarter undecided, the
-// next portableRun tokens go the portable way, and then a batch looks
-// again. (In memory, a batch of small integers took 1.2 times the
-// portable step's time, one of exponents 1.4 times; with the switch both
-// are within 3 % of it.)
+// tokens that follow go the portable way for a while (the space/tab
+// conversion: the rest of that input block; a table: the lines that hold
+// the next portableRun values), and then a batch looks again. (In memory,
+// batches of small integers took 1.2 times the portable step's time, of
+// exponents 1.4 times.) A whole input of such tokens goes the portable way
+// from its start (batchesPayOff), as the portable loop is faster still.
 inline constexpr int portableRun = 256;
 
 // Rows of fewer values go the portable way: a batch that spans rows of a
