@@ -248,7 +248,8 @@ TEST_P(numberPathTest, RandomInputsAgreeWithReference) {
 
 // Stretches of a few hundred tokens of one kind: small integers (which a
 // vector path leaves to the portable step for a while), exponents (which its
-// batches leave undecided), and random tokens. The path switches between its
+// batches leave undecided), and random tokens, after a start that the
+// vector path takes. The path switches between its
 // batches and the token-by-token step at the stretches' borders, in the
 // middle of rows and of batches.
 TEST_P(numberPathTest, StretchesOfOneKindAgreeWithReference) {
@@ -256,7 +257,13 @@ TEST_P(numberPathTest, StretchesOfOneKindAgreeWithReference) {
   std::mt19937_64 random(20261217);
   const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
   std::string input;
-  while (input.size() < 200000) {
+  // Long decimals first, which batches decide whole: the run starts on the
+  // vector path, and the stretches after them switch it inside the run.
+  while (input.size() < 40000) {
+    input += std::to_string(pick(1000000)) + "." + std::to_string(100000 + pick(900000));
+    input += pick(20) == 0 ? '\n' : ' ';
+  }
+  while (input.size() < 240000) {
     const int kind = pick(3);
     for (int left = 100 + pick(600); left > 0; --left) {
       if (kind == 0) {
