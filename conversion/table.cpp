@@ -769,6 +769,22 @@ std::size_t wholeLineAt(const blockInput& input, const char*& lineFeed) {
   return static_cast<std::size_t>(lineEnd - line);
 }
 
+// Ends a line taken the quick way: its label in the room kept before the
+// pairs, [pairs, out), and the line end after them make the row
+// [rowStart, rowEnd), and the input moves past the line. False, with
+// nothing read, when the label is longer than its room.
+inline bool finishQuickRow(std::string_view label, char* pairs, char* out, const char* lineFeed,
+                           tableInput& in, const char*& rowStart, const char*& rowEnd) {
+  if (label.size() > quickLabelRoom) return false;
+  std::memcpy(pairs - label.size(), label.data(), label.size());
+  *out++ = '\n';
+  rowStart = pairs - label.size();
+  rowEnd = out;
+  in.block.cur = lineFeed + 1;
+  ++in.line;
+  return true;
+}
+
 // The number text of the number [text, text + size) at out (numberTextRoom
 // bytes), straight from its digits where decideNumberText takes it (it
 // reads on past the token, within the block and its padding), else from its
@@ -878,14 +894,7 @@ bool takeBatchedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
     labelTaken = std::string_view(labelText, static_cast<std::size_t>(labelEnd - labelText));
     if (choices.zeroLabel && labelTaken == "0") labelTaken = "-1";
   }
-  if (labelTaken.size() > quickLabelRoom) return false;
-  std::memcpy(pairs - labelTaken.size(), labelTaken.data(), labelTaken.size());
-  *out++ = '\n';
-  rowStart = pairs - labelTaken.size();
-  rowEnd = out;
-  input.cur = lineFeed + 1;
-  ++in.line;
-  return true;
+  return finishQuickRow(labelTaken, pairs, out, lineFeed, in, rowStart, rowEnd);
 #else
   (void)run;
   (void)in;
@@ -1004,14 +1013,7 @@ bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
     labelText = std::string_view(label, static_cast<std::size_t>(labelEnd - label));
     if (choices.zeroLabel && (rewrite ? labelText == "0" : isZeroNumber(labelText))) labelText = "-1";
   }
-  if (labelText.size() > quickLabelRoom) return false;
-  std::memcpy(pairs - labelText.size(), labelText.data(), labelText.size());
-  *out++ = '\n';
-  rowStart = pairs - labelText.size();
-  rowEnd = out;
-  input.cur = lineFeed + 1;
-  ++in.line;
-  return true;
+  return finishQuickRow(labelText, pairs, out, lineFeed, in, rowStart, rowEnd);
 #else
   (void)run;
   (void)in;
@@ -1191,14 +1193,7 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
     if (!isNumberText(label)) return false;
     if (choices.zeroLabel && isZeroNumber(label)) label = "-1";
   }
-  if (label.size() > quickLabelRoom) return false;
-  std::memcpy(pairs - label.size(), label.data(), label.size());
-  *out++ = '\n';
-  rowStart = pairs - label.size();
-  rowEnd = out;
-  input.cur = lineFeed + 1;
-  ++in.line;
-  return true;
+  return finishQuickRow(label, pairs, out, lineFeed, in, rowStart, rowEnd);
 }
 
 }  // namespace
