@@ -115,21 +115,9 @@ columnName columnOfText(std::string_view text) {
 
 }  // namespace
 
-bool isPlainCountedRun(const commandOptions& options) {
-  const tableChoices& table = options.table;
-  // Space or tab delimited values are read as numbers by that conversion
-  // whether checked or not; comma delimited ones are copied unchecked.
-  const bool asTheDialogueReads = options.delimiter == delimiterKind::spaceOrTab ||
-                                  (options.delimiterCharacter == ',' && !table.check);
-  return table.rowsByCount && asTheDialogueReads && options.attributes && !table.header &&
-         table.label == labelPlace::first && table.ignored.empty() && !table.skipMissing &&
-         !table.decimalComma && !table.sparse && !table.exact && !table.zeroBased &&
-         options.labelMap.empty();
-}
-
 commandOptions readOptions(int argc, char* argv[]) {
   commandOptions options;
-  tableChoices& table = options.table;
+  conversionPlan& plan = options.plan;
   bool haveInput = false;
   bool haveOutput = false;
   bool haveDelimiter = false;
@@ -159,7 +147,7 @@ commandOptions readOptions(int argc, char* argv[]) {
                             std::to_string(maxAttributeCount) + ", not '" + escapedText(text) +
                             "'");
         }
-        options.attributes = count;
+        plan.attributes = count;
         break;
       }
       case 'd': {
@@ -167,14 +155,15 @@ commandOptions readOptions(int argc, char* argv[]) {
         const std::optional<delimiterKind> letter =
             text.size() == 1 ? delimiterOfLetter(text[0]) : std::nullopt;
         if (letter) {
-          options.delimiter = *letter;
-          options.delimiterCharacter = ',';
+          plan.separator = *letter == delimiterKind::spaceOrTab ? fieldSeparator::whiteSpace
+                                                                : fieldSeparator::character;
+          plan.delimiter = ',';
         } else if (text == "," || text == ";" || text == "|") {
-          options.delimiter = delimiterKind::comma;
-          options.delimiterCharacter = text[0];
+          plan.separator = fieldSeparator::character;
+          plan.delimiter = text[0];
         } else if (text == "\t" || text == "\\t" || equalsIgnoringCase(text, "tab")) {
-          options.delimiter = delimiterKind::comma;
-          options.delimiterCharacter = '\t';
+          plan.separator = fieldSeparator::character;
+          plan.delimiter = '\t';
         } else {
           return usageError("the delimiter must be s or t (spaces or tabs), c or ',', ';', '|' "
                             "or tab, not '" +
@@ -184,7 +173,7 @@ commandOptions readOptions(int argc, char* argv[]) {
         break;
       }
       case 'z':
-        options.zeroLabel = true;
+        plan.zeroLabel = true;
         break;
       case 'q':
         options.quiet = true;
@@ -199,24 +188,24 @@ commandOptions readOptions(int argc, char* argv[]) {
         options.action = commandAction::showVersion;
         return options;
       case headerOption:
-        table.header = true;
+        plan.header = true;
         break;
       case 'l': {
         const std::string_view text = optarg;
         if (equalsIgnoringCase(text, "first")) {
-          table.label = labelPlace::first;
+          plan.label = labelPlace::first;
         } else if (equalsIgnoringCase(text, "last")) {
-          table.label = labelPlace::last;
+          plan.label = labelPlace::last;
         } else if (text.empty()) {
           return usageError("the label column must be first, last, a number or a name, not ''");
         } else {
-          table.label = labelPlace::named;
-          table.labelColumn = columnOfText(text);
-          if (table.labelColumn.number == 0 && isDigits(text)) {
+          plan.label = labelPlace::named;
+          plan.labelColumn = columnOfText(text);
+          if (plan.labelColumn.number == 0 && isDigits(text)) {
             return usageError("columns are numbered from 1, so --label " + escapedText(text) +
                               " names none");
           }
-          if (table.labelColumn.number == 0 && namedColumn.empty()) namedColumn = "--label";
+          if (plan.labelColumn.number == 0 && namedColumn.empty()) namedColumn = "--label";
         }
         break;
       }
@@ -229,12 +218,12 @@ commandOptions readOptions(int argc, char* argv[]) {
             return usageError("--ignore takes column numbers or names separated by commas, not '" +
                               escapedText(optarg) + "'");
           }
-          table.ignored.push_back(columnOfText(item));
-          if (table.ignored.back().number == 0 && isDigits(item)) {
+          plan.ignored.push_back(columnOfText(item));
+          if (plan.ignored.back().number == 0 && isDigits(item)) {
             return usageError("columns are numbered from 1, so --ignore " + escapedText(item) +
                               " names none");
           }
-          if (table.ignored.back().number == 0 && namedColumn.empty()) namedColumn = "--ignore";
+          if (plan.ignored.back().number == 0 && namedColumn.empty()) namedColumn = "--ignore";
           if (comma == std::string_view::npos) break;
           text.remove_prefix(comma + 1);
         }
@@ -243,33 +232,33 @@ commandOptions readOptions(int argc, char* argv[]) {
       case missingOption: {
         const std::string_view text = optarg;
         if (text == "stop" || text == "skip") {
-          table.skipMissing = text == "skip";
+          plan.skipMissing = text == "skip";
         } else {
           return usageError("--missing must be stop or skip, not '" + escapedText(text) + "'");
         }
         break;
       }
       case decimalCommaOption:
-        table.decimalComma = true;
+        plan.decimalComma = true;
         break;
       case 's':
-        table.sparse = true;
+        plan.sparse = true;
         break;
       case 'x':
-        table.exact = true;
+        plan.exact = true;
         break;
       case zeroBasedOption:
-        table.zeroBased = true;
+        plan.zeroBased = true;
         break;
       case labelMapOption:
         options.labelMap = optarg;
         if (options.labelMap.empty()) return usageError("--label-map needs a file name");
         break;
       case rowsByCountOption:
-        table.rowsByCount = true;
+        plan.rowsByCount = true;
         break;
       case noCheckOption:
-        table.check = false;
+        plan.check = false;
         break;
       case ':':
         return usageError("option '" + escapedText(typedOption(last, optopt)) + "' needs a value");
@@ -302,21 +291,13 @@ commandOptions readOptions(int argc, char* argv[]) {
     return usageError("no output file given (-o FILE, or -o - for standard output)");
   }
   if (!haveDelimiter) return usageError("no delimiter given (-d s, -d t, -d c, -d ';', ...)");
-  if (!namedColumn.empty() && !table.header) {
+  if (!namedColumn.empty() && !plan.header) {
     return usageError(namedColumn + " names a column, which needs --header (or give its number)");
   }
-  if (table.decimalComma && options.delimiter == delimiterKind::comma &&
-      options.delimiterCharacter == ',') {
+  if (plan.decimalComma && plan.separator == fieldSeparator::character &&
+      plan.delimiter == ',') {
     return usageError("--decimal-comma cannot be used with a comma delimiter");
   }
-  if (options.delimiter == delimiterKind::spaceOrTab) {
-    table.separator = fieldSeparator::whiteSpace;
-  } else {
-    table.separator = fieldSeparator::character;
-    table.delimiter = options.delimiterCharacter;
-  }
-  if (options.attributes) table.attributes = *options.attributes;
-  table.zeroLabel = options.zeroLabel;
   return options;
 }
 

@@ -34,12 +34,7 @@ progressReport rowCountLines(std::ostream& console) {
 }
 
 int runFormatter() {
-  // Off the C library's stdio, what std::cin reads ahead of the answers is
-  // in its own buffer, where the rows of standard input can take it from.
-  std::ios::sync_with_stdio(false);
-  holdClosedStandardStreams();
-  readStandardInputAsBytes();
-  ignoreWriteSignals();
+  startRun();
   // A number path that cannot be taken ends the run before the first
   // prompt, so that no answer is asked for in vain.
   const numberPathChoice pathChoice = numberPathOfEnvironment();
@@ -88,8 +83,8 @@ int runFormatter() {
   if (const std::string reason = emptyFile(outfilename, output); !reason.empty()) {
     result = {conversionStop::writeFailed, reason};
   } else {
-    result = convertInput(rows, outFile, {rowLength, change, type, pathChoice.path},
-                          rowCountLines(std::cout));
+    result = convert(rows, outFile, countedRowsPlan(rowLength - 1, change, type, pathChoice.path),
+                     rowCountLines(std::cout));
   }
   closeInputFile(file);
   result = closeOutput(result, outFile, outFile);
