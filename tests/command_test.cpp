@@ -693,9 +693,11 @@ TEST(FrontDoor, OnlyCountedRowsPlansSkipTheTableReader) {
       {"semicolon", delimiterKind::comma, [](conversionPlan& p) { p.delimiter = ';'; }},
       {"header", delimiterKind::spaceOrTab, [](conversionPlan& p) { p.header = true; }},
       {"label last", delimiterKind::comma, [](conversionPlan& p) { p.label = labelPlace::last; }},
-      {"ignored", delimiterKind::spaceOrTab, [](conversionPlan& p) { p.ignored.push_back({2, ""}); }},
+      {"ignored", delimiterKind::spaceOrTab,
+       [](conversionPlan& p) { p.ignored.push_back({2, ""}); }},
       {"skip missing", delimiterKind::comma, [](conversionPlan& p) { p.skipMissing = true; }},
-      {"decimal comma", delimiterKind::spaceOrTab, [](conversionPlan& p) { p.decimalComma = true; }},
+      {"decimal comma", delimiterKind::spaceOrTab,
+       [](conversionPlan& p) { p.decimalComma = true; }},
       {"sparse", delimiterKind::spaceOrTab, [](conversionPlan& p) { p.sparse = true; }},
       {"exact", delimiterKind::spaceOrTab, [](conversionPlan& p) { p.exact = true; }},
       {"zero based", delimiterKind::comma, [](conversionPlan& p) { p.zeroBased = true; }},
@@ -711,7 +713,8 @@ TEST(FrontDoor, OnlyCountedRowsPlansSkipTheTableReader) {
     EXPECT_FALSE(isCountedRowsPlan(plan));
   }
   // Values separated by white space are read as numbers checked or not.
-  conversionPlan checked = countedRowsPlan(3, false, delimiterKind::spaceOrTab, numberPath::portable);
+  conversionPlan checked =
+      countedRowsPlan(3, false, delimiterKind::spaceOrTab, numberPath::portable);
   checked.check = true;
   EXPECT_TRUE(isCountedRowsPlan(checked));
 }
