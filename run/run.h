@@ -1,10 +1,9 @@
 // The run layer: what the dialogue and the command share around the one
 // conversion of a run. The plan a conversion runs with, the number path
 // the environment asks for, the front door that picks the conversion from
-// the plan, the exit
-// statuses of a conversion, the messages of a conversion that stopped, the
-// file names as the command's messages show them, and the close-and-check
-// ending of the files.
+// the plan, the exit statuses of a conversion, the messages of a conversion
+// that stopped, the file names as the command's messages show them, and the
+// close-and-check ending of the files.
 // It uses the conversion (conversion.h) and the standard library only: no
 // console, no system calls of its own.
 #pragma once
@@ -57,16 +56,16 @@ using conversionPlan = tableChoices;
 // values (0 to maxAttributeCount), cut by counting values across lines; a
 // label of 0 becomes -1 when zeroLabel; values separated by spaces or tabs
 // are read as numbers on path, comma delimited ones copied unchecked. The
-// front door runs it on the rows-by-count conversion, which writes each row
-// as it reads it.
+// front door runs it on the dialogue's own conversion, which writes each
+// row as it reads it.
 conversionPlan countedRowsPlan(std::int64_t attributes, bool zeroLabel, delimiterKind delimiter,
                                numberPath path);
 
-// Whether a plan asks for nothing but what the rows-by-count conversion
-// (conversion.h) does: rows cut by counting values, the count given, the
-// label first, no other table option, and comma delimited text copied
-// unchecked (values separated by spaces or tabs are read as numbers there
-// either way).
+// Whether a plan asks for nothing but what the dialogue's own conversion
+// (formatCommaDelimited, formatSpaceDelimited) does: rows cut by counting
+// values, the count given, the label first, no other table option, and
+// comma delimited text copied unchecked (values separated by spaces or tabs
+// are read as numbers there either way).
 bool isCountedRowsPlan(const conversionPlan& plan);
 
 // The number path of a run: the one that the environment variable
@@ -90,9 +89,10 @@ numberPathChoice chooseNumberPath(const char* value,
 numberPathChoice numberPathOfEnvironment();
 
 // The front door of a conversion: converts the rows of input to out as plan
-// asks, on the conversion that the plan picks. A counted rows plan
-// (isCountedRowsPlan) runs on the rows-by-count conversion, every other one
-// on the table reader (table.h).
+// asks, on the conversion that the plan picks: a counted rows plan
+// (isCountedRowsPlan) on the dialogue's own conversion, every other one on
+// the table reader (formatTable). The one place where a conversion is
+// chosen.
 conversionResult convert(const inputReader& input, std::ostream& out, const conversionPlan& plan,
                          const progressReport& progress);
 

@@ -672,7 +672,7 @@ TEST(NumberPathVariable, EveryPathConvertsAlike) {
   }
 }
 
-// The front door runs a plan on the rows-by-count conversion only when that
+// The front door runs a plan on the dialogue's own conversion only when that
 // conversion does all the plan asks: the dialogue's every plan, and no plan
 // with one table option more, which it would drop without a word.
 TEST(FrontDoor, OnlyCountedRowsPlansSkipTheTableReader) {
