@@ -66,7 +66,7 @@ int writeText(const std::string& text) {
   return failed("Unable to write to standard output: " + failureReason());
 }
 
-// The files of a run, once open.
+// The files of a run: what the checks learn of them, then the open files.
 struct commandFiles {
   bool fromStandardInput = false;
   int input = -1;             // the input's descriptor
