@@ -1,7 +1,9 @@
-#include <algorithm>
+// The command's run: the files named looked at and opened, the label map,
+// the -b blocks and the signals that end a run with them, the progress line,
+// and the conversion through the front door (run.h) with the plan the
+// options filled in.
 #include <cerrno>
-#include <charconv>
-#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -16,74 +18,6 @@
 #include "run.h"
 
 namespace {
-
-using steadyClock = std::chrono::steady_clock;
-
-// A number with one decimal, as "45.6".
-std::string oneDecimal(double amount) {
-  char text[32];
-  char* end = std::to_chars(text, text + sizeof text, amount, std::chars_format::fixed, 1).ptr;
-  return std::string(text, end);
-}
-
-// Bytes as "512 B", "45.6 kB", "45.6 MB" or "45.6 GB" (powers of 1000).
-std::string shownBytes(std::uint64_t bytes) {
-  if (bytes < 1000) return std::to_string(bytes) + " B";
-  double amount = static_cast<double>(bytes) / 1000;
-  const char* unit = "kB";
-  for (const char* larger : {"MB", "GB"}) {
-    if (amount < 999.95) break;  // would show as 1000.0
-    amount /= 1000;
-    unit = larger;
-  }
-  return oneDecimal(amount) + " " + unit;
-}
-
-// What a run needs to keep its progress line on the terminal up to date.
-struct progressLine {
-  std::uint64_t inputSize = 0;
-  steadyClock::time_point started = steadyClock::now();
-  steadyClock::time_point shown{};
-  std::size_t shownLength = 0;  // 0 while no line is on the screen
-};
-
-// Writes text over the line shown before, with one write: a terminal draws
-// it at once, and standard error is not buffered. The text (ASCII, a column
-// a byte) is cut to one column less than the terminal's width, read anew at
-// each redraw so that a resized window is followed: a line that wraps, or
-// fills the last column where a terminal wraps at once, leaves the cursor on
-// the row below, and every carriage return after it would leave a half line
-// behind. While the line stands, the signals that end the program rub it
-// out first (noteShownLine).
-void redraw(progressLine& line, std::string text) {
-  const std::size_t room = standardErrorColumns() - 1;
-  if (text.size() > room) text.resize(room);
-  const std::size_t covered = std::min(std::max(text.size(), line.shownLength), room);
-  std::string drawn = "\r" + text;
-  drawn.append(covered - text.size(), ' ');
-  if (text.empty()) drawn += '\r';
-  // During the write the old line and the new share the screen.
-  noteShownLine(covered);
-  std::cerr << drawn << std::flush;
-  line.shownLength = text.size();
-  noteShownLine(line.shownLength);
-}
-
-// A report that redraws the line at most ten times a second: a fast
-// conversion reports every few microseconds, and a terminal write for each
-// would slow it down.
-progressReport reportOn(progressLine& line) {
-  return [&line](std::int64_t rows, std::uint64_t bytesRead) {
-    const auto now = steadyClock::now();
-    if (line.shown != steadyClock::time_point{} &&
-        now - line.shown < std::chrono::milliseconds(100)) {
-      return;
-    }
-    line.shown = now;
-    const std::chrono::duration<double> seconds = now - line.started;
-    redraw(line, progressText(rows, bytesRead, line.inputSize, seconds.count()));
-  };
-}
 
 // The facts of a file named on the command line; "-" is the standard stream.
 std::optional<fileFacts> inputFacts(const std::string& name) {
@@ -132,21 +66,28 @@ int writeText(const std::string& text) {
   return failed("Unable to write to standard output: " + failureReason());
 }
 
-int convert(const commandOptions& options, numberPath path) {
-  const bool fromStandardInput = options.input == standardStreamName;
-  const bool toStandardOutput = options.output == standardStreamName;
+// The files of a run: what the checks learn of them, then the open files.
+struct commandFiles {
+  bool fromStandardInput = false;
+  int input = -1;             // the input's descriptor
+  std::uint64_t inputSize = 0;  // the bytes left in it; 0 when not known (a pipe)
+  std::ofstream outFile;      // not open when the output is standard output
+};
 
-  // The files are looked at before either is opened: opening a FIFO waits
-  // for its other end, which never comes when it is the output too.
+// The problem with the files named, looked at before either is opened:
+// opening a FIFO waits for its other end, which never comes when it is the
+// output too. Empty when there is none; then files knows the input's size.
+std::string problemOfFiles(const commandOptions& options, commandFiles& files) {
+  files.fromStandardInput = options.input == standardStreamName;
   errno = 0;
   const std::optional<fileFacts> in = inputFacts(options.input);
   if (!in) {
-    return failed(fromStandardInput ? "Unable to read standard input: " + failureReason()
-                                    : "Unable to open file named " +
-                                          quotedName(options.input) + ": " + failureReason());
+    return files.fromStandardInput ? "Unable to read standard input: " + failureReason()
+                                   : "Unable to open file named " + quotedName(options.input) +
+                                         ": " + failureReason();
   }
   if (in->kind == fileKind::folder) {
-    return failed("Unable to open " + namedInput(options.input) + ": " + std::strerror(EISDIR));
+    return "Unable to open " + namedInput(options.input) + ": " + std::strerror(EISDIR);
   }
   // The output must not be read while it is being written, whatever kind of
   // file it is and however it is named. A terminal, or /dev/null, can be
@@ -154,155 +95,159 @@ int convert(const commandOptions& options, numberPath path) {
   // what is typed.
   const std::optional<fileFacts> out = outputFacts(options.output);
   if (out && out->identity == in->identity && in->kind != fileKind::characterDevice) {
-    return failed(fromStandardInput ? "Standard input is the output file"
-                                    : "File named " + quotedName(options.input) +
-                                          " is the output file");
+    return files.fromStandardInput ? "Standard input is the output file"
+                                   : "File named " + quotedName(options.input) +
+                                         " is the output file";
   }
-
   // The label map is read and extended while the output is written: it
   // must be neither the input nor the output.
   if (!options.labelMap.empty()) {
     const std::optional<fileFacts> map = factsOfFile(options.labelMap);
     if (map && (map->identity == in->identity || (out && map->identity == out->identity))) {
-      return failed("The label map " + quotedName(options.labelMap) + " is the " +
-                    (map->identity == in->identity ? "input" : "output") + " file");
+      return "The label map " + quotedName(options.labelMap) + " is the " +
+             (map->identity == in->identity ? "input" : "output") + " file";
     }
   }
+  files.inputSize = in->bytesLeft;
+  return {};
+}
 
-  int inFile = standardInputFile();
-  if (!fromStandardInput) {
+void closeInput(const commandFiles& files) {
+  if (!files.fromStandardInput) closeInputFile(files.input);
+}
+
+// Opens the input, then creates or empties the output: only now, with the
+// input open and known to be another file. Returns the problem, or empty.
+std::string openFiles(const commandOptions& options, commandFiles& files) {
+  files.input = standardInputFile();
+  if (!files.fromStandardInput) {
     errno = 0;
     const std::optional<int> opened = openInputFile(options.input);
-    if (!opened) {
-      return failed("Unable to open " + namedInput(options.input) + ": " + failureReason());
-    }
-    inFile = *opened;
+    if (!opened) return "Unable to open " + namedInput(options.input) + ": " + failureReason();
+    files.input = *opened;
   }
-
-  // Only now, with the input open and known to be another file, is the
-  // output created or emptied.
-  std::ofstream outFile;
-  if (!toStandardOutput) {
+  if (options.output != standardStreamName) {
     errno = 0;
-    outFile.open(pathOfName(options.output), std::ios::out | std::ios::trunc);
-    if (!outFile.is_open()) {
+    files.outFile.open(pathOfName(options.output), std::ios::out | std::ios::trunc);
+    if (!files.outFile.is_open()) {
       const std::string reason = failureReason();
-      if (!fromStandardInput) closeInputFile(inFile);
-      return failed("Unable to create " + namedOutput(options.output) + ": " + reason);
+      closeInput(files);
+      return "Unable to create " + namedOutput(options.output) + ": " + reason;
     }
   }
+  return {};
+}
 
-  std::ostream& output = toStandardOutput ? std::cout : outFile;
-  // With -b the conversion writes to a stream over blocks of rows. Each
-  // block goes to the output's own stream buffer, which hands a block this
-  // large to the system in one write, and reports a failed write as it
-  // would without -b.
-  rowBlocks blocks;
-  if (options.buffered) {
-    blocks = blocksWritingWith([&output](const char* data, std::size_t size) {
-      std::streambuf* const file = output.rdbuf();
-      const auto length = static_cast<std::streamsize>(size);
-      return file != nullptr && file->sputn(data, length) == length && file->pubsync() != -1;
-    });
-  }
-  rowBlockBuffer blockBuffer(blocks);
-  std::ostream blockOutput(&blockBuffer);
-  std::ostream& rows = options.buffered ? blockOutput : output;
+// Opens the label map of the options in map. Returns the problem, or empty.
+std::string openLabelMapOf(const commandOptions& options, labelMap& map) {
+  map.name = options.labelMap;
+  std::string problem = openLabelMap(map);
+  // A map named like an output that did not exist yet is that output now.
+  const std::optional<fileFacts> mapFacts = factsOfFile(options.labelMap);
+  const std::optional<fileFacts> outputNow = outputFacts(options.output);
+  if (problem.empty() && mapFacts && outputNow && mapFacts->identity == outputNow->identity)
+    problem = "The label map " + quotedName(options.labelMap) + " is the output file";
+  return problem;
+}
 
-  // With -b, complete rows held go out before a read that would wait (the
-  // input trickles in), and when a signal caught meanwhile is to end the
-  // program. A read that gave bytes is converted first: the next read
-  // returns at once.
-  const inputReader input = [&](char* buffer, std::size_t size, int& error) {
-    if (options.buffered && blocks.complete != 0 && !inputIsReady(inFile)) {
-      writeCompleteRows(blocks);
-    }
+// The blocks of -b. Each block goes to the output's own stream buffer, which
+// hands a block this large to the system in one write, and reports a failed
+// write as it would without -b.
+rowBlocks blocksWritingTo(std::ostream& output) {
+  return blocksWritingWith([&output](const char* data, std::size_t size) {
+    std::streambuf* const file = output.rdbuf();
+    const auto length = static_cast<std::streamsize>(size);
+    return file != nullptr && file->sputn(data, length) == length && file->pubsync() != -1;
+  });
+}
+
+// The reads of the input file. With -b, complete rows held go out before a
+// read that would wait (the input trickles in), and when a signal caught
+// meanwhile is to end the program. A read that gave bytes is converted
+// first: the next read returns at once.
+inputReader readerOf(int inFile, bool buffered, rowBlocks& blocks) {
+  return [inFile, buffered, &blocks](char* buffer, std::size_t size, int& error) {
+    if (buffered && blocks.complete != 0 && !inputIsReady(inFile)) writeCompleteRows(blocks);
     const std::size_t got = readInput(inFile, buffer, size, error);
-    if (options.buffered && got == 0 && caughtEndingSignal() != 0) {
+    if (buffered && got == 0 && caughtEndingSignal() != 0) {
       writeCompleteRows(blocks);
       endByCaughtSignal();
     }
     return got;
   };
-  progressLine line;
-  line.inputSize = in->bytesLeft;
-  // No progress line off a terminal, nor when the rows themselves are going
-  // to the terminal.
-  progressReport progress;
-  if (!options.quiet && standardErrorIsTerminal() &&
-      !(toStandardOutput && standardOutputIsTerminal())) {
-    progress = reportOn(line);
-  }
+}
 
-  labelMap map;
-  tableChoices table = options.table;
-  table.path = path;
-  if (!options.labelMap.empty()) {
-    map.name = options.labelMap;
-    std::string problem = openLabelMap(map);
-    // A map named like an output that did not exist yet is that output now.
-    const std::optional<fileFacts> mapFacts = factsOfFile(options.labelMap);
-    const std::optional<fileFacts> outputNow = outputFacts(options.output);
-    if (problem.empty() && mapFacts && outputNow && mapFacts->identity == outputNow->identity)
-      problem = "The label map " + quotedName(options.labelMap) + " is the output file";
-    if (!problem.empty()) {
-      if (!fromStandardInput) closeInputFile(inFile);
-      return failed(problem);
-    }
-    table.nameLabel = namerOf(map);
-  }
-
-  if (options.buffered) catchEndingSignals();
-  conversionResult result;
-  if (isPlainCountedRun(options)) {
-    const conversionChoices choices{*options.attributes + 1, options.zeroLabel, options.delimiter,
-                                    path};
-    result = convertInput(input, rows, choices, progress);
-  } else {
-    result = formatTable(input, rows, table, progress);
-  }
-  if (options.buffered && !writeAllHeld(blocks) && result.stop != conversionStop::writeFailed) {
+// The conversion of the input file to output. With -b the conversion writes
+// to a stream over blocks of rows, and a signal that is to end the program
+// ends it with every complete row written.
+conversionResult convertFile(int inFile, std::ostream& output, const conversionPlan& plan,
+                             const progressReport& progress, bool buffered) {
+  rowBlocks blocks;
+  if (buffered) blocks = blocksWritingTo(output);
+  rowBlockBuffer blockBuffer(blocks);
+  std::ostream blockOutput(&blockBuffer);
+  const inputReader input = readerOf(inFile, buffered, blocks);
+  if (buffered) catchEndingSignals();
+  conversionResult result = convert(input, buffered ? blockOutput : output, plan, progress);
+  if (buffered && !writeAllHeld(blocks) && result.stop != conversionStop::writeFailed) {
     result = {conversionStop::writeFailed, std::strerror(blocks.error)};
   }
   // A signal caught at the very end still ends the program, with every row written.
-  if (options.buffered && caughtEndingSignal() != 0) endByCaughtSignal();
-  if (line.shownLength != 0) redraw(line, "");
-  if (progress) forgetShownLine();
+  if (buffered && caughtEndingSignal() != 0) endByCaughtSignal();
+  return result;
+}
 
-  if (!fromStandardInput) closeInputFile(inFile);
-  result = closeOutput(result, outFile, output);
+// No progress line off a terminal, nor when the rows themselves are going
+// to the terminal.
+bool showsProgress(const commandOptions& options) {
+  return !options.quiet && standardErrorIsTerminal() &&
+         !(options.output == standardStreamName && standardOutputIsTerminal());
+}
+
+// The conversion that the options ask for, from their files: the exit
+// status, with a message on standard error when it is not 0.
+int convertFiles(const commandOptions& options) {
+  commandFiles files;
+  std::string problem = problemOfFiles(options, files);
+  if (problem.empty()) problem = openFiles(options, files);
+  if (!problem.empty()) return failed(problem);
+
+  conversionPlan plan = options.plan;
+  labelMap map;
+  if (!options.labelMap.empty()) {
+    problem = openLabelMapOf(options, map);
+    if (!problem.empty()) {
+      closeInput(files);
+      return failed(problem);
+    }
+    plan.nameLabel = namerOf(map);
+  }
+
+  std::ostream& output = options.output == standardStreamName ? std::cout : files.outFile;
+  progressLine line;
+  line.inputSize = files.inputSize;
+  progressReport progress;
+  if (showsProgress(options)) progress = reportOn(line);
+  conversionResult result = convertFile(files.input, output, plan, progress, options.buffered);
+  endProgressLine(line);
+
+  closeInput(files);
+  result = closeOutput(result, files.outFile, output);
   if (result.stop == conversionStop::complete) return exitConverted;
   return failed(stopMessage(result, namedInput(options.input), namedOutput(options.output)));
 }
 
 }  // namespace
 
-std::string progressText(std::int64_t rows, std::uint64_t bytesRead, std::uint64_t inputSize,
-                         double seconds) {
-  std::string text =
-      "delim2svm: " + std::to_string(rows) + " rows, " + shownBytes(bytesRead) + " read";
-  if (inputSize != 0) {
-    const std::uint64_t percent = bytesRead >= inputSize ? 100 : bytesRead * 100 / inputSize;
-    text += " (" + std::to_string(percent) + "%)";
-  }
-  if (seconds >= 0.5) text += ", " + oneDecimal(static_cast<double>(bytesRead) / seconds / 1e6) + " MB/s";
-  return text;
-}
-
 int runCommand(int argc, char* argv[]) {
-  // Off the C library's stdio, standard input is read in large blocks and a
-  // failed read shows as a read error instead of an early end of the input.
-  std::ios::sync_with_stdio(false);
-  holdClosedStandardStreams();
-  readStandardInputAsBytes();
-  ignoreWriteSignals();
+  startRun();
   // The names on the command line as the program keeps names (on Windows
   // in UTF-8, from the wide command line); getopt reads them from here.
   std::vector<std::string> arguments = commandLineArguments(argc, argv);
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
-  const commandOptions options = readOptions(static_cast<int>(arguments.size()), pointers.data());
+  commandOptions options = readOptions(static_cast<int>(arguments.size()), pointers.data());
   const numberPathChoice pathChoice = numberPathOfEnvironment();
   switch (options.action) {
     case commandAction::showHelp:
@@ -321,5 +266,6 @@ int runCommand(int argc, char* argv[]) {
     writeConsoleText(standardStream::error, "delim2svm: " + pathChoice.problem + "\n");
     return exitUsage;
   }
-  return convert(options, pathChoice.path);
+  options.plan.path = pathChoice.path;
+  return convertFiles(options);
 }

@@ -113,210 +113,223 @@ columnName columnOfText(std::string_view text) {
   return column;
 }
 
-}  // namespace
+// What readOptions keeps of the options besides the options themselves.
+struct optionsSeen {
+  bool input = false;
+  bool output = false;
+  bool delimiter = false;
+  std::string namedColumn;  // the option of a column given by name, for the check against --header
+};
 
-bool isPlainCountedRun(const commandOptions& options) {
-  const tableChoices& table = options.table;
-  // Space or tab delimited values are read as numbers by that conversion
-  // whether checked or not; comma delimited ones are copied unchecked.
-  const bool asTheDialogueReads = options.delimiter == delimiterKind::spaceOrTab ||
-                                  (options.delimiterCharacter == ',' && !table.check);
-  return table.rowsByCount && asTheDialogueReads && options.attributes && !table.header &&
-         table.label == labelPlace::first && table.ignored.empty() && !table.skipMissing &&
-         !table.decimalComma && !table.sparse && !table.exact && !table.zeroBased &&
-         options.labelMap.empty();
+std::string takeAttributeCount(std::string_view text, conversionPlan& plan) {
+  std::int32_t count = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || count < 0 ||
+      count > maxAttributeCount) {
+    return "the attribute count must be a whole number from 0 to " +
+           std::to_string(maxAttributeCount) + ", not '" + escapedText(text) + "'";
+  }
+  plan.attributes = count;
+  return {};
 }
+
+std::string takeDelimiter(std::string_view text, conversionPlan& plan) {
+  const std::optional<delimiterKind> letter =
+      text.size() == 1 ? delimiterOfLetter(text[0]) : std::nullopt;
+  if (letter) {
+    plan.separator = *letter == delimiterKind::spaceOrTab ? fieldSeparator::whiteSpace
+                                                          : fieldSeparator::character;
+    plan.delimiter = ',';
+  } else if (text == "," || text == ";" || text == "|") {
+    plan.separator = fieldSeparator::character;
+    plan.delimiter = text[0];
+  } else if (text == "\t" || text == "\\t" || equalsIgnoringCase(text, "tab")) {
+    plan.separator = fieldSeparator::character;
+    plan.delimiter = '\t';
+  } else {
+    return "the delimiter must be s or t (spaces or tabs), c or ',', ';', '|' or tab, not '" +
+           escapedText(text) + "'";
+  }
+  return {};
+}
+
+std::string takeLabelColumn(std::string_view text, conversionPlan& plan, optionsSeen& seen) {
+  if (equalsIgnoringCase(text, "first")) {
+    plan.label = labelPlace::first;
+  } else if (equalsIgnoringCase(text, "last")) {
+    plan.label = labelPlace::last;
+  } else if (text.empty()) {
+    return "the label column must be first, last, a number or a name, not ''";
+  } else {
+    plan.label = labelPlace::named;
+    plan.labelColumn = columnOfText(text);
+    if (plan.labelColumn.number == 0 && isDigits(text)) {
+      return "columns are numbered from 1, so --label " + escapedText(text) + " names none";
+    }
+    if (plan.labelColumn.number == 0 && seen.namedColumn.empty()) seen.namedColumn = "--label";
+  }
+  return {};
+}
+
+std::string takeIgnoredColumns(std::string_view text, conversionPlan& plan, optionsSeen& seen) {
+  const std::string_view whole = text;
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    const std::string_view item = text.substr(0, comma);
+    if (item.empty()) {
+      return "--ignore takes column numbers or names separated by commas, not '" +
+             escapedText(whole) + "'";
+    }
+    plan.ignored.push_back(columnOfText(item));
+    if (plan.ignored.back().number == 0 && isDigits(item)) {
+      return "columns are numbered from 1, so --ignore " + escapedText(item) + " names none";
+    }
+    if (plan.ignored.back().number == 0 && seen.namedColumn.empty()) seen.namedColumn = "--ignore";
+    if (comma == std::string_view::npos) return {};
+    text.remove_prefix(comma + 1);
+  }
+}
+
+// Sets the table option without a value that option names; false when it
+// names none.
+bool takeTableSwitch(int option, conversionPlan& plan) {
+  switch (option) {
+    case headerOption:
+      plan.header = true;
+      return true;
+    case decimalCommaOption:
+      plan.decimalComma = true;
+      return true;
+    case 's':
+      plan.sparse = true;
+      return true;
+    case 'x':
+      plan.exact = true;
+      return true;
+    case zeroBasedOption:
+      plan.zeroBased = true;
+      return true;
+    case rowsByCountOption:
+      plan.rowsByCount = true;
+      return true;
+    case noCheckOption:
+      plan.check = false;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The problem of an option that getopt_long did not take ('?'); last is
+// the argument it came in.
+std::string unknownOptionProblem(const char* last) {
+  if (optopt == 0) {
+    const std::string typed = typedOption(last, optopt);
+    std::string matches;
+    for (const struct option& known : longOptions) {
+      if (known.name != nullptr && typed.size() > 2 &&
+          std::string_view(known.name).starts_with(std::string_view(typed).substr(2))) {
+        matches += std::string(matches.empty() ? "" : ", ") + "--" + known.name;
+      }
+    }
+    if (matches.find(',') != std::string::npos) {
+      return "option '" + escapedText(typed) + "' is ambiguous: " + matches;
+    }
+    return "unknown option '" + escapedText(typed) + "'";
+  }
+  if (last != nullptr && std::string_view(last).starts_with("--")) {
+    return "option '" + escapedText(typedOption(last, optopt)) + "' takes no value";
+  }
+  return "unknown option '" + escapedText(typedOption(nullptr, optopt)) + "'";
+}
+
+// Takes one option that getopt_long returned, but --help and --version,
+// with its value in optarg. Returns the problem with it, or empty.
+std::string takeOption(int option, const char* last, commandOptions& options, optionsSeen& seen) {
+  conversionPlan& plan = options.plan;
+  if (takeTableSwitch(option, plan)) return {};
+  switch (option) {
+    case 'i':
+      options.input = optarg;
+      seen.input = true;
+      return {};
+    case 'o':
+      options.output = optarg;
+      seen.output = true;
+      return {};
+    case 'n':
+      return takeAttributeCount(optarg, plan);
+    case 'd':
+      seen.delimiter = true;
+      return takeDelimiter(optarg, plan);
+    case 'z':
+      plan.zeroLabel = true;
+      return {};
+    case 'q':
+      options.quiet = true;
+      return {};
+    case 'b':
+      options.buffered = true;
+      return {};
+    case 'l':
+      return takeLabelColumn(optarg, plan, seen);
+    case ignoreOption:
+      return takeIgnoredColumns(optarg, plan, seen);
+    case missingOption:
+      if (std::string_view(optarg) != "stop" && std::string_view(optarg) != "skip") {
+        return "--missing must be stop or skip, not '" + escapedText(optarg) + "'";
+      }
+      plan.skipMissing = std::string_view(optarg) == "skip";
+      return {};
+    case labelMapOption:
+      options.labelMap = optarg;
+      if (options.labelMap.empty()) return "--label-map needs a file name";
+      return {};
+    case ':':
+      return "option '" + escapedText(typedOption(last, optopt)) + "' needs a value";
+    default:  // '?'
+      return unknownOptionProblem(last);
+  }
+}
+
+// The problem of the options as a whole, once each was taken, or empty.
+std::string problemOfWhole(const commandOptions& options, const optionsSeen& seen) {
+  if (!seen.input) return "no input file given (-i FILE, or -i - for standard input)";
+  if (!seen.output) return "no output file given (-o FILE, or -o - for standard output)";
+  if (!seen.delimiter) return "no delimiter given (-d s, -d t, -d c, -d ';', ...)";
+  const conversionPlan& plan = options.plan;
+  if (!seen.namedColumn.empty() && !plan.header) {
+    return seen.namedColumn + " names a column, which needs --header (or give its number)";
+  }
+  if (plan.decimalComma && plan.separator == fieldSeparator::character && plan.delimiter == ',') {
+    return "--decimal-comma cannot be used with a comma delimiter";
+  }
+  return {};
+}
+
+}  // namespace
 
 commandOptions readOptions(int argc, char* argv[]) {
   commandOptions options;
-  tableChoices& table = options.table;
-  bool haveInput = false;
-  bool haveOutput = false;
-  bool haveDelimiter = false;
-  std::string namedColumn;  // a column given by name, for the check against --header
+  optionsSeen seen;
   opterr = 0;
   for (;;) {
     const int option = getopt_long(argc, argv, shortOptions, longOptions, nullptr);
     if (option == -1) break;
+    if (option == 'h' || option == versionOption) {
+      options.action = option == 'h' ? commandAction::showHelp : commandAction::showVersion;
+      return options;
+    }
     // After a long option, argv[optind - 1] is the argument it came in.
     const char* last = optind >= 1 && optind <= argc ? argv[optind - 1] : nullptr;
-    switch (option) {
-      case 'i':
-        options.input = optarg;
-        haveInput = true;
-        break;
-      case 'o':
-        options.output = optarg;
-        haveOutput = true;
-        break;
-      case 'n': {
-        const std::string_view text = optarg;
-        std::int32_t count = -1;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-        if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
-            count < 0 || count > maxAttributeCount) {
-          return usageError("the attribute count must be a whole number from 0 to " +
-                            std::to_string(maxAttributeCount) + ", not '" + escapedText(text) +
-                            "'");
-        }
-        options.attributes = count;
-        break;
-      }
-      case 'd': {
-        const std::string_view text = optarg;
-        const std::optional<delimiterKind> letter =
-            text.size() == 1 ? delimiterOfLetter(text[0]) : std::nullopt;
-        if (letter) {
-          options.delimiter = *letter;
-          options.delimiterCharacter = ',';
-        } else if (text == "," || text == ";" || text == "|") {
-          options.delimiter = delimiterKind::comma;
-          options.delimiterCharacter = text[0];
-        } else if (text == "\t" || text == "\\t" || equalsIgnoringCase(text, "tab")) {
-          options.delimiter = delimiterKind::comma;
-          options.delimiterCharacter = '\t';
-        } else {
-          return usageError("the delimiter must be s or t (spaces or tabs), c or ',', ';', '|' "
-                            "or tab, not '" +
-                            escapedText(text) + "'");
-        }
-        haveDelimiter = true;
-        break;
-      }
-      case 'z':
-        options.zeroLabel = true;
-        break;
-      case 'q':
-        options.quiet = true;
-        break;
-      case 'b':
-        options.buffered = true;
-        break;
-      case 'h':
-        options.action = commandAction::showHelp;
-        return options;
-      case versionOption:
-        options.action = commandAction::showVersion;
-        return options;
-      case headerOption:
-        table.header = true;
-        break;
-      case 'l': {
-        const std::string_view text = optarg;
-        if (equalsIgnoringCase(text, "first")) {
-          table.label = labelPlace::first;
-        } else if (equalsIgnoringCase(text, "last")) {
-          table.label = labelPlace::last;
-        } else if (text.empty()) {
-          return usageError("the label column must be first, last, a number or a name, not ''");
-        } else {
-          table.label = labelPlace::named;
-          table.labelColumn = columnOfText(text);
-          if (table.labelColumn.number == 0 && isDigits(text)) {
-            return usageError("columns are numbered from 1, so --label " + escapedText(text) +
-                              " names none");
-          }
-          if (table.labelColumn.number == 0 && namedColumn.empty()) namedColumn = "--label";
-        }
-        break;
-      }
-      case ignoreOption: {
-        std::string_view text = optarg;
-        for (;;) {
-          const std::size_t comma = text.find(',');
-          const std::string_view item = text.substr(0, comma);
-          if (item.empty()) {
-            return usageError("--ignore takes column numbers or names separated by commas, not '" +
-                              escapedText(optarg) + "'");
-          }
-          table.ignored.push_back(columnOfText(item));
-          if (table.ignored.back().number == 0 && isDigits(item)) {
-            return usageError("columns are numbered from 1, so --ignore " + escapedText(item) +
-                              " names none");
-          }
-          if (table.ignored.back().number == 0 && namedColumn.empty()) namedColumn = "--ignore";
-          if (comma == std::string_view::npos) break;
-          text.remove_prefix(comma + 1);
-        }
-        break;
-      }
-      case missingOption: {
-        const std::string_view text = optarg;
-        if (text == "stop" || text == "skip") {
-          table.skipMissing = text == "skip";
-        } else {
-          return usageError("--missing must be stop or skip, not '" + escapedText(text) + "'");
-        }
-        break;
-      }
-      case decimalCommaOption:
-        table.decimalComma = true;
-        break;
-      case 's':
-        table.sparse = true;
-        break;
-      case 'x':
-        table.exact = true;
-        break;
-      case zeroBasedOption:
-        table.zeroBased = true;
-        break;
-      case labelMapOption:
-        options.labelMap = optarg;
-        if (options.labelMap.empty()) return usageError("--label-map needs a file name");
-        break;
-      case rowsByCountOption:
-        table.rowsByCount = true;
-        break;
-      case noCheckOption:
-        table.check = false;
-        break;
-      case ':':
-        return usageError("option '" + escapedText(typedOption(last, optopt)) + "' needs a value");
-      default:  // '?'
-        if (optopt == 0) {
-          const std::string typed = typedOption(last, optopt);
-          std::string matches;
-          for (const struct option& known : longOptions) {
-            if (known.name != nullptr && typed.size() > 2 &&
-                std::string_view(known.name).starts_with(std::string_view(typed).substr(2))) {
-              matches += std::string(matches.empty() ? "" : ", ") + "--" + known.name;
-            }
-          }
-          if (matches.find(',') != std::string::npos) {
-            return usageError("option '" + escapedText(typed) + "' is ambiguous: " + matches);
-          }
-          return usageError("unknown option '" + escapedText(typed) + "'");
-        }
-        if (last != nullptr && std::string_view(last).starts_with("--")) {
-          return usageError("option '" + escapedText(typedOption(last, optopt)) + "' takes no value");
-        }
-        return usageError("unknown option '" + escapedText(typedOption(nullptr, optopt)) + "'");
-    }
+    std::string problem = takeOption(option, last, options, seen);
+    if (!problem.empty()) return usageError(std::move(problem));
   }
   if (optind < argc) {
     return usageError("unexpected argument '" + escapedText(argv[optind]) + "'");
   }
-  if (!haveInput) return usageError("no input file given (-i FILE, or -i - for standard input)");
-  if (!haveOutput) {
-    return usageError("no output file given (-o FILE, or -o - for standard output)");
-  }
-  if (!haveDelimiter) return usageError("no delimiter given (-d s, -d t, -d c, -d ';', ...)");
-  if (!namedColumn.empty() && !table.header) {
-    return usageError(namedColumn + " names a column, which needs --header (or give its number)");
-  }
-  if (table.decimalComma && options.delimiter == delimiterKind::comma &&
-      options.delimiterCharacter == ',') {
-    return usageError("--decimal-comma cannot be used with a comma delimiter");
-  }
-  if (options.delimiter == delimiterKind::spaceOrTab) {
-    table.separator = fieldSeparator::whiteSpace;
-  } else {
-    table.separator = fieldSeparator::character;
-    table.delimiter = options.delimiterCharacter;
-  }
-  if (options.attributes) table.attributes = *options.attributes;
-  table.zeroLabel = options.zeroLabel;
+  std::string problem = problemOfWhole(options, seen);
+  if (!problem.empty()) return usageError(std::move(problem));
   return options;
 }
 

@@ -25,6 +25,30 @@ inputReader rowsOfStandardInput() {
   };
 }
 
+// The rows of any other input file: what each read of it gives.
+inputReader rowsOfFile(int file) {
+  return [file](char* buffer, std::size_t size, int& error) {
+    return readInput(file, buffer, size, error);
+  };
+}
+
+// The end of a run that converted: the completion message, or the message
+// of the conversion that stopped, then the last pause. The pause only holds
+// the console open: however it ends, the run keeps its status.
+int reportEnd(const conversionResult& result, const std::string& infilename,
+              const std::string& outfilename) {
+  if (result.stop == conversionStop::complete) {
+    std::cout << "File formatting complete." << std::endl;
+    pauseConsole();
+    return exitConverted;
+  }
+  writeConsoleText(standardStream::error,
+                   stopMessage(result, "file named " + infilename, "file named " + outfilename) +
+                       "\n");
+  pauseConsole();
+  return exitNotConverted;
+}
+
 }  // namespace
 
 progressReport rowCountLines(std::ostream& console) {
@@ -34,12 +58,7 @@ progressReport rowCountLines(std::ostream& console) {
 }
 
 int runFormatter() {
-  // Off the C library's stdio, what std::cin reads ahead of the answers is
-  // in its own buffer, where the rows of standard input can take it from.
-  std::ios::sync_with_stdio(false);
-  holdClosedStandardStreams();
-  readStandardInputAsBytes();
-  ignoreWriteSignals();
+  startRun();
   // A number path that cannot be taken ends the run before the first
   // prompt, so that no answer is asked for in vain.
   const numberPathChoice pathChoice = numberPathOfEnvironment();
@@ -77,33 +96,18 @@ int runFormatter() {
   // last answer, and std::cin holds whatever it has read ahead of them.
   if (fromStandardInput) dropRestOfLine(input);
   const int file = *inFile;
-  const inputReader rows =
-      fromStandardInput ? rowsOfStandardInput()
-                        : inputReader([file](char* buffer, std::size_t size, int& error) {
-                            return readInput(file, buffer, size, error);
-                          });
+  const inputReader rows = fromStandardInput ? rowsOfStandardInput() : rowsOfFile(file);
 
   // The output file kept its old contents through the dialogue.
   conversionResult result;
   if (const std::string reason = emptyFile(outfilename, output); !reason.empty()) {
     result = {conversionStop::writeFailed, reason};
   } else {
-    result = convertInput(rows, outFile, {rowLength, change, type, pathChoice.path},
-                          rowCountLines(std::cout));
+    result = convert(rows, outFile, countedRowsPlan(rowLength - 1, change, type, pathChoice.path),
+                     rowCountLines(std::cout));
   }
   closeInputFile(file);
   result = closeOutput(result, outFile, outFile);
 
-  // The last pause only holds the console open: however it ends, the run
-  // keeps its status.
-  if (result.stop == conversionStop::complete) {
-    std::cout << "File formatting complete." << std::endl;
-    pauseConsole();
-    return exitConverted;
-  }
-  writeConsoleText(standardStream::error,
-                   stopMessage(result, "file named " + infilename, "file named " + outfilename) +
-                       "\n");
-  pauseConsole();
-  return exitNotConverted;
+  return reportEnd(result, infilename, outfilename);
 }

@@ -3,8 +3,9 @@
 // depends on the system and the standard library only; the conversion and
 // the run layer never call it, they work on the readers and streams they
 // are handed.
-// Each system has one file that implements all of it (platform_posix.cpp,
-// platform_windows.cpp); nothing else in the program calls the system
+// Each system has one file that implements it (platform_posix.cpp,
+// platform_windows.cpp), but for the start of a run, which is the same on
+// every system (run_start.cpp); nothing else in the program calls the system
 // directly, but for the dialogue's line editor, which has a seam of its own
 // (dialogue/line_editor.h), and getopt, which reads the command's options.
 //
@@ -23,6 +24,14 @@
 #include <vector>
 
 // ---- The start of a run ----
+
+// Called once, first thing in a run of either front end: the standard
+// streams leave the C library's stdio, then the three calls below are made
+// in their order. Off stdio, standard input is read in large blocks, a
+// failed read shows as a read error instead of an early end of the input,
+// and what std::cin reads ahead of the dialogue's answers is in its own
+// buffer, where the rows of standard input can take it from.
+void startRun();
 
 // Called once, first thing in a run. A write to a pipe or FIFO whose reader
 // has left, or past the file-size limit, then fails with an error that the

@@ -24,16 +24,43 @@ std::optional<delimiterKind> delimiterOfLetter(char letter) {
   }
 }
 
-conversionResult convertInput(const inputReader& input, std::ostream& outFile,
-                              const conversionChoices& choices, const progressReport& progress) {
-  switch (choices.delimiter) {
+conversionPlan countedRowsPlan(std::int64_t attributes, bool zeroLabel, delimiterKind delimiter,
+                               numberPath path) {
+  conversionPlan plan;
+  switch (delimiter) {
     case delimiterKind::spaceOrTab:
+      plan.separator = fieldSeparator::whiteSpace;
       break;
     case delimiterKind::comma:
-      return formatCommaDelimited(input, outFile, choices.rowLength, choices.zeroLabel, progress);
+      plan.separator = fieldSeparator::character;
+      break;
   }
-  return formatSpaceDelimitedOn(choices.path, input, outFile, choices.rowLength,
-                                choices.zeroLabel, progress);
+  plan.delimiter = ',';
+  plan.attributes = attributes;
+  plan.zeroLabel = zeroLabel;
+  plan.check = false;
+  plan.rowsByCount = true;
+  plan.path = path;
+  return plan;
+}
+
+bool isCountedRowsPlan(const conversionPlan& plan) {
+  const bool asCountedRowsRead = plan.separator == fieldSeparator::whiteSpace ||
+                                 (plan.delimiter == ',' && !plan.check);
+  return plan.rowsByCount && asCountedRowsRead && plan.attributes && !plan.header &&
+         plan.label == labelPlace::first && plan.ignored.empty() && !plan.skipMissing &&
+         !plan.decimalComma && !plan.sparse && !plan.exact && !plan.zeroBased && !plan.nameLabel;
+}
+
+conversionResult convert(const inputReader& input, std::ostream& out, const conversionPlan& plan,
+                         const progressReport& progress) {
+  if (!isCountedRowsPlan(plan)) return formatTable(input, out, plan, progress);
+  // The count is at most maxAttributeCount, so that the row length fits.
+  const auto rowLength = static_cast<std::int32_t>(*plan.attributes + 1);
+  if (plan.separator == fieldSeparator::character) {
+    return formatCommaDelimited(input, out, rowLength, plan.zeroLabel, progress);
+  }
+  return formatSpaceDelimitedOn(plan.path, input, out, rowLength, plan.zeroLabel, progress);
 }
 
 numberPathChoice chooseNumberPath(const char* value, bool (*supported)(numberPath)) {

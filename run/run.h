@@ -1,9 +1,9 @@
 // The run layer: what the dialogue and the command share around the one
-// conversion of a run. The choices a conversion runs with, the number path
-// the environment asks for, picking the conversion from them, the exit
-// statuses of a conversion, the messages of a conversion that stopped, the
-// file names as the command's messages show them, and the close-and-check
-// ending of the files.
+// conversion of a run. The plan a conversion runs with, the number path
+// the environment asks for, the front door that picks the conversion from
+// the plan, the exit statuses of a conversion, the messages of a conversion
+// that stopped, the file names as the command's messages show them, and the
+// close-and-check ending of the files.
 // It uses the conversion (conversion.h) and the standard library only: no
 // console, no system calls of its own.
 #pragma once
@@ -46,14 +46,27 @@ enum class delimiterKind {
 // either case; nullopt for any other.
 std::optional<delimiterKind> delimiterOfLetter(char letter);
 
-// The choices a conversion runs with, the same whether the dialogue asked for
-// them or a command line gave them.
-struct conversionChoices {
-  std::int32_t rowLength = 1;  // the attribute count plus one; never 0
-  bool zeroLabel = false;      // a class label of 0 becomes -1
-  delimiterKind delimiter = delimiterKind::spaceOrTab;
-  numberPath path = bestNumberPath();  // how the space/tab conversion decides its numbers
-};
+// The plan of a conversion: every choice of how the input is read and its
+// rows written, whichever front end filled it in (the dialogue from its
+// answers, the command from its options). Its path is the number path of
+// the run; nameLabel is set when the labels are class names.
+using conversionPlan = tableChoices;
+
+// The plan of the dialogue's answers: rows of the label and attributes
+// values (0 to maxAttributeCount), cut by counting values across lines; a
+// label of 0 becomes -1 when zeroLabel; values separated by spaces or tabs
+// are read as numbers on path, comma delimited ones copied unchecked. The
+// front door runs it on the dialogue's own conversion, which writes each
+// row as it reads it.
+conversionPlan countedRowsPlan(std::int64_t attributes, bool zeroLabel, delimiterKind delimiter,
+                               numberPath path);
+
+// Whether a plan asks for nothing but what the dialogue's own conversion
+// (formatCommaDelimited, formatSpaceDelimited) does: rows cut by counting
+// values, the count given, the label first, no other table option, and
+// comma delimited text copied unchecked (values separated by spaces or tabs
+// are read as numbers there either way).
+bool isCountedRowsPlan(const conversionPlan& plan);
 
 // The number path of a run: the one that the environment variable
 // DELIM2SVM_NUMBER_PATH names (portable or avx512, exactly so), to
@@ -75,9 +88,13 @@ numberPathChoice chooseNumberPath(const char* value,
 // run starts.
 numberPathChoice numberPathOfEnvironment();
 
-// The one conversion of a run, chosen by the delimiter.
-conversionResult convertInput(const inputReader& input, std::ostream& outFile,
-                              const conversionChoices& choices, const progressReport& progress);
+// The front door of a conversion: converts the rows of input to out as plan
+// asks, on the conversion that the plan picks: a counted rows plan
+// (isCountedRowsPlan) on the dialogue's own conversion, every other one on
+// the table reader (formatTable). The one place where a conversion is
+// chosen.
+conversionResult convert(const inputReader& input, std::ostream& out, const conversionPlan& plan,
+                         const progressReport& progress);
 
 // The message of a conversion that did not complete: one or more lines, no
 // line end after the last. input and output are the files as a message

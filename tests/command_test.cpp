@@ -672,4 +672,51 @@ TEST(NumberPathVariable, EveryPathConvertsAlike) {
   }
 }
 
+// The front door runs a plan on the dialogue's own conversion only when that
+// conversion does all the plan asks: the dialogue's every plan, and no plan
+// with one table option more, which it would drop without a word.
+TEST(FrontDoor, OnlyCountedRowsPlansSkipTheTableReader) {
+  for (const delimiterKind delimiter : {delimiterKind::spaceOrTab, delimiterKind::comma}) {
+    for (const bool zero : {false, true}) {
+      SCOPED_TRACE(std::string(delimiter == delimiterKind::comma ? "comma" : "space") +
+                   (zero ? ", zero label" : ""));
+      EXPECT_TRUE(isCountedRowsPlan(countedRowsPlan(0, zero, delimiter, numberPath::portable)));
+      EXPECT_TRUE(isCountedRowsPlan(
+          countedRowsPlan(maxAttributeCount, zero, delimiter, numberPath::avx512)));
+    }
+  }
+  // name, the plan's delimiter, what else it asks for
+  const std::vector<std::tuple<const char*, delimiterKind, void (*)(conversionPlan&)>> cases = {
+      {"no count", delimiterKind::comma, [](conversionPlan& p) { p.attributes.reset(); }},
+      {"a row a line", delimiterKind::comma, [](conversionPlan& p) { p.rowsByCount = false; }},
+      {"comma, checked", delimiterKind::comma, [](conversionPlan& p) { p.check = true; }},
+      {"semicolon", delimiterKind::comma, [](conversionPlan& p) { p.delimiter = ';'; }},
+      {"header", delimiterKind::spaceOrTab, [](conversionPlan& p) { p.header = true; }},
+      {"label last", delimiterKind::comma, [](conversionPlan& p) { p.label = labelPlace::last; }},
+      {"ignored", delimiterKind::spaceOrTab,
+       [](conversionPlan& p) { p.ignored.push_back({2, ""}); }},
+      {"skip missing", delimiterKind::comma, [](conversionPlan& p) { p.skipMissing = true; }},
+      {"decimal comma", delimiterKind::spaceOrTab,
+       [](conversionPlan& p) { p.decimalComma = true; }},
+      {"sparse", delimiterKind::spaceOrTab, [](conversionPlan& p) { p.sparse = true; }},
+      {"exact", delimiterKind::spaceOrTab, [](conversionPlan& p) { p.exact = true; }},
+      {"zero based", delimiterKind::comma, [](conversionPlan& p) { p.zeroBased = true; }},
+      {"class names", delimiterKind::comma,
+       [](conversionPlan& p) {
+         p.nameLabel = [](std::string_view, std::string&, std::string&) { return true; };
+       }},
+  };
+  for (const auto& [name, delimiter, change] : cases) {
+    SCOPED_TRACE(name);
+    conversionPlan plan = countedRowsPlan(3, false, delimiter, numberPath::portable);
+    change(plan);
+    EXPECT_FALSE(isCountedRowsPlan(plan));
+  }
+  // Values separated by white space are read as numbers checked or not.
+  conversionPlan checked =
+      countedRowsPlan(3, false, delimiterKind::spaceOrTab, numberPath::portable);
+  checked.check = true;
+  EXPECT_TRUE(isCountedRowsPlan(checked));
+}
+
 }  // namespace
