@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "conversion.h"
+#include "number_text.h"
 
 enum class numberPath {
   portable,  // byte and word arithmetic (decideNumberText), on any processor

@@ -53,7 +53,7 @@
 
 #include "batch_deciders_x86.h"
 #include "number_paths.h"
-#include "number_token.h"
+#include "numbers/number_token.h"
 
 namespace {
 
