@@ -27,113 +27,128 @@ inline constexpr int maxKeptDigits = 800;
 // a number.
 inline constexpr std::size_t maxShownTextLength = 20;
 
-template <typename Refill>
-std::errc readSplitNumber(const char*& cur, const char*& end, Refill&& refill, double& value,
-                          std::string& consumed) {
-  enum { start, integer, fraction, exponentStart, exponentSign, exponentDigits } phase = start;
+// Where a number read by readSplitNumber stands.
+enum class splitPhase { start, integer, fraction, exponentStart, exponentSign, exponentDigits };
+
+// What readSplitNumber has taken of a number so far.
+struct splitNumber {
+  splitPhase phase = splitPhase::start;
   bool negative = false;
-  bool anyDigit = false;    // a mantissa digit, zero or not
-  bool significant = false; // the first nonzero mantissa digit has been seen
+  bool anyDigit = false;     // a mantissa digit, zero or not
+  bool significant = false;  // the first nonzero mantissa digit has been seen
   char digits[maxKeptDigits + 1];
   int kept = 0;
   bool sticky = false;
   std::int64_t pointExponent = 0;  // value = 0.digits * 10^(pointExponent + exponent)
   bool exponentNegative = false;
   std::int64_t exponent = 0;
-
-  auto keep = [&](char c) {
-    if (kept < maxKeptDigits) {
-      digits[kept++] = c;
-    } else if (c != '0') {
-      sticky = true;
-    }
-  };
-  auto take = [&] {
-    if (consumed.size() < maxShownTextLength) consumed.push_back(*cur);
-    ++cur;
-  };
-
   bool invalid = false;
-  for (bool going = true; going;) {
-    if (cur == end && !refill()) break;
-    const char c = *cur;
-    const bool digit = c >= '0' && c <= '9';
-    switch (phase) {
-      case start:
-        phase = integer;
-        if (c == '+' || c == '-') {
-          negative = c == '-';
-          take();
-        }
-        break;
-      case integer:
-      case fraction:
-        if (digit) {
-          anyDigit = true;
-          if (c != '0') significant = true;
-          if (significant) {
-            if (phase == integer) ++pointExponent;
-            keep(c);
-          } else if (phase == fraction) {
-            --pointExponent;
-          }
-          take();
-        } else if (c == '.' && phase == integer) {
-          phase = fraction;
-          take();
-        } else if ((c == 'e' || c == 'E') && anyDigit) {
-          phase = exponentStart;
-          take();
-        } else {
-          going = false;
-        }
-        break;
-      case exponentStart:
-        if (c == '+' || c == '-') {
-          exponentNegative = c == '-';
-          phase = exponentSign;
-          take();
-          break;
-        }
-        [[fallthrough]];
-      case exponentSign:
-        if (!digit) {
-          invalid = true;
-          going = false;
-          break;
-        }
-        phase = exponentDigits;
-        [[fallthrough]];
-      case exponentDigits:
-        if (!digit) {
-          going = false;
-          break;
-        }
-        // Saturate far beyond any double's range; the token stays out of range.
-        if (exponent < 1'000'000'000) exponent = exponent * 10 + (c - '0');
-        take();
-        break;
+};
+
+// What a byte does to the number: taken, looked at again in the next
+// phase, or the end of the number.
+enum class splitStep { take, again, stop };
+
+// A byte of the mantissa (or its sign, at the start).
+inline splitStep splitMantissaStep(splitNumber& number, char c) {
+  const bool digit = c >= '0' && c <= '9';
+  if (number.phase == splitPhase::start) {
+    number.phase = splitPhase::integer;
+    if (c != '+' && c != '-') return splitStep::again;
+    number.negative = c == '-';
+    return splitStep::take;
+  }
+  if (digit) {
+    number.anyDigit = true;
+    if (c != '0') number.significant = true;
+    if (number.significant) {
+      if (number.phase == splitPhase::integer) ++number.pointExponent;
+      if (number.kept < maxKeptDigits) {
+        number.digits[number.kept++] = c;
+      } else if (c != '0') {
+        number.sticky = true;
+      }
+    } else if (number.phase == splitPhase::fraction) {
+      --number.pointExponent;
+    }
+    return splitStep::take;
+  }
+  if (c == '.' && number.phase == splitPhase::integer) {
+    number.phase = splitPhase::fraction;
+    return splitStep::take;
+  }
+  if ((c == 'e' || c == 'E') && number.anyDigit) {
+    number.phase = splitPhase::exponentStart;
+    return splitStep::take;
+  }
+  return splitStep::stop;
+}
+
+// A byte of the exponent: its sign, then its digits.
+inline splitStep splitExponentStep(splitNumber& number, char c) {
+  const bool digit = c >= '0' && c <= '9';
+  if (number.phase == splitPhase::exponentStart) {
+    number.phase = splitPhase::exponentSign;
+    if (c == '+' || c == '-') {
+      number.exponentNegative = c == '-';
+      return splitStep::take;
     }
   }
-  if (invalid || !anyDigit || phase == exponentStart || phase == exponentSign)
+  if (number.phase == splitPhase::exponentSign) {
+    if (!digit) {
+      number.invalid = true;
+      return splitStep::stop;
+    }
+    number.phase = splitPhase::exponentDigits;
+  }
+  if (!digit) return splitStep::stop;
+  // Saturate far beyond any double's range; the token stays out of range.
+  if (number.exponent < 1'000'000'000) number.exponent = number.exponent * 10 + (c - '0');
+  return splitStep::take;
+}
+
+// The value of a number that readSplitNumber has taken whole.
+inline std::errc splitValue(const splitNumber& number, double& value) {
+  if (number.invalid || !number.anyDigit || number.phase == splitPhase::exponentStart ||
+      number.phase == splitPhase::exponentSign)
     return std::errc::invalid_argument;
-  if (!significant) {
-    value = negative ? -0.0 : 0.0;
+  if (!number.significant) {
+    value = number.negative ? -0.0 : 0.0;
     return {};
   }
-
-  std::int64_t scale = pointExponent + (exponentNegative ? -exponent : exponent);
+  std::int64_t scale =
+      number.pointExponent + (number.exponentNegative ? -number.exponent : number.exponent);
   if (scale > 100'000) scale = 100'000;  // far outside the doubles either way
   if (scale < -100'000) scale = -100'000;
   // "-0." + digits + sticky digit + "e-100000"
   char text[3 + maxKeptDigits + 1 + 8];
   char* out = text;
-  if (negative) *out++ = '-';
+  if (number.negative) *out++ = '-';
   *out++ = '0';
   *out++ = '.';
-  for (int i = 0; i < kept; ++i) *out++ = digits[i];
-  if (sticky) *out++ = '1';
+  for (int i = 0; i < number.kept; ++i) *out++ = number.digits[i];
+  if (number.sticky) *out++ = '1';
   *out++ = 'e';
   out = std::to_chars(out, text + sizeof text, scale).ptr;
   return convertNumberToken(text, out, value);
+}
+
+template <typename Refill>
+std::errc readSplitNumber(const char*& cur, const char*& end, Refill&& refill, double& value,
+                          std::string& consumed) {
+  splitNumber number;
+  for (;;) {
+    if (cur == end && !refill()) break;
+    const char c = *cur;
+    const bool inMantissa = number.phase == splitPhase::start ||
+                            number.phase == splitPhase::integer ||
+                            number.phase == splitPhase::fraction;
+    const splitStep step =
+        inMantissa ? splitMantissaStep(number, c) : splitExponentStep(number, c);
+    if (step == splitStep::stop) break;
+    if (step == splitStep::again) continue;
+    if (consumed.size() < maxShownTextLength) consumed.push_back(c);
+    ++cur;
+  }
+  return splitValue(number, value);
 }
