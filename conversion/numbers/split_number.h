@@ -1,5 +1,8 @@
 // Reading a number that runs across input blocks: the slow path of a stream
 // reader, used when a token reaches the end of the block it started in.
+//
+// Private to the conversion target: its wings include it as
+// "numbers/split_number.h"; tests, fuzzers and benchmarks may too.
 #pragma once
 
 #include <charconv>

@@ -1,7 +1,9 @@
 // The stream wing's public header: the rows-by-count conversions that the
-// dialogue runs. Rows are cut by counting values, across lines; each
-// completed row is written with one write and a flush as soon as its last
-// value is read. Their rules are their own (the dialogue writes as it
+// dialogue runs. Rows are cut by counting values, across lines: a row
+// closes at every column position (1 is the label) that is a whole
+// multiple of the row length, so a row length of 1 still gives one pair.
+// Each completed row is written with one write and a flush as soon as its
+// last value is read. Their rules are their own (the dialogue writes as it
 // streams): a comma label of exactly "0" is the zero label, for one.
 // Everything else of stream/ (streaming.h, the field scan) is private to the
 // conversion target. Any file may include this header; the front ends reach

@@ -34,6 +34,8 @@
 //      for each that holds);
 //   5. complete.
 // Everything converted before a stop, a cut row included, is written.
+//
+// Private to the stream wing (stream/); tests may include it.
 #pragma once
 
 #include <algorithm>

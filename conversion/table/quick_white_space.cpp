@@ -73,7 +73,6 @@ namespace {
   if (!paysOff) quick.portableLeft = portableRun;
   return true;
 }
-#endif
 
 // The quick way through a plain line of white space input on a vector path
 // (numbers rewritten, at least fewestBatchedValues columns): the batch
@@ -84,7 +83,6 @@ namespace {
 // next portableRun values (whole lines) the portable way.
 bool takeBatchedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
                                const char*& rowStart, const char*& rowEnd) {
-#if defined(__SSE2__)
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
   const std::size_t length = wholeLineAt(in.block, lineFeed);
@@ -109,17 +107,8 @@ bool takeBatchedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
   std::string_view label;
   if (!takeQuickLabel(run.choices, field, true, labelRoom, number, label)) return false;
   return finishQuickRow(label, pairs, out, lineFeed, in, rowStart, rowEnd);
-#else
-  (void)run;
-  (void)in;
-  (void)quick;
-  (void)rowStart;
-  (void)rowEnd;
-  return false;
-#endif
 }
 
-#if defined(__SSE2__)
 // Where the values of the line [line, line + length) start and end, in
 // quick.starts and quick.ends: a start is a byte that is not a blank after
 // one that is (or the line's start), an end a blank after one that is not;
@@ -165,7 +154,6 @@ bool takeBatchedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
   if (fieldEnds < fields) ends[fieldEnds++] = static_cast<std::uint32_t>(length);
   return fields == columns;
 }
-#endif
 
 // The quick way through a plain line of white space input: spaces and tabs
 // between the values, no quote, no other white space, the count right and
@@ -174,7 +162,6 @@ bool takeBatchedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
 // block and its padding), else from its double; with -x it is copied.
 bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
                              const char*& rowStart, const char*& rowEnd) {
-#if defined(__SSE2__)
   const tableChoices& choices = run.choices;
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
@@ -216,20 +203,14 @@ bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
   std::string_view label;
   if (!takeQuickLabel(choices, field, rewrite, labelRoom, number, label)) return false;
   return finishQuickRow(label, pairs, out, lineFeed, in, rowStart, rowEnd);
-#else
-  (void)run;
-  (void)in;
-  (void)quick;
-  (void)rowStart;
-  (void)rowEnd;
-  return false;
-#endif
 }
+#endif
 
 }  // namespace
 
 bool takeWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick, const char*& rowStart,
                         const char*& rowEnd) {
+#if defined(__SSE2__)
   if (quick.decideBatch != nullptr) {
     if (quick.portableLeft == 0) {
       if (takeBatchedWhiteSpaceLine(run, in, quick, rowStart, rowEnd)) return true;
@@ -239,4 +220,12 @@ bool takeWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick, const ch
     }
   }
   return takeQuickWhiteSpaceLine(run, in, quick, rowStart, rowEnd);
+#else
+  (void)run;
+  (void)in;
+  (void)quick;
+  (void)rowStart;
+  (void)rowEnd;
+  return false;
+#endif
 }

@@ -12,6 +12,13 @@
 // and every value of it was taken: a line that stops the run writes nothing
 // of itself, and the rows before it stay in the output. Memory grows with
 // the longest field and the longest row, never with the input.
+//
+// The table wing's public header. table/ owns the table reader, cut by
+// concern: the field reader (fields.h), the first line and the layout
+// (layout.h), the value rules (value_rules.h: every row rule, once), the
+// messages and hints (messages.h), the quick lines with their vector scans
+// (quick_lines.h) and the loop (table.cpp); those are private to the
+// conversion target. Any file may include this header.
 #pragma once
 
 #include <cstddef>
