@@ -19,6 +19,13 @@
 // Every 100th completed row is reported.
 inline constexpr std::int64_t progressInterval = 100;
 
+// Tells progress, when it is set, how far a run got once rows (the rows
+// completed so far) is a whole multiple of progressInterval.
+inline void reportProgress(const progressReport& progress, std::int64_t rows,
+                           std::uint64_t bytesRead) {
+  if (rows % progressInterval == 0 && progress) progress(rows, bytesRead);
+}
+
 // Room kept in the row buffer; a row longer than this is written in pieces,
 // and only its last piece is flushed.
 inline constexpr std::size_t rowBufferSize = std::size_t{1} << 16;

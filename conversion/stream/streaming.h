@@ -153,7 +153,7 @@ template <typename TakeReady>
   if (count.rowOffLine && count.offLineRows++ == 0) count.firstOffLine = count.rowNumber;
   count.rowOffLine = false;
   count.column = 1;
-  if (count.rowNumber % progressInterval == 0 && progress) progress(count.rowNumber, input.bytesRead);
+  reportProgress(progress, count.rowNumber, input.bytesRead);
   ++count.rowNumber;
   return true;
 }

@@ -1,8 +1,7 @@
 #include "messages.h"
 
-#include <algorithm>
-
 #include "numbers/number_grammar.h"
+#include "value_rules.h"
 
 std::string counted(std::int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -21,8 +20,8 @@ std::string notANumberHint(const tableRun& run, std::string_view text, std::int6
   const tableChoices& choices = run.choices;
   if (!choices.decimalComma && text.find(',') != std::string_view::npos &&
       !(choices.separator == fieldSeparator::character && choices.delimiter == ',')) {
-    std::string pointed(text);
-    std::replace(pointed.begin(), pointed.end(), ',', '.');
+    std::string pointed;
+    commasMadePoints(text, pointed);
     if (isNumberText(pointed)) return "if the comma is a decimal point, add --decimal-comma";
   }
   const std::string other = otherDelimiter(choices, text);

@@ -35,8 +35,7 @@ struct tableLoop {
 // A row written: every 100th is reported.
 void countRow(tableLoop& loop) {
   ++loop.rows;
-  if (loop.rows % progressInterval == 0 && loop.progress)
-    loop.progress(loop.rows, loop.in.block.bytesRead);
+  reportProgress(loop.progress, loop.rows, loop.in.block.bytesRead);
 }
 
 // Writes the row built, its class name numbered, with its line end, and

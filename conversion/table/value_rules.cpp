@@ -18,11 +18,15 @@ bool isMissing(std::string_view text) {
   return word == "na" || word == "n/a" || word == "nan" || word == "null";
 }
 
+void commasMadePoints(std::string_view text, std::string& pointed) {
+  pointed.assign(text);
+  std::replace(pointed.begin(), pointed.end(), ',', '.');
+}
+
 bool readsAsNumber(tableRun& run, std::string_view& text) {
   if (isNumberText(text)) return true;
   if (run.choices.decimalComma && text.find(',') != std::string_view::npos) {
-    run.scratch.assign(text);
-    std::replace(run.scratch.begin(), run.scratch.end(), ',', '.');
+    commasMadePoints(text, run.scratch);
     if (isNumberText(run.scratch)) {
       text = run.scratch;
       return true;

@@ -77,6 +77,9 @@ inline bool rewriteNumber(const char* text, std::size_t size, char* out, char*& 
   return numberTextOf(text, size, out, textEnd);
 }
 
+// The decimal comma: text with every comma made a point, in pointed.
+void commasMadePoints(std::string_view text, std::string& pointed);
+
 // The value of a field as a number's text, with the decimal comma made a
 // point (in run.scratch); returns whether it is a number.
 bool readsAsNumber(tableRun& run, std::string_view& text);
