@@ -76,9 +76,12 @@ std::string offLineMessage(std::int64_t rows, std::int64_t perRow, std::int64_t 
 // first column position that is a whole multiple of rowLength (at least 2).
 std::int64_t valuesPerRow(std::int32_t rowLength);
 
-// The zero label of these conversions: a label whose text (length bytes,
-// the last of them last) is exactly "0" becomes -1.
-inline bool isZeroLabelText(std::uint64_t length, char last) { return length == 1 && last == '0'; }
+// The zero label of these conversions: a label whose text is exactly "0"
+// becomes -1. length is the text's length; only is where its byte lies,
+// read only when the length is 1.
+inline bool isZeroLabelText(std::uint64_t length, const char* only) {
+  return length == 1 && *only == '0';
+}
 
 // Where a run of streamRows stands: the value to read next and the rows so
 // far.
@@ -115,7 +118,7 @@ template <typename TakeReady>
       break;
     }
     // The zero label (the room made covers the "1").
-    if (column == 1 && zeroLabel && isZeroLabelText(static_cast<std::uint64_t>(out - mark), out[-1])) {
+    if (column == 1 && zeroLabel && isZeroLabelText(static_cast<std::uint64_t>(out - mark), mark)) {
       *mark = '-';
       *out++ = '1';
     }
@@ -134,7 +137,7 @@ template <typename TakeReady>
                                             bool zeroLabel, std::uint64_t valueStart,
                                             const progressReport& progress) {
   if (count.column == 1 && zeroLabel && row.out != row.buffer.data() &&
-      isZeroLabelText(rowPosition(row) - valueStart, row.out[-1])) {
+      isZeroLabelText(rowPosition(row) - valueStart, row.out - 1)) {
     row.out[-1] = '-';
     if (!makeRoom(row, 1)) return false;
     *row.out++ = '1';
