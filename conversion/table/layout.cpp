@@ -10,7 +10,7 @@ namespace {
 
 // A column named on the command line, as a column from 0 of a first line of
 // the given names (empty without a header). Sets problem when it names none.
-std::int64_t columnOf(const columnName& name, const std::vector<std::string>& names,
+[[gnu::cold]] std::int64_t columnOf(const columnName& name, const std::vector<std::string>& names,
                       std::int64_t columns, bool byCount, std::int64_t line, const char* option,
                       std::string& problem) {
   if (name.number != 0) {
@@ -30,7 +30,7 @@ std::int64_t columnOf(const columnName& name, const std::vector<std::string>& na
 
 // The columns that --ignore names, each once, as columns from 0; empty with
 // problem set when one names none.
-std::vector<std::int64_t> ignoredColumns(const tableChoices& choices,
+[[gnu::cold]] std::vector<std::int64_t> ignoredColumns(const tableChoices& choices,
                                          const std::vector<std::string>& names,
                                          std::int64_t reach, bool byCount, std::int64_t line,
                                          std::string& problem) {
@@ -44,6 +44,7 @@ std::vector<std::int64_t> ignoredColumns(const tableChoices& choices,
 }
 
 // The label's column from 0 among columns, or -1 with problem set.
+[[gnu::cold]]
 std::int64_t labelColumnOf(const tableChoices& choices, const std::vector<std::int64_t>& ignored,
                            std::int64_t columns, const std::vector<std::string>& names,
                            std::int64_t reach, bool byCount, std::int64_t line,
@@ -81,7 +82,7 @@ std::int64_t labelColumnOf(const tableChoices& choices, const std::vector<std::i
 }
 
 // Marks the ignored columns in the layout, with the count before each.
-void markIgnored(rowLayout& layout, const std::vector<std::int64_t>& ignored) {
+[[gnu::cold]] void markIgnored(rowLayout& layout, const std::vector<std::int64_t>& ignored) {
   std::int64_t lastIgnored = -1;
   for (const std::int64_t column : ignored) lastIgnored = std::max(lastIgnored, column);
   layout.ignored.assign(static_cast<std::size_t>(lastIgnored + 1), false);
@@ -94,7 +95,7 @@ void markIgnored(rowLayout& layout, const std::vector<std::int64_t>& ignored) {
 // A header line of numbers that do not number the columns (0, 1, 2 ... or
 // 1, 2, 3 ..., as pandas writes for a table without names, after an empty
 // first name or not) is a row, which --header would leave out.
-bool headerIsARow(const std::vector<std::string>& names) {
+[[gnu::cold]] bool headerIsARow(const std::vector<std::string>& names) {
   std::vector<std::string_view> numbers;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i == 0 && names[i].empty()) continue;
@@ -113,7 +114,7 @@ bool headerIsARow(const std::vector<std::string>& names) {
 
 // The first line's fields are all numbers (or missing), but the label when
 // it is a name and the ignored columns: else it names the columns.
-bool firstLineIsNumbers(tableRun& run, const std::vector<std::string>& fields) {
+[[gnu::cold]] bool firstLineIsNumbers(tableRun& run, const std::vector<std::string>& fields) {
   for (std::size_t column = 0; column < fields.size(); ++column) {
     const auto place = static_cast<std::int64_t>(column);
     if (place >= run.layout.columns && !run.choices.rowsByCount) break;

@@ -10,12 +10,13 @@ std::string counted(std::int64_t count, const char* one, const char* many) {
 namespace {
 
 // "line 3, column 2: ", before a message about one value.
-std::string lineColumn(std::int64_t line, std::int64_t column) {
+[[gnu::cold]] std::string lineColumn(std::int64_t line, std::int64_t column) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column + 1) + ": ";
 }
 
 // The second line of a message about a value that is not a number: what
 // would most likely make it read.
+[[gnu::cold]]
 std::string notANumberHint(const tableRun& run, std::string_view text, std::int64_t column) {
   const tableChoices& choices = run.choices;
   if (!choices.decimalComma && text.find(',') != std::string_view::npos &&
@@ -34,7 +35,7 @@ std::string notANumberHint(const tableRun& run, std::string_view text, std::int6
          " --label-map FILE; --ignore " + number + " leaves it out";
 }
 
-std::string expectedText(const rowLayout& layout) {
+[[gnu::cold]] std::string expectedText(const rowLayout& layout) {
   const std::int64_t attributes = layout.columns - 1 - layout.ignoredCount;
   std::string text = "expected " + std::to_string(layout.columns) + " (a label";
   if (layout.ignoredCount == 0) return text + " and " + counted(attributes, "attribute)", "attributes)");
