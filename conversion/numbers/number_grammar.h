@@ -11,7 +11,13 @@
 
 // Whether a number's text (isNumberText) is zero however written: every
 // digit of its mantissa 0.
-bool isZeroNumber(std::string_view number) noexcept;
+inline bool isZeroNumber(std::string_view number) noexcept {
+  for (const char c : number) {
+    if (c == 'e' || c == 'E') break;
+    if (c >= '1' && c <= '9') return false;
+  }
+  return true;
+}
 
 // The first byte in [p, end) that is not a decimal digit, or end. Eight
 // bytes a step where a word of them lies before end: a field of a table is

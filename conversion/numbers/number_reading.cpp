@@ -1,7 +1,5 @@
 #include "number_reading.h"
 
-#include "number_grammar.h"
-
 #include <cfloat>
 #include <cmath>
 
@@ -45,12 +43,4 @@ std::from_chars_result readNumber(const char* first, const char* last, double& v
     while (p != last && isDigit(*p)) ++p;
   }
   return {p, convertNumberToken(first, p, value)};
-}
-
-bool isZeroNumber(std::string_view number) noexcept {
-  for (const char c : number) {
-    if (c == 'e' || c == 'E') break;
-    if (c >= '1' && c <= '9') return false;
-  }
-  return true;
 }

@@ -34,11 +34,6 @@ bool readOn(tableInput& in, const char*& mark, const char*& p) {
 
 }  // namespace
 
-bool inputDone(tableInput& in) {
-  blockInput& input = in.block;
-  return input.cur == input.end && !refill(input);
-}
-
 bool passBlankLine(tableInput& in) {
   blockInput& input = in.block;
   const char* mark = input.cur;

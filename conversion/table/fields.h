@@ -46,7 +46,10 @@ inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 
 // Whether the input has no byte left; reads on when the block is used up.
-bool inputDone(tableInput& in);
+inline bool inputDone(tableInput& in) {
+  blockInput& input = in.block;
+  return input.cur == input.end && !refill(input);
+}
 
 // A line of nothing but white space at input.cur is passed over, with its
 // line end; returns true then. Otherwise input.cur stays where it was (with

@@ -32,26 +32,6 @@ void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay) {
   quick.ends.resize(count + 1);
 }
 
-bool takeQuickLabel(const tableChoices& choices, std::string_view field, bool rewrite, char* room,
-                    std::string& number, std::string_view& label) {
-  if (choices.nameLabel) {
-    std::string failure;
-    if (isMissing(field) || !numberOfName(choices, field, number, failure)) return false;
-    label = number;
-    return true;
-  }
-  if (!rewrite) {
-    if (!isNumberText(field)) return false;
-    label = labelShown(choices, field, false);
-    return true;
-  }
-  if (field.size() > quickLabelRoom - numberTextRoom) return false;
-  char* textEnd = nullptr;
-  if (!rewriteNumber(field.data(), field.size(), room, textEnd)) return false;
-  label = labelShown(choices, std::string_view(room, static_cast<std::size_t>(textEnd - room)), true);
-  return true;
-}
-
 namespace {
 
 // Whether the field of size bytes at text, byte start of the line, is a

@@ -18,6 +18,7 @@
 #include "fields.h"
 #include "numbers/number_token.h"
 #include "rows.h"
+#include "value_rules.h"
 
 // What the quick way keeps from line to line: what each column is for and
 // its index text, where the fields of the line start and end, the bits of
@@ -79,9 +80,29 @@ inline bool finishQuickRow(std::string_view label, char* pairs, char* out, const
 // field numbered when it is a class name, else a number, rewritten into
 // room (quickLabelRoom bytes) when rewrite, with the zero label applied.
 // False when the line must go the field-at-a-time way: a missing label, a
-// namer that failed, no number, one out of range or too long.
-bool takeQuickLabel(const tableChoices& choices, std::string_view field, bool rewrite, char* room,
-                    std::string& number, std::string_view& label);
+// namer that failed, no number, one out of range or too long. Inlined: a
+// call for every row's label cost the white space lines 2% more
+// instructions.
+[[gnu::always_inline]] inline bool takeQuickLabel(const tableChoices& choices,
+                                                  std::string_view field, bool rewrite, char* room,
+                                                  std::string& number, std::string_view& label) {
+  if (choices.nameLabel) {
+    std::string failure;
+    if (isMissing(field) || !numberOfName(choices, field, number, failure)) return false;
+    label = number;
+    return true;
+  }
+  if (!rewrite) {
+    if (!isNumberText(field)) return false;
+    label = labelShown(choices, field, false);
+    return true;
+  }
+  if (field.size() > quickLabelRoom - numberTextRoom) return false;
+  char* textEnd = nullptr;
+  if (!rewriteNumber(field.data(), field.size(), room, textEnd)) return false;
+  label = labelShown(choices, std::string_view(room, static_cast<std::size_t>(textEnd - room)), true);
+  return true;
+}
 
 // Takes the line at input.cur the quick way and builds its row in
 // [rowStart, rowEnd); false, with nothing read, when the line must go the
