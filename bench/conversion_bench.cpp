@@ -21,7 +21,7 @@
 #include "conversion.h"
 #include "dialogue.h"
 #include "number_paths.h"
-#include "space_delimited.h"
+#include "stream.h"
 #include "table.h"
 
 #ifndef DELIM2SVM_DATA_DIR

@@ -34,7 +34,7 @@
 #include <string_view>
 
 #include "bench_data.h"
-#include "number_text.h"
+#include "numbers/number_text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "number_reading.h"
+#include "numbers/number_reading.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "number_text.h"
+#include "numbers/number_text.h"
 
 namespace {
 

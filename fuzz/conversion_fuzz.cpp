@@ -31,7 +31,7 @@
 #include "conversion.h"
 #include "fuzz_common.h"
 #include "number_paths.h"
-#include "space_delimited.h"
+#include "stream.h"
 #include "reference.h"
 
 namespace {

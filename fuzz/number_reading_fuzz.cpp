@@ -27,10 +27,10 @@
 #include "batch_check.h"
 #include "fuzz_common.h"
 #include "number_paths.h"
-#include "number_reading.h"
-#include "number_text.h"
-#include "number_token.h"
-#include "split_number.h"
+#include "numbers/number_reading.h"
+#include "numbers/number_text.h"
+#include "numbers/number_token.h"
+#include "numbers/split_number.h"
 #include "reference.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include <system_error>
 
 #include "fuzz_common.h"
-#include "number_reading.h"
-#include "number_text.h"
+#include "numbers/number_reading.h"
+#include "numbers/number_text.h"
 #include "reference.h"
 
 namespace {

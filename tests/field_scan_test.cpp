@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "field_scan.h"
+#include "stream/field_scan.h"
 
 namespace {
 

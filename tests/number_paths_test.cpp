@@ -23,8 +23,8 @@
 #include "conversion.h"
 #include "conversion_check.h"
 #include "number_paths.h"
-#include "space_delimited.h"
-#include "number_token.h"
+#include "stream.h"
+#include "numbers/number_token.h"
 #include "reference.h"
 
 // A path by name in GoogleTest's messages.

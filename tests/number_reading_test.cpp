@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "number_reading.h"
-#include "split_number.h"
+#include "numbers/number_reading.h"
+#include "numbers/split_number.h"
 #include "reference/reference.h"
 #include "reference/shown.h"
 

@@ -15,7 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "number_text.h"
+#include "numbers/number_reading.h"
+#include "numbers/number_text.h"
 #include "reference/reference.h"
 #include "reference/shown.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "number_reading.h"
-#include "number_text.h"
-#include "number_token.h"
+#include "numbers/number_reading.h"
+#include "numbers/number_text.h"
+#include "numbers/number_token.h"
 #include "reference.h"
 
 namespace {

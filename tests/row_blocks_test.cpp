@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "row_blocks.h"
-#include "streaming.h"
+#include "stream/streaming.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "conversion_check.h"
+#include "numbers/number_grammar.h"
 #include "table.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "number_text.h"
+#include "numbers/number_text.h"
 #include "reference.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "number_paths.h"
-#include "number_reading.h"
-#include "number_text.h"
+#include "numbers/number_reading.h"
+#include "numbers/number_text.h"
 #include "shown.h"
 
 // White space, tested on its own here: ' ' and '\t' to '\r'.

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "conversion.h"
-#include "number_paths.h"
-#include "space_delimited.h"
-#include "number_reading.h"
-#include "number_text.h"
-#include "number_token.h"
-#include "split_number.h"
+#include "stream.h"
+
+#include "io/block_input.h"
+#include "numbers/number_reading.h"
+#include "numbers/number_text.h"
+#include "numbers/number_token.h"
+#include "numbers/split_number.h"
 #include "streaming.h"
 
 static_assert(blockFrontRoom >= tokenLookBehind);

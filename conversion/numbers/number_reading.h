@@ -11,6 +11,9 @@
 // number. The value is the number correctly rounded to a double; a number
 // whose double is infinite, subnormal, or zero although a digit is not, is out
 // of range and yields no value either. White space is not skipped here.
+//
+// Private to the conversion target: its wings include it as
+// "numbers/number_reading.h"; tests, fuzzers and benchmarks may too.
 #pragma once
 
 #include <charconv>

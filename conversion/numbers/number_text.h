@@ -12,6 +12,9 @@
 //      three exponent digits; otherwise positional form.
 //   4. Trailing zeros of the fraction are dropped, and the point with them.
 //   5. Zero, negative zero included, is "0".
+//
+// Private to the conversion target: its wings include it as
+// "numbers/number_text.h"; tests, fuzzers and benchmarks may too.
 #pragma once
 
 #include <bit>

@@ -12,12 +12,17 @@
 // and every value of it was taken: a line that stops the run writes nothing
 // of itself, and the rows before it stay in the output. Memory grows with
 // the longest field and the longest row, never with the input.
+//
+// The table wing's public header. table/ owns the table reader, cut by
+// concern: the field reader (fields.h), the first line and the layout
+// (layout.h), the value rules (value_rules.h: every row rule, once), the
+// messages and hints (messages.h), the quick lines with their vector scans
+// (quick_lines.h) and the loop (table.cpp); those are private to the
+// conversion target. Any file may include this header.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -25,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion.h"
+#include "io.h"
 #include "number_paths.h"
 
 // How the fields of a line are separated.
@@ -79,55 +84,3 @@ conversionResult formatTable(std::istream& inFile, std::ostream& outFile,
                              const tableChoices& choices, const progressReport& progress = {},
                              std::size_t blockSize = inputBlockSize);
 
-
-// Whether a number's text (isNumberText) is zero however written: every
-// digit of its mantissa 0.
-bool isZeroNumber(std::string_view number) noexcept;
-
-// The first byte in [p, end) that is not a decimal digit, or end. Eight
-// bytes a step where a word of them lies before end: a field of a table is
-// mostly digits.
-inline const char* skipDigits(const char* p, const char* end) noexcept {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t highs = 0x8080808080808080u;
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      // A byte's high bit is set here when it is not a digit: below '0' the
-      // subtraction borrows, above '9' the addition reaches 0x80, and a byte
-      // of 0x80 or more has it already. A borrow or carry only moves up from
-      // a non-digit, so the lowest flag is the first non-digit.
-      const std::uint64_t flags =
-          ((word - 0x3030303030303030u) | (word + 0x4646464646464646u) | word) & highs;
-      if (flags != 0) return p + std::countr_zero(flags) / 8;
-      p += 8;
-    }
-  }
-  while (p != end && static_cast<unsigned char>(*p - '0') < 10) ++p;
-  return p;
-}
-
-// The number grammar that SVM tools read, [+-]?(D+(.D*)?|.D+)([eE][+-]?D+)?:
-// no inf, nan or hexadecimal. Inline: the quick way asks it of every value.
-inline bool isNumberText(std::string_view text) noexcept {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  if (p != end && (*p == '+' || *p == '-')) ++p;
-  const char* const integer = p;
-  p = skipDigits(p, end);
-  bool anyDigit = p != integer;
-  if (p != end && *p == '.') {
-    const char* const fraction = ++p;
-    p = skipDigits(p, end);
-    anyDigit = anyDigit || p != fraction;
-  }
-  if (!anyDigit) return false;
-  if (p != end && (*p == 'e' || *p == 'E')) {
-    ++p;
-    if (p != end && (*p == '+' || *p == '-')) ++p;
-    const char* const exponent = p;
-    p = skipDigits(p, end);
-    if (p == exponent) return false;
-  }
-  return p == end;
-}

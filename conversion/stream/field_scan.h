@@ -1,4 +1,6 @@
 // Finding the end of a comma-delimited field: the first ',', LF or CR.
+//
+// Private to the stream wing (stream/); tests may include it.
 #pragma once
 
 #include <bit>

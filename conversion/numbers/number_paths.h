@@ -3,13 +3,20 @@
 // A run takes the best one the processor offers, checked once when it
 // starts, unless the environment names one (numberPathOfEnvironment, run.h);
 // tests and fuzzers run every one the machine can.
+//
+// The numbers wing's public header. numbers/ owns the reading of numbers
+// (number_reading.h, split_number.h for a number cut by a block's end), the
+// number grammar as text (number_grammar.h), the six-digit number text
+// (number_text.h), the tokens decided straight from their digits
+// (number_token.h) and the vector kernels (x86/); those are private to the
+// conversion target. Any file may include this header.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "conversion.h"
+#include "number_text.h"
 
 enum class numberPath {
   portable,  // byte and word arithmetic (decideNumberText), on any processor

@@ -5,6 +5,9 @@
 // a seven-digit rounding midpoint); every other token, and every token that
 // is not a number, is left to the exact path (readNumber, then
 // writeNumberText), which gives the same text where both decide.
+//
+// Private to the conversion target: its wings include it as
+// "numbers/number_token.h"; tests, fuzzers and benchmarks may too.
 #pragma once
 
 #include <array>

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "batch_deciders_x86.h"
+#include "x86/batch_deciders_x86.h"
 
 std::string_view numberPathName(numberPath path) {
   switch (path) {

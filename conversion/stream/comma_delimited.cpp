@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "conversion.h"
+#include "stream.h"
 #include "field_scan.h"
 #include "streaming.h"
 

@@ -1,0 +1,92 @@
+// Block input: the input of a conversion read in blocks, with room before
+// and after them for vector scans, and the byte order mark at its start.
+// Private to the conversion target: its wings (numbers/, io/, stream/,
+// table/) include it, and tests, fuzzers and benchmarks may; front ends see
+// io.h only.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "io.h"
+
+// Readable bytes kept after the end of the input in the block: a scan may
+// look at a whole 64-byte vector that starts before the end. The first of
+// them is always 0, which no number or field scan stops on silently.
+inline constexpr std::size_t blockPadding = 64;
+
+// Bytes kept in front of the block's first byte, so that a vector may end
+// anywhere in the block (number_paths.h: tokenLookBehind).
+inline constexpr std::size_t blockFrontRoom = 32;
+
+// The input side: the current block, its unread part [cur, end), and what
+// the reads so far gave. *end is always 0 (see blockPadding).
+struct blockInput {
+  const inputReader& read;
+  std::vector<char> block;
+  std::size_t blockSize;
+  const char* cur;
+  const char* end;
+  std::uint64_t bytesRead;
+  int readError;  // the errno value of a failed read, else 0
+  bool ended;     // the input ended or failed: it is not read again
+};
+
+// The UTF-8 byte order mark that spreadsheets put at the start of a file
+// saved as "CSV UTF-8". It is not data: skipped at the very start of the
+// input, and nowhere else.
+inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// Reads what one read gives, up to size bytes, into the block after the
+// `kept` bytes already at its start, and makes them [cur, end) with the 0
+// after them. Returns how many bytes the read gave: 0 at the end of the
+// input or when the read failed (readError then set), and for good after
+// either, since a terminal would wait for more input after its end.
+inline std::size_t loadBlock(blockInput& input, std::size_t kept, std::size_t size) {
+  char* const first = input.block.data() + blockFrontRoom;
+  std::size_t n = 0;
+  if (!input.ended) n = input.read(first + kept, size, input.readError);
+  if (n == 0) input.ended = true;
+  first[kept + n] = '\0';
+  input.cur = first;
+  input.end = first + kept + n;
+  input.bytesRead += n;
+  return n;
+}
+
+// Loads the next block. False at the end of the input or when the read
+// failed; [cur, end) is then empty.
+inline bool refill(blockInput& input) { return loadBlock(input, 0, input.blockSize) != 0; }
+
+// The first load of the input: reads go on while what came is the start of
+// a byte order mark (the block has room for its three bytes whatever the
+// block size), so that a mark is seen whole, and past one that the input
+// begins with.
+inline void loadFirstBlock(blockInput& input) {
+  const std::size_t largestLoad = std::max(input.blockSize, byteOrderMark.size());
+  std::size_t loaded = loadBlock(input, 0, largestLoad);
+  while (loaded != 0 && loaded < byteOrderMark.size() &&
+         byteOrderMark.starts_with(std::string_view(input.cur, loaded))) {
+    const std::size_t more = loadBlock(input, loaded, largestLoad - loaded);
+    if (more == 0) break;
+    loaded += more;
+  }
+  if (std::string_view(input.cur, static_cast<std::size_t>(input.end - input.cur))
+          .starts_with(byteOrderMark))
+    input.cur += byteOrderMark.size();
+}
+
+
+// The input of a run, its first block loaded: a block of blockSize bytes
+// (at least a byte order mark's three) with the room kept before and after
+// it.
+inline blockInput startInput(const inputReader& read, std::size_t blockSize) {
+  const std::size_t largestLoad = std::max(blockSize, byteOrderMark.size());
+  blockInput input{read,      std::vector<char>(blockFrontRoom + largestLoad + blockPadding),
+                   blockSize, nullptr, nullptr, 0, 0, false};
+  loadFirstBlock(input);
+  return input;
+}

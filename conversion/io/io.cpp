@@ -1,0 +1,123 @@
+#include "io.h"
+
+#include <cerrno>
+#include <cstring>
+#include <istream>
+#include <ostream>
+#include <streambuf>
+
+#include "block_input.h"
+#include "row_output.h"
+#include "numbers/split_number.h"
+
+int failureErrno() { return errno != 0 ? errno : EIO; }
+
+namespace {
+
+// Reads up to size chars. Returns how many; 0 at the end of the input or
+// when the read failed, in which case readError holds the errno value.
+std::size_t readBlock(std::istream& in, char* buffer, std::size_t size, int& readError) {
+  if (!in.good()) return 0;
+  errno = 0;
+  in.read(buffer, static_cast<std::streamsize>(size));
+  if (in.bad()) {  // the file buffer's failed read(2) left errno behind
+    readError = failureErrno();
+    return 0;
+  }
+  return static_cast<std::size_t>(in.gcount());
+}
+
+// The length of the well-formed UTF-8 sequence of two to four bytes that
+// starts text, or 0 when none does: no overlong form, no surrogate, nothing
+// past U+10FFFF. Checked by hand: the standard library's one UTF-8 decoder,
+// std::codecvt_utf8, is deprecated.
+std::size_t utf8SequenceLength(std::string_view text) {
+  const auto byte = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  // The second byte's range narrows after E0 (no overlong form), ED (no
+  // surrogate), F0 (no overlong form) and F4 (nothing past U+10FFFF).
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  std::size_t length = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+void appendEscaped(std::string& shown, unsigned char byte) {
+  const char hex[] = "0123456789ABCDEF";
+  shown += "\\x";
+  shown.push_back(hex[byte >> 4]);
+  shown.push_back(hex[byte & 15]);
+}
+
+}  // namespace
+
+inputReader readerOfStream(std::istream& in) {
+  return [&in](char* buffer, std::size_t size, int& error) {
+    return readBlock(in, buffer, size, error);
+  };
+}
+
+bool writeOut(std::ostream& out, const char* data, std::size_t size, bool flush, int& writeError) {
+  // Straight to the stream's buffer: what write() and flush() would do for
+  // a stream that is tied to none and throws nothing, without their sentry
+  // and bookkeeping around every row.
+  std::streambuf* const buffer = out.rdbuf();
+  errno = 0;
+  const auto length = static_cast<std::streamsize>(size);
+  const bool written = out.good() && buffer != nullptr && buffer->sputn(data, length) == length &&
+                       (!flush || buffer->pubsync() != -1);
+  if (!written) {
+    out.setstate(std::ios::badbit);
+    writeError = failureErrno();
+    return false;
+  }
+  return true;
+}
+
+std::string errorReason(int error) { return std::strerror(error); }
+
+std::string shownText(std::string_view text, keptBytes keep) {
+  std::string shown;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte < 0x7f) {
+      shown.push_back(text[i++]);
+      continue;
+    }
+    std::size_t length =
+        byte < 0x80 || keep == keptBytes::printableAscii ? 0 : utf8SequenceLength(text.substr(i));
+    // C2 80 to C2 9F are the control characters U+0080 to U+009F, which
+    // terminals obey as they do ESC sequences: both bytes are escaped (the
+    // second then stands alone).
+    if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) length = 0;
+    if (length == 0) {
+      appendEscaped(shown, byte);
+      ++i;
+    } else {
+      shown.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return shown;
+}
+
+std::string shownField(std::string_view text) {
+  return shownText(text.substr(0, maxShownTextLength), keptBytes::printableAscii);
+}

@@ -1,0 +1,69 @@
+// The field reader of a table: the fields of a line one at a time, in
+// double quotes or not, with their line ends, and the blank lines between
+// them. It owns the line-end rules (a CR before the line end is dropped; in
+// white space input a CR with no LF after it is a fault) and the blank-line
+// rule. Private to the table (table/); tests may include it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "io/block_input.h"
+
+// How a field ended.
+enum class fieldEnd {
+  delimiter,  // another field of the line follows
+  lineEnd,    // the line ended after it
+  inputEnd,   // the input ended after it (or failed)
+};
+
+// What a read of a field gave: its text, valid until the next read.
+struct fieldText {
+  std::string_view text;
+  fieldEnd end = fieldEnd::delimiter;
+};
+
+// A field that breaks the table's form.
+enum class fieldFault {
+  none,
+  lineEndInQuotes,
+  textAfterQuote,
+  loneCarriageReturn,  // white space input: a CR that no LF follows
+};
+
+// The input side of a table: the block, the line being read, and the text of
+// a quoted field with its "" made one quote.
+struct tableInput {
+  blockInput block;
+  char delimiter;   // with a character delimiter
+  bool whiteSpace;  // fields separated by white space instead
+  std::int64_t line = 1;
+  std::string unquoted;
+};
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+
+// Whether the input has no byte left; reads on when the block is used up.
+inline bool inputDone(tableInput& in) {
+  blockInput& input = in.block;
+  return input.cur == input.end && !refill(input);
+}
+
+// A line of nothing but white space at input.cur is passed over, with its
+// line end; returns true then. Otherwise input.cur stays where it was (with
+// white space delimited input it moves past the leading white space).
+bool passBlankLine(tableInput& in);
+
+// Reads the field at input.cur, which is not at a line end of a line that
+// has no more fields. Character delimited: spaces and tabs around it are
+// dropped (not the delimiter itself), and so is a CR before the line end.
+fieldFault readField(tableInput& in, fieldText& field);
+
+// The end of a line's text that ends at lineEnd (its LF, or the end of the
+// input): a CR just before it belongs to the line end. The one rule of CR
+// LF line ends, for the field reader and the quick lines.
+inline const char* lineTextEnd(const char* start, const char* lineEnd) {
+  return lineEnd != start && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
+}

@@ -1,0 +1,191 @@
+#include "layout.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "messages.h"
+#include "value_rules.h"
+
+namespace {
+
+// A column named on the command line, as a column from 0 of a first line of
+// the given names (empty without a header). Sets problem when it names none.
+[[gnu::cold]] std::int64_t columnOf(const columnName& name, const std::vector<std::string>& names,
+                      std::int64_t columns, bool byCount, std::int64_t line, const char* option,
+                      std::string& problem) {
+  if (name.number != 0) {
+    if (name.number <= columns) return name.number - 1;
+    problem = (byCount ? "a row has " + counted(columns, "value", "values")
+                       : "line " + std::to_string(line) + " has " +
+                             counted(columns, "column", "columns")) +
+              "; " + option + " " + std::to_string(name.number) + " names none";
+    return -1;
+  }
+  const auto found = std::find(names.begin(), names.end(), name.name);
+  if (found != names.end()) return found - names.begin();
+  problem = "line " + std::to_string(line) + " names no column \"" + shownField(name.name) +
+            "\" (" + option + ")";
+  return -1;
+}
+
+// The columns that --ignore names, each once, as columns from 0; empty with
+// problem set when one names none.
+[[gnu::cold]] std::vector<std::int64_t> ignoredColumns(const tableChoices& choices,
+                                         const std::vector<std::string>& names,
+                                         std::int64_t reach, bool byCount, std::int64_t line,
+                                         std::string& problem) {
+  std::vector<std::int64_t> ignored;
+  for (const columnName& name : choices.ignored) {
+    const std::int64_t column = columnOf(name, names, reach, byCount, line, "--ignore", problem);
+    if (column < 0) return {};
+    if (std::find(ignored.begin(), ignored.end(), column) == ignored.end()) ignored.push_back(column);
+  }
+  return ignored;
+}
+
+// The label's column from 0 among columns, or -1 with problem set.
+[[gnu::cold]]
+std::int64_t labelColumnOf(const tableChoices& choices, const std::vector<std::int64_t>& ignored,
+                           std::int64_t columns, const std::vector<std::string>& names,
+                           std::int64_t reach, bool byCount, std::int64_t line,
+                           std::string& problem) {
+  const auto isIgnored = [&ignored](std::int64_t column) {
+    return std::find(ignored.begin(), ignored.end(), column) != ignored.end();
+  };
+  std::int64_t label = 0;
+  switch (choices.label) {
+    case labelPlace::first:
+      // The first column not left out.
+      while (isIgnored(label)) ++label;
+      break;
+    case labelPlace::last:
+      label = columns - 1;
+      while (label > 0 && isIgnored(label)) --label;
+      break;
+    case labelPlace::named:
+      label = columnOf(choices.labelColumn, names, reach, byCount, line, "--label", problem);
+      if (label < 0) return -1;
+      break;
+  }
+  for (const std::int64_t column : ignored) {
+    if (column >= columns) {
+      problem = "a row has " + counted(columns, "value", "values") + "; --ignore " +
+                std::to_string(column + 1) + " names none";
+      return -1;
+    }
+  }
+  if (label >= columns || isIgnored(label)) {
+    problem = "line " + std::to_string(line) + ": no column is left for the label (--ignore)";
+    return -1;
+  }
+  return label;
+}
+
+// Marks the ignored columns in the layout, with the count before each.
+[[gnu::cold]] void markIgnored(rowLayout& layout, const std::vector<std::int64_t>& ignored) {
+  std::int64_t lastIgnored = -1;
+  for (const std::int64_t column : ignored) lastIgnored = std::max(lastIgnored, column);
+  layout.ignored.assign(static_cast<std::size_t>(lastIgnored + 1), false);
+  for (const std::int64_t column : ignored) layout.ignored[static_cast<std::size_t>(column)] = true;
+  layout.ignoredBefore.assign(static_cast<std::size_t>(lastIgnored + 1), 0);
+  for (std::size_t column = 1; column < layout.ignoredBefore.size(); ++column)
+    layout.ignoredBefore[column] = layout.ignoredBefore[column - 1] + (layout.ignored[column - 1] ? 1 : 0);
+}
+
+// A header line of numbers that do not number the columns (0, 1, 2 ... or
+// 1, 2, 3 ..., as pandas writes for a table without names, after an empty
+// first name or not) is a row, which --header would leave out.
+[[gnu::cold]] bool headerIsARow(const std::vector<std::string>& names) {
+  std::vector<std::string_view> numbers;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i == 0 && names[i].empty()) continue;
+    if (!isNumberText(names[i])) return false;
+    numbers.push_back(names[i]);
+  }
+  if (numbers.empty()) return false;
+  for (const int first : {0, 1}) {
+    bool numbering = true;
+    for (std::size_t i = 0; i < numbers.size() && numbering; ++i)
+      numbering = numbers[i] == std::to_string(first + static_cast<int>(i));
+    if (numbering) return false;
+  }
+  return true;
+}
+
+// The first line's fields are all numbers (or missing), but the label when
+// it is a name and the ignored columns: else it names the columns.
+[[gnu::cold]] bool firstLineIsNumbers(tableRun& run, const std::vector<std::string>& fields) {
+  for (std::size_t column = 0; column < fields.size(); ++column) {
+    const auto place = static_cast<std::int64_t>(column);
+    if (place >= run.layout.columns && !run.choices.rowsByCount) break;
+    const std::int64_t inRow = run.choices.rowsByCount ? place % run.layout.columns : place;
+    const columnUse use = useOf(run.layout, inRow);
+    if (use == columnUse::ignored || (use == columnUse::label && run.choices.nameLabel)) continue;
+    std::string_view text = fields[column];
+    if (!isMissing(text) && !readsAsNumber(run, text)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string layOut(tableRun& run, const std::vector<std::string>& first, std::int64_t line) {
+  const tableChoices& choices = run.choices;
+  rowLayout& layout = run.layout;
+  const auto found = static_cast<std::int64_t>(first.size());
+  const std::vector<std::string> noNames;
+  const std::vector<std::string>& names = choices.header ? first : noNames;
+  std::string problem;
+  // The columns a number may name: a line's, or with rows cut by count and
+  // a count given, a row's (at most; an ignored column named twice counts
+  // once).
+  const std::int64_t reach =
+      choices.rowsByCount && choices.attributes
+          ? *choices.attributes + 1 + static_cast<std::int64_t>(choices.ignored.size())
+          : found;
+  const bool byCount = choices.rowsByCount && choices.attributes;
+
+  const std::vector<std::int64_t> ignored =
+      ignoredColumns(choices, names, reach, byCount, line, problem);
+  if (!problem.empty()) return problem;
+  layout.ignoredCount = static_cast<std::int64_t>(ignored.size());
+  layout.columns = choices.attributes ? *choices.attributes + 1 + layout.ignoredCount : found;
+  if (layout.columns < 1) return "line " + std::to_string(line) + " has no column for the label";
+  layout.labelColumn =
+      labelColumnOf(choices, ignored, layout.columns, names, reach, byCount, line, problem);
+  if (layout.labelColumn < 0) return problem;
+
+  // A header whose first name is empty: the index column that pandas writes
+  // unless told not to. Taken as data it would give every row a wrong label
+  // or a wrong first attribute.
+  const bool labelNamedFirst = choices.label == labelPlace::named &&
+                               choices.labelColumn.number == 1;
+  if (choices.header && !first.empty() && first[0].empty() &&
+      std::find(ignored.begin(), ignored.end(), 0) == ignored.end() && !labelNamedFirst) {
+    return "line " + std::to_string(line) +
+           ": column 1 has no name, as the index column of a pandas export\n"
+           "add --ignore 1 to leave it out";
+  }
+  markIgnored(layout, ignored);
+  layout.firstIndex = choices.zeroBased ? 0 : 1;
+  return {};
+}
+
+std::string firstLineProblem(tableRun& run, const std::vector<std::string>& first,
+                             std::int64_t line) {
+  const tableChoices& choices = run.choices;
+  const auto found = static_cast<std::int64_t>(first.size());
+  const bool noAttribute =
+      !choices.attributes && run.layout.columns - 1 - run.layout.ignoredCount == 0;
+  if (choices.header) {
+    if (choices.check && headerIsARow(first)) return headerIsARowMessage(line);
+    if (noAttribute) return noAttributeMessage(run, line);
+    if (choices.attributes && !choices.rowsByCount && found != run.layout.columns)
+      return countMessage(run, line, found);
+    return {};
+  }
+  if (choices.check && !firstLineIsNumbers(run, first)) return namesWithoutHeaderMessage(run, line);
+  if (noAttribute) return noAttributeMessage(run, line);
+  if (!choices.rowsByCount && found != run.layout.columns) return countMessage(run, line, found);
+  return {};
+}

@@ -1,0 +1,155 @@
+#include "messages.h"
+
+#include "numbers/number_grammar.h"
+#include "value_rules.h"
+
+std::string counted(std::int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+namespace {
+
+// "line 3, column 2: ", before a message about one value.
+[[gnu::cold]] std::string lineColumn(std::int64_t line, std::int64_t column) {
+  return "line " + std::to_string(line) + ", column " + std::to_string(column + 1) + ": ";
+}
+
+// The second line of a message about a value that is not a number: what
+// would most likely make it read.
+[[gnu::cold]]
+std::string notANumberHint(const tableRun& run, std::string_view text, std::int64_t column) {
+  const tableChoices& choices = run.choices;
+  if (!choices.decimalComma && text.find(',') != std::string_view::npos &&
+      !(choices.separator == fieldSeparator::character && choices.delimiter == ',')) {
+    std::string pointed;
+    commasMadePoints(text, pointed);
+    if (isNumberText(pointed)) return "if the comma is a decimal point, add --decimal-comma";
+  }
+  const std::string other = otherDelimiter(choices, text);
+  if (!other.empty()) return "if the values are separated by another character, give " + other;
+  if (useOf(run.layout, column) == columnUse::label)
+    return "if the labels are class names, add --label-map FILE";
+  const std::string number = std::to_string(column + 1);
+  const std::string place = column + 1 == run.layout.columns ? "last" : number;
+  return "if column " + number + " holds the class names, give --label " + place +
+         " --label-map FILE; --ignore " + number + " leaves it out";
+}
+
+[[gnu::cold]] std::string expectedText(const rowLayout& layout) {
+  const std::int64_t attributes = layout.columns - 1 - layout.ignoredCount;
+  std::string text = "expected " + std::to_string(layout.columns) + " (a label";
+  if (layout.ignoredCount == 0) return text + " and " + counted(attributes, "attribute)", "attributes)");
+  return text + ", " + counted(attributes, "attribute", "attributes") + " and " +
+         counted(layout.ignoredCount, "ignored column)", "ignored columns)");
+}
+
+}  // namespace
+
+std::string otherDelimiter(const tableChoices& choices, std::string_view text) {
+  const bool whiteSpace = choices.separator == fieldSeparator::whiteSpace;
+  const std::pair<char, const char*> candidates[] = {
+      {'\t', "-d tab"}, {';', "-d ';'"}, {',', "-d c"}, {'|', "-d '|'"}, {' ', "-d s"}};
+  for (const auto& [character, option] : candidates) {
+    if (!whiteSpace && character == choices.delimiter) continue;
+    if (whiteSpace && (character == '\t' || character == ' ')) continue;
+    if (character == ',' && choices.decimalComma) continue;  // in the numbers
+    if (text.find(character) != std::string_view::npos) return option;
+  }
+  return {};
+}
+
+std::string otherDelimiter(const tableChoices& choices, const std::vector<std::string>& fields) {
+  for (const std::string& field : fields) {
+    const std::string option = otherDelimiter(choices, field);
+    if (!option.empty()) return option;
+  }
+  return {};
+}
+
+std::string missingLabelMessage(std::int64_t line, std::int64_t column) {
+  return lineColumn(line, column) + "the label is missing; every row needs its class label";
+}
+
+std::string missingValueMessage(std::string_view text, std::int64_t line, std::int64_t column) {
+  return lineColumn(line, column) +
+         (text.empty() ? std::string("empty value")
+                       : "missing value \"" + shownField(text) + "\"") +
+         "; add --missing=skip to leave such values out";
+}
+
+std::string unreadableValueMessage(const tableRun& run, std::string_view text, std::int64_t line,
+                                   std::int64_t column) {
+  if (run.choices.check) {
+    return lineColumn(line, column) + "\"" + shownField(text) + "\" is not a number\n" +
+           notANumberHint(run, text, column);
+  }
+  return lineColumn(line, column) + "\"" + shownField(text) +
+         "\" holds a blank, a control character, a ':' or a '#', which a row cannot hold";
+}
+
+std::string outOfRangeMessage(std::string_view text, std::int64_t line, std::int64_t column) {
+  return lineColumn(line, column) + "\"" + shownField(text) +
+         "\" is out of the range of doubles\nadd -x to copy such numbers as they are";
+}
+
+std::string countMessage(const tableRun& run, std::int64_t line, std::int64_t found) {
+  std::string message = "line " + std::to_string(line) + " has " +
+                        counted(found, "value", "values") + "; " + expectedText(run.layout) + "\n";
+  if (!run.otherDelimiter.empty()) {
+    message += "the first line holds another delimiter: if it separates the values, give " +
+               run.otherDelimiter;
+  } else if (run.choices.separator == fieldSeparator::whiteSpace) {
+    message += "if empty cells lie between tabs, use -d tab";
+  } else if (run.choices.attributes) {
+    message += "leave -n out to take the count from the first line";
+  } else {
+    message +=
+        "the count comes from the first line; a field that holds the delimiter must be in double "
+        "quotes";
+  }
+  return message;
+}
+
+std::string faultMessage(fieldFault fault, std::int64_t line, std::int64_t column) {
+  switch (fault) {
+    case fieldFault::lineEndInQuotes:
+      return lineColumn(line, column) + "the line ends inside double quotes";
+    case fieldFault::textAfterQuote:
+      return lineColumn(line, column) + "text after the closing double quote";
+    case fieldFault::loneCarriageReturn:
+    case fieldFault::none:
+      break;
+  }
+  return "line " + std::to_string(line) +
+         " ends in a CR with no LF after it, as lines of old Mac files do\n"
+         "give the file LF line ends first, for example with tr '\\r' '\\n'";
+}
+
+std::string noAttributeMessage(const tableRun& run, std::int64_t line) {
+  std::string message = "line " + std::to_string(line) + " has no attribute, only the label" +
+                        (run.layout.ignoredCount != 0 ? " and ignored columns" : "") +
+                        "; give -n 0 if that is right";
+  if (!run.otherDelimiter.empty())
+    message += "\nif its values are separated by another character, give " + run.otherDelimiter;
+  return message;
+}
+
+std::string headerIsARowMessage(std::int64_t line) {
+  return "line " + std::to_string(line) +
+         " is numbers, not names, and --header would leave it out; if it is a row, leave "
+         "--header out";
+}
+
+std::string namesWithoutHeaderMessage(const tableRun& run, std::int64_t line) {
+  std::string message =
+      "line " + std::to_string(line) + " is not numbers; if it names the columns, add --header";
+  if (!run.otherDelimiter.empty())
+    message += "\nif its values are separated by another character, give " + run.otherDelimiter;
+  return message;
+}
+
+std::string endedInsideRowMessage(const tableRun& run, std::int64_t rowLine, std::int64_t column) {
+  return "the input ended inside the row that began on line " + std::to_string(rowLine) +
+         ", after " + std::to_string(column) + " of its " + std::to_string(run.layout.columns) +
+         " values\nif each line is a row, leave --rows-by-count out";
+}

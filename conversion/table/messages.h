@@ -1,0 +1,58 @@
+// The messages of the table reader and their hints: every stop message
+// of a table but the failures of a read or a write, worded here. Private to
+// the table (table/).
+//
+// Every function here is cold: a run builds a message once, when it stops
+// or is told what to do, and compiled for size, out of the way of the
+// conversion's own code, they keep the program's text as small as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fields.h"
+#include "rows.h"
+
+// "1 value", "2 values".
+[[gnu::cold]] std::string counted(std::int64_t count, const char* one, const char* many);
+
+// A delimiter other than the one given that a text holds, as a hint for a
+// line that does not read: "-d ';'", or empty. A blank inside a field of
+// character delimited input hints at -d s.
+[[gnu::cold]] std::string otherDelimiter(const tableChoices& choices, std::string_view text);
+// The first such hint that the fields give.
+[[gnu::cold]] std::string otherDelimiter(const tableChoices& choices,
+                                        const std::vector<std::string>& fields);
+
+// A value that stops the run, at a line and a column (from 0): a missing
+// label, a missing value, a value that is no number (or with --no-check
+// would break the row), a number out of the range of doubles.
+[[gnu::cold]] std::string missingLabelMessage(std::int64_t line, std::int64_t column);
+[[gnu::cold]] std::string missingValueMessage(std::string_view text, std::int64_t line,
+                                             std::int64_t column);
+[[gnu::cold]] std::string unreadableValueMessage(const tableRun& run, std::string_view text,
+                                                std::int64_t line, std::int64_t column);
+[[gnu::cold]] std::string outOfRangeMessage(std::string_view text, std::int64_t line,
+                                           std::int64_t column);
+
+// A line of found values where the layout wants another count.
+[[gnu::cold]] std::string countMessage(const tableRun& run, std::int64_t line, std::int64_t found);
+
+// A field that breaks the table's form, at a line and a column (from 0).
+[[gnu::cold]] std::string faultMessage(fieldFault fault, std::int64_t line, std::int64_t column);
+
+// A first line that gives no attribute at all: nearly always a wrong
+// delimiter, every line one field. It is converted only when -n 0 says so.
+[[gnu::cold]] std::string noAttributeMessage(const tableRun& run, std::int64_t line);
+
+// A header line of numbers that do not number the columns.
+[[gnu::cold]] std::string headerIsARowMessage(std::int64_t line);
+
+// A first line, without --header, that is not numbers.
+[[gnu::cold]] std::string namesWithoutHeaderMessage(const tableRun& run, std::int64_t line);
+
+// The input ended inside a row cut by count, after column of its values.
+[[gnu::cold]] std::string endedInsideRowMessage(const tableRun& run, std::int64_t rowLine,
+                                               std::int64_t column);

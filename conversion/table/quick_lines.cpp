@@ -1,0 +1,194 @@
+#include "quick_lines.h"
+
+#include <bit>
+
+#include "io/row_output.h"
+#include "value_rules.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay) {
+  const tableChoices& choices = run.choices;
+  const std::int64_t columns = run.layout.columns;
+  quick.enabled = !choices.rowsByCount && columns <= quickColumns;
+  if (!quick.enabled) return;
+  if (!choices.exact && batchesPay && columns >= fewestBatchedValues)
+    quick.decideBatch = batchDeciderFor(choices.path);
+  const auto count = static_cast<std::size_t>(columns);
+  quick.uses.resize(count);
+  quick.indexes.assign(count * quickIndexRoom, ' ');
+  quick.indexLengths.assign(count, 0);
+  for (std::size_t column = 0; column < count; ++column) {
+    const auto place = static_cast<std::int64_t>(column);
+    quick.uses[column] = useOf(run.layout, place);
+    if (quick.uses[column] != columnUse::attribute) continue;
+    char* const text = quick.indexes.data() + column * quickIndexRoom;
+    quick.indexLengths[column] =
+        static_cast<std::uint8_t>(writeIndex(text + 1, indexOf(run.layout, place)) - text);
+  }
+  quick.starts.resize(count + 1);
+  quick.ends.resize(count + 1);
+}
+
+namespace {
+
+// Whether the field of size bytes at text, byte start of the line, is a
+// number: a sign first or not, digits, at most one point and a digit at
+// least, then an exponent or not (e or E, a sign or not, a digit at least).
+// Told from the line's bits, with no loop over the field's bytes, so that
+// no branch depends on how long the field is; a field of more than 48
+// bytes (or a build without SSE2) is told by isNumberText instead.
+inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char* text,
+                          std::size_t size) {
+#if defined(__SSE2__)
+  if (size == 0 || size > 48) return false;
+  const std::size_t entry = start / 16;
+  const unsigned shift = start % 16;
+  std::uint64_t nonDigits;
+  std::uint64_t points;
+  std::memcpy(&nonDigits, quick.nonDigits.data() + entry, 8);
+  std::memcpy(&points, quick.points.data() + entry, 8);
+  const std::uint64_t field = (std::uint64_t{1} << size) - 1;
+  nonDigits = nonDigits >> shift & field;
+  points = points >> shift & field;
+  const std::uint64_t sign = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  const std::uint64_t others = nonDigits & ~points & ~sign;
+  if (others == 0)  // no exponent
+    return (points & (points - 1)) == 0 && size > sign + static_cast<std::uint64_t>(points != 0);
+  // The first other byte must start the exponent; the mantissa before it
+  // follows the rule above, and after it come a sign or not and digits.
+  const auto e = static_cast<unsigned>(std::countr_zero(others));
+  if ((text[e] | 0x20) != 'e') return false;
+  const std::uint64_t mantissa = (std::uint64_t{1} << e) - 1;
+  if ((points & ~mantissa) != 0 || (points & (points - 1)) != 0 ||
+      e <= sign + static_cast<std::uint64_t>(points != 0))
+    return false;
+  const std::size_t rest = size - e - 1;
+  const std::uint64_t exponentSign =
+      rest != 0 && (text[e + 1] == '-' || text[e + 1] == '+') ? 1 : 0;
+  return (others >> e >> 1 & ~exponentSign) == 0 && rest > exponentSign;
+#else
+  (void)quick;
+  (void)start;
+  (void)text;
+  (void)size;
+  return false;
+#endif
+}
+
+// Where the fields of the line [line, line + length) start, in
+// quick.starts (and one more past the last), with the bits of its digits
+// and points for isPlainNumber; false when the line must go the
+// field-at-a-time way: a quote, a blank or another control byte (but a tab
+// that is the delimiter), or a count that is off. The steps read up to 15
+// bytes past the line, within the block and its padding. Its length is the
+// SSE2 scan beside the plain loop of a build without SSE2: one scan, whole.
+[[gnu::always_inline]] inline bool findQuickFields(const tableInput& in, quickWay& quick,
+                                                   const char* line, std::size_t length) {
+  const std::size_t columns = quick.uses.size();
+  std::uint32_t* const starts = quick.starts.data();
+  std::size_t fields = 1;
+  starts[0] = 0;
+#if defined(__SSE2__)
+  const __m128i delimiter = _mm_set1_epi8(in.delimiter);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i point = _mm_set1_epi8('.');
+  const __m128i belowZero = _mm_set1_epi8('0' - 1);
+  const __m128i aboveNine = _mm_set1_epi8('9' + 1);
+  const std::size_t entries = length / 16 + 4;
+  if (quick.nonDigits.size() < entries) {
+    quick.nonDigits.resize(entries);
+    quick.points.resize(entries);
+  }
+  std::uint16_t* const nonDigits = quick.nonDigits.data();
+  std::uint16_t* const points = quick.points.data();
+  for (std::size_t offset = 0; offset < length; offset += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + offset));
+    // Bytes of 0x80 and more are negative here, so below '0' too.
+    const __m128i digits =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, belowZero), _mm_cmplt_epi8(bytes, aboveNine));
+    nonDigits[offset / 16] = static_cast<std::uint16_t>(~_mm_movemask_epi8(digits));
+    points[offset / 16] = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, point)));
+    auto delimiters = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, delimiter)));
+    // A quote, a blank or any other control byte (a CR, a VT, a NUL ...)
+    // sends the line the other way, but a tab that is the delimiter.
+    const __m128i controlOrSpace = _mm_cmpeq_epi8(_mm_min_epu8(bytes, space), bytes);
+    auto others = static_cast<unsigned>(
+                      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), controlOrSpace))) &
+                  ~delimiters;
+    if (length - offset < 16) {
+      const unsigned inLine = (1u << (length - offset)) - 1;
+      delimiters &= inLine;
+      others &= inLine;
+    }
+    if (others != 0) return false;
+    while (delimiters != 0) {
+      if (fields == columns) return false;  // a longer line
+      starts[fields++] = static_cast<std::uint32_t>(offset + static_cast<std::size_t>(std::countr_zero(delimiters)) + 1);
+      delimiters &= delimiters - 1;
+    }
+  }
+#else
+  for (std::size_t offset = 0; offset < length; ++offset) {
+    const char c = line[offset];
+    if (c == in.delimiter) {
+      if (fields == columns) return false;
+      starts[fields++] = static_cast<std::uint32_t>(offset + 1);
+    } else if (c == '"' || static_cast<unsigned char>(c) <= ' ') {
+      return false;
+    }
+  }
+#endif
+  if (fields != columns) return false;
+  starts[fields] = static_cast<std::uint32_t>(length + 1);
+  return true;
+}
+
+}  // namespace
+
+bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& rowStart,
+                   const char*& rowEnd) {
+  const tableChoices& choices = run.choices;
+  const char* const line = in.block.cur;
+  const char* lineFeed = nullptr;
+  const std::size_t length = wholeLineAt(in.block, lineFeed);
+  if (length == 0 || !findQuickFields(in, quick, line, length)) return false;
+  const std::size_t columns = quick.uses.size();
+  const std::uint32_t* const starts = quick.starts.data();
+
+  // The pairs: every value a number, each copied with one fixed-size copy
+  // when short (reading past it, within the block and its padding).
+  const std::size_t room = quickLabelRoom + length + columns * quickIndexRoom + shortCopy;
+  if (quick.row.size() < room) quick.row.resize(room);
+  char* const pairs = quick.row.data() + quickLabelRoom;
+  char* out = pairs;
+  for (std::size_t column = 0; column < columns; ++column) {
+    if (quick.uses[column] != columnUse::attribute) continue;
+    const char* const text = line + starts[column];
+    const std::size_t size = starts[column + 1] - 1 - starts[column];
+    const std::string_view value(text, size);
+    if (!isPlainNumber(quick, starts[column], text, size) && !isNumberText(value))
+      return false;  // missing, text, a decimal comma
+    if (leavesOut(choices, value, false)) continue;
+    std::memcpy(out, quick.indexes.data() + column * quickIndexRoom, quickIndexRoom);
+    out += quick.indexLengths[column];
+    if (size <= shortCopy) {
+      std::memcpy(out, text, shortCopy);
+    } else {
+      std::memcpy(out, text, size);
+    }
+    out += size;
+  }
+
+  // The label, in the room before the pairs.
+  const auto labelColumn = static_cast<std::size_t>(run.layout.labelColumn);
+  const std::string_view field(line + starts[labelColumn],
+                               starts[labelColumn + 1] - 1 - starts[labelColumn]);
+  std::string number;
+  std::string_view label;
+  if (!takeQuickLabel(choices, field, false, nullptr, number, label)) return false;
+  return finishQuickRow(label, pairs, out, lineFeed, in, rowStart, rowEnd);
+}
