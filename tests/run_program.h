@@ -149,7 +149,7 @@ inline programRun runProgram(const std::vector<std::string>& command,
                              const std::filesystem::path& directory,
                              std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
   using clock = std::chrono::steady_clock;
-  const auto deadline = clock::now() + timeout;
+  const auto endBy = clock::now() + timeout;
   if (command.empty()) return {"", "runProgram: no command", -1, 0, false};
 
   // Everything the child needs is made before fork: between fork and exec it
@@ -243,7 +243,7 @@ inline programRun runProgram(const std::vector<std::string>& command,
   if (input && input->empty()) closeFd(inFd);
 
   auto millisecondsLeft = [&]() -> int {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(endBy - clock::now());
     return static_cast<int>(std::clamp<long long>(left.count(), 0, 1000000));
   };
 
