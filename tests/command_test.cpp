@@ -37,9 +37,14 @@ std::shared_ptr<const fs::path> preparedFolder() {
   return folder;
 }
 
-std::vector<std::string> command(std::vector<std::string> options) {
-  options.insert(options.begin(), DELIM2SVM_BINARY);
-  return options;
+// The words are copied behind the program rather than the program inserted
+// before them: GCC 12 warns of a bounds fault that is not there
+// (-Warray-bounds) in the insert of a literal, as inlined under the tests'
+// precompiled header.
+std::vector<std::string> command(const std::vector<std::string>& options) {
+  std::vector<std::string> words{DELIM2SVM_BINARY};
+  words.insert(words.end(), options.begin(), options.end());
+  return words;
 }
 
 // A shell line run in the folder, with $0 the program: for redirections

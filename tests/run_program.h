@@ -135,6 +135,45 @@ inline std::string asWritten(std::string_view text) {
   return written;
 }
 
+// Whether a run of the Windows program under Wine failed in Wine itself
+// rather than in the program, by one of two exact signatures: the assertion
+// that Linux's loader (ld.so) fails in _dl_fini as Wine's process ends, on
+// standard error; or the process ending before the program wrote anything,
+// with an exit status that the program never gives (it gives 0, 1, 2, 64,
+// and 128 + N for signal N). The signature's name, or nullopt for a run that
+// is the program's own (a timeout and the harness's own failures are).
+inline std::optional<std::string> wineOwnFailure(const programRun& run) {
+  const auto& [out, err, status, peakKiB, timedOut] = run;
+  if (timedOut || status < 0) return std::nullopt;
+  const std::size_t loader = err.find("Inconsistency detected by ld.so: dl-fini.c: ");
+  if (loader != std::string::npos) {
+    const std::size_t lineEnd = err.find('\n', loader);
+    if (err.substr(loader, lineEnd - loader).find(": _dl_fini: Assertion ") != std::string::npos) {
+      return "the ld.so _dl_fini assertion";
+    }
+  }
+  const bool programStatus =
+      status == 0 || status == 1 || status == 2 || status == 64 || (status > 128 && status <= 128 + 64);
+  if (out.empty() && err.empty() && !programStatus) {
+    return "exit status " + std::to_string(status) + " before any output";
+  }
+  return std::nullopt;
+}
+
+// For the Windows program, a run that failed in Wine itself is named on
+// standard error with the test that made it, on a line of its own:
+//   wine-failure Suite.Name: the ld.so _dl_fini assertion
+// tests/run_windows_tests runs such a test again (and only such a test).
+inline void reportWineOwnFailure(const programRun& run) {
+  const std::optional<std::string> signature = wineOwnFailure(run);
+  if (!signature) return;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name =
+      test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "?";
+  std::fprintf(stderr, "wine-failure %s: %s\n", name.c_str(), signature->c_str());
+  std::fflush(stderr);
+}
+
 // Runs command (command[0] is the program's path; no shell and no PATH
 // search) with directory as its working directory and the test's own
 // environment. input: the bytes its standard input receives through a pipe,
@@ -144,12 +183,12 @@ inline std::string asWritten(std::string_view text) {
 // After timeout the child is killed with SIGKILL and the run is marked as
 // timed out. Failures of the harness itself come back in the standard-error
 // text with exit status -1.
-inline programRun runProgram(const std::vector<std::string>& command,
-                             const std::optional<std::string>& input,
-                             const std::filesystem::path& directory,
-                             std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+inline programRun runChild(const std::vector<std::string>& command,
+                           const std::optional<std::string>& input,
+                           const std::filesystem::path& directory,
+                           std::chrono::milliseconds timeout) {
   using clock = std::chrono::steady_clock;
-  const auto deadline = clock::now() + timeout;
+  const auto endBy = clock::now() + timeout;
   if (command.empty()) return {"", "runProgram: no command", -1, 0, false};
 
   // Everything the child needs is made before fork: between fork and exec it
@@ -243,7 +282,7 @@ inline programRun runProgram(const std::vector<std::string>& command,
   if (input && input->empty()) closeFd(inFd);
 
   auto millisecondsLeft = [&]() -> int {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(endBy - clock::now());
     return static_cast<int>(std::clamp<long long>(left.count(), 0, 1000000));
   };
 
@@ -344,4 +383,15 @@ inline programRun runProgram(const std::vector<std::string>& command,
                          : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
                                                : -1;
   return {out, err, exitStatus, usage.ru_maxrss, timedOut};
+}
+
+// runChild, and for the Windows program a failure of Wine's own named on
+// standard error (reportWineOwnFailure).
+inline programRun runProgram(const std::vector<std::string>& command,
+                             const std::optional<std::string>& input,
+                             const std::filesystem::path& directory,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+  programRun run = runChild(command, input, directory, timeout);
+  if (programIsWindows()) reportWineOwnFailure(run);
+  return run;
 }

@@ -174,7 +174,11 @@ TEST(SlowInput, EveryCompletedRowIsWrittenAtOnce) {
       EXPECT_EQ(awaitContents(*folder / one.output, expected), expected)
           << "after " << bytes.size() << " more bytes, with the input still open";
     }
-    finish(run);
+    const int status = finish(run);
+    if (programIsWindows()) {
+      reportWineOwnFailure(
+          {readFile(*folder / "stdout"), readFile(*folder / "stderr"), status, 0, false});
+    }
     // Rows cut at the end ("7,8" above) are reported when the input ends;
     // the rows before them stay as they were.
     EXPECT_TRUE(readFile(*folder / one.output).starts_with(expected));

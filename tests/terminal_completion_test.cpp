@@ -133,7 +133,7 @@ TEST(Terminal, ManyChoicesAskFirst) {
   SKIP_WITHOUT_LINE_EDITOR();
   std::vector<std::pair<std::string, std::string>> files;
   for (int number = 0; number < 3000; ++number) {
-    char name[16];
+    char name[24];  // room for any int, which -Wformat-truncation asks at -O1
     std::snprintf(name, sizeof name, "data%04d.csv", number);
     files.emplace_back(name, number == 42 ? inputText : "");
   }

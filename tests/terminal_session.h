@@ -58,8 +58,9 @@ inline constexpr bool hasLineEditor = true;
 
 using steadyClock = std::chrono::steady_clock;
 
-// Long enough for a slow, shared machine; only a hang ever waits this long.
-inline constexpr std::chrono::seconds deadline{5};
+// Long enough for a slow, shared machine, the sanitizer build loaded by
+// other work included; only a hang ever waits this long.
+inline constexpr std::chrono::seconds deadline{30};
 // How long a pause must hold before it counts as waiting.
 inline constexpr std::chrono::milliseconds holdTime{300};
 
@@ -180,11 +181,23 @@ inline bool readUntil(int fd, std::string& seen, std::size_t& from, std::string_
   }
 }
 
-// Everything fd delivers for `period`.
+// Everything fd delivers for `period`, and then whatever it holds already:
+// on a loaded machine this thread may not run for all of the period, and
+// what was written in it is read all the same.
 inline void readFor(int fd, std::string& seen, steadyClock::duration period) {
   const auto until = steadyClock::now() + period;
   while (steadyClock::now() < until) {
     if (!readSome(fd, seen, until)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    const int count = poll(&ready, 1, 0);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0 || (ready.revents & POLLIN) == 0) return;
+    std::array<char, 4096> buffer{};
+    const ssize_t got = read(fd, buffer.data(), buffer.size());
+    if (got <= 0) return;
+    seen.append(buffer.data(), static_cast<std::size_t>(got));
   }
 }
 
