@@ -116,9 +116,9 @@ void closeInput(const commandFiles& files) {
   if (!files.fromStandardInput) closeInputFile(files.input);
 }
 
-// Opens the input, then creates or empties the output: only now, with the
-// input open and known to be another file. Returns the problem, or empty.
-std::string openFiles(const commandOptions& options, commandFiles& files) {
+// Opens the input, when it is not standard input. Returns the problem, or
+// empty.
+std::string openInput(const commandOptions& options, commandFiles& files) {
   files.input = standardInputFile();
   if (!files.fromStandardInput) {
     errno = 0;
@@ -126,26 +126,33 @@ std::string openFiles(const commandOptions& options, commandFiles& files) {
     if (!opened) return "Unable to open " + namedInput(options.input) + ": " + failureReason();
     files.input = *opened;
   }
+  return {};
+}
+
+// Creates or empties the output: only now, with the input open and known to
+// be another file, and the label map read. Returns the problem, or empty.
+std::string openOutput(const commandOptions& options, commandFiles& files) {
   if (options.output != standardStreamName) {
     errno = 0;
     files.outFile.open(pathOfName(options.output), std::ios::out | std::ios::trunc);
     if (!files.outFile.is_open()) {
-      const std::string reason = failureReason();
-      closeInput(files);
-      return "Unable to create " + namedOutput(options.output) + ": " + reason;
+      return "Unable to create " + namedOutput(options.output) + ": " + failureReason();
     }
   }
   return {};
 }
 
-// Opens the label map of the options in map. Returns the problem, or empty.
+// Opens and reads the label map of the options in map, before the output is
+// opened. Returns the problem, or empty.
 std::string openLabelMapOf(const commandOptions& options, labelMap& map) {
   map.name = options.labelMap;
   std::string problem = openLabelMap(map);
-  // A map named like an output that did not exist yet is that output now.
-  const std::optional<fileFacts> mapFacts = factsOfFile(options.labelMap);
+  // A map named like an output that did not exist yet, created now, is that
+  // output.
+  const std::optional<fileIdentity> mapIdentity =
+      problem.empty() ? identityOfSharedFile(map.file) : std::nullopt;
   const std::optional<fileFacts> outputNow = outputFacts(options.output);
-  if (problem.empty() && mapFacts && outputNow && mapFacts->identity == outputNow->identity)
+  if (mapIdentity && outputNow && *mapIdentity == outputNow->identity)
     problem = "The label map " + quotedName(options.labelMap) + " is the output file";
   return problem;
 }
@@ -209,28 +216,32 @@ bool showsProgress(const commandOptions& options) {
 int convertFiles(const commandOptions& options) {
   commandFiles files;
   std::string problem = problemOfFiles(options, files);
-  if (problem.empty()) problem = openFiles(options, files);
+  if (problem.empty()) problem = openInput(options, files);
   if (!problem.empty()) return failed(problem);
 
   conversionPlan plan = options.plan;
+  progressLine line;
   labelMap map;
   if (!options.labelMap.empty()) {
+    map.beforeNote = [&line] { rubOutProgressLine(line); };
     problem = openLabelMapOf(options, map);
-    if (!problem.empty()) {
-      closeInput(files);
-      return failed(problem);
-    }
-    plan.nameLabel = namerOf(map);
+    if (problem.empty()) plan.nameLabel = namerOf(map);
+  }
+  if (problem.empty()) problem = openOutput(options, files);
+  if (!problem.empty()) {
+    closeLabelMap(map);
+    closeInput(files);
+    return failed(problem);
   }
 
   std::ostream& output = options.output == standardStreamName ? std::cout : files.outFile;
-  progressLine line;
   line.inputSize = files.inputSize;
   progressReport progress;
   if (showsProgress(options)) progress = reportOn(line);
   conversionResult result = convertFile(files.input, output, plan, progress, options.buffered);
   endProgressLine(line);
 
+  closeLabelMap(map);
   closeInput(files);
   result = closeOutput(result, files.outFile, output);
   if (result.stop == conversionStop::complete) return exitConverted;

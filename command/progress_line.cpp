@@ -68,6 +68,10 @@ progressReport reportOn(progressLine& line) {
   };
 }
 
+void rubOutProgressLine(progressLine& line) {
+  if (line.shownLength != 0) redraw(line, "");
+}
+
 void endProgressLine(progressLine& line) {
   if (line.shownLength != 0) redraw(line, "");
   if (line.reporting) forgetShownLine();

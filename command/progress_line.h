@@ -23,6 +23,10 @@ struct progressLine {
 // would slow it down.
 progressReport reportOn(progressLine& line);
 
+// Rubs out the line shown, if any, so that a note can stand on standard
+// error on a line of its own; the next report draws the line again.
+void rubOutProgressLine(progressLine& line);
+
 // The end of the line, with the conversion: the line shown is rubbed out,
 // and the signals that rubbed it out first get their own action back.
 void endProgressLine(progressLine& line);

@@ -211,6 +211,70 @@ int caughtEndingSignal();
 // 128 + N to a shell; on Windows the status that Ctrl-C gives.
 void endByCaughtSignal();
 
+// ---- A file that runs share: the label map ----
+
+// Runs started at the same time may read and extend one label map. Each
+// reads it under a shared lock and appends to it under an exclusive one
+// (flock on POSIX; LockFileEx on Windows, on one byte far past any real
+// end, so that no read or write of the file's own bytes is ever refused by
+// a lock): a run never reads a line that another is writing, and two never
+// append at once. The locks are the runs' agreement; another program that
+// writes the file ignores them. A shared file is a descriptor, on Windows
+// the C library's over the system's handle.
+
+// How a shared file is opened: to read it, or to read and append to it,
+// created when it does not exist yet.
+enum class sharedAccess { read, readAndAppend };
+
+// Opens the file named name, which must be a regular file, without ever
+// waiting: a FIFO is looked at first and never opened, and what was opened
+// is looked at again (the name may have changed meanwhile). Returns the
+// descriptor, with kind fileKind::regular; or nullopt, with kind telling
+// what name leads to instead (a folder, a device, a FIFO) and nothing
+// opened, or with kind fileKind::regular and errno telling why it could not
+// be opened (ENOENT: there is none, with sharedAccess::read).
+std::optional<int> openSharedFile(const std::string& name, sharedAccess access, fileKind& kind);
+
+void closeSharedFile(int file);
+
+// The identity of an open shared file; nullopt when it cannot be learned.
+std::optional<fileIdentity> identityOfSharedFile(int file);
+
+enum class lockKind { shared, exclusive };
+enum class lockTaken { taken, busy, failed };
+
+// Takes a lock of kind on file without waiting: taken; busy when another
+// run holds a lock in the way; failed with error its reason. A file holds
+// one lock at a time: unlock it before taking the other kind.
+lockTaken tryLockSharedFile(int file, lockKind kind, int& error);
+
+// Takes a lock of kind on file, waiting as long as another run holds one
+// in the way. False with error its reason when it failed; EINTR when a
+// signal that catchEndingSignals caught cut the wait short (a signal that
+// is not to end the run lets the wait go on).
+bool lockSharedFile(int file, lockKind kind, int& error);
+
+void unlockSharedFile(int file);
+
+// The length of file in bytes; nullopt with errno telling why.
+std::optional<std::uint64_t> lengthOfSharedFile(int file);
+
+// Reads up to size bytes of file from offset into buffer: how many, 0 at
+// the end; 0 with error its errno when the read failed.
+std::size_t readSharedFile(int file, std::uint64_t offset, char* buffer, std::size_t size,
+                           int& error);
+
+// Appends bytes to the end of file (opened sharedAccess::readAndAppend,
+// under an exclusive lock) in one write, whole or not at all: after a write
+// that fails or is cut short the file is cut back to its length before,
+// and false is returned with error the reason the bytes could not all be
+// written (for a write cut short, the reason the rest could not: ENOSPC,
+// EFBIG).
+bool appendToSharedFile(int file, std::string_view bytes, int& error);
+
+// The line end of the text files the program writes: LF, on Windows CR LF.
+std::string_view textLineEnd();
+
 // ---- Names and the console's text ----
 
 // The program keeps every file name as bytes: on POSIX the name's own bytes,

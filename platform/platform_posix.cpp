@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/stat.h>
@@ -502,6 +503,110 @@ void endByCaughtSignal() {
   rubOutLine(caughtFromKeyboard != 0);
   actAsDefault(number);
 }
+
+std::optional<int> openSharedFile(const std::string& name, sharedAccess access, fileKind& kind) {
+  kind = fileKind::regular;
+  struct stat status {};
+  if (stat(name.c_str(), &status) == 0) {
+    kind = factsOf(status, 0).kind;
+    if (kind != fileKind::regular) return std::nullopt;
+  } else if (errno != ENOENT || access == sharedAccess::read) {
+    return std::nullopt;
+  }
+  // O_NONBLOCK: should the name have become a FIFO since, the open does not
+  // wait for its other end.
+  const int flags = (access == sharedAccess::read ? O_RDONLY : O_RDWR | O_APPEND | O_CREAT) |
+                    O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int fd = open(name.c_str(), flags, 0666);
+  if (fd < 0) return std::nullopt;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const int error = errno;
+    kind = fstat(fd, &status) == 0 ? factsOf(status, 0).kind : fileKind::regular;
+    close(fd);
+    errno = kind == fileKind::regular ? error : 0;
+    return std::nullopt;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+void closeSharedFile(int file) { close(file); }
+
+std::optional<fileIdentity> identityOfSharedFile(int file) {
+  struct stat status {};
+  if (fstat(file, &status) != 0) return std::nullopt;
+  return identityOf(status);
+}
+
+lockTaken tryLockSharedFile(int file, lockKind kind, int& error) {
+  const int operation = (kind == lockKind::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  for (;;) {
+    if (flock(file, operation) == 0) return lockTaken::taken;
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return lockTaken::busy;
+    error = errno;
+    return lockTaken::failed;
+  }
+}
+
+bool lockSharedFile(int file, lockKind kind, int& error) {
+  for (;;) {
+    // A signal caught just before the wait began is not missed for long:
+    // the wait ends when the lock comes.
+    if (caughtSignal > 0) {
+      error = EINTR;
+      return false;
+    }
+    if (flock(file, kind == lockKind::shared ? LOCK_SH : LOCK_EX) == 0) return true;
+    if (errno == EINTR) continue;
+    error = errno;
+    return false;
+  }
+}
+
+void unlockSharedFile(int file) { flock(file, LOCK_UN); }
+
+std::optional<std::uint64_t> lengthOfSharedFile(int file) {
+  struct stat status {};
+  if (fstat(file, &status) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+std::size_t readSharedFile(int file, std::uint64_t offset, char* buffer, std::size_t size,
+                           int& error) {
+  for (;;) {
+    const ssize_t got = pread(file, buffer, size, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EINTR) continue;
+    error = errno;
+    return 0;
+  }
+}
+
+bool appendToSharedFile(int file, std::string_view bytes, int& error) {
+  struct stat status {};
+  if (fstat(file, &status) != 0) {
+    error = errno;
+    return false;
+  }
+  // A write to a regular file is cut short only when the rest cannot be
+  // written (a full disk, the file-size limit): the next write of the rest
+  // fails and tells why.
+  while (!bytes.empty()) {
+    const ssize_t written = write(file, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error = written < 0 ? errno : EIO;
+      while (ftruncate(file, status.st_size) != 0 && errno == EINTR) {
+      }
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+std::string_view textLineEnd() { return "\n"; }
 
 // A name is its bytes, whatever they are: the system takes any of them but
 // NUL and gives them back the same way.

@@ -268,6 +268,9 @@ int errnoOf(DWORD error) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
       return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
     default:
       return EIO;
   }
@@ -417,6 +420,142 @@ int caughtEndingSignal() { return readState.load() == caught ? SIGINT : 0; }
 void endByCaughtSignal() {
   if (readState.load() == caught) ExitProcess(STATUS_CONTROL_C_EXIT);
 }
+
+namespace {
+
+// The byte that the locks of a shared file lock, 2^62: far past the end of
+// any real file, so that a lock never keeps a program from the file's own
+// bytes (a Windows lock refuses the reads and writes of other programs in
+// the bytes it locks).
+OVERLAPPED lockedByte() {
+  OVERLAPPED place{};
+  place.OffsetHigh = 0x40000000;
+  return place;
+}
+
+DWORD lockFlags(lockKind kind) {
+  return kind == lockKind::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+}
+
+OVERLAPPED at(std::uint64_t offset) {
+  OVERLAPPED place{};
+  place.Offset = static_cast<DWORD>(offset);
+  place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return place;
+}
+
+}  // namespace
+
+std::optional<int> openSharedFile(const std::string& name, sharedAccess access, fileKind& kind) {
+  kind = fileKind::regular;
+  if (const std::optional<fileFacts> facts = factsOfFile(name)) {
+    kind = facts->kind;
+    if (kind != fileKind::regular) return std::nullopt;
+  } else if (errno != ENOENT || access == sharedAccess::read) {
+    return std::nullopt;
+  }
+  const bool reads = access == sharedAccess::read;
+  const HANDLE handle = CreateFileW(
+      wideText(name).c_str(), reads ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      reads ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = errnoOf(GetLastError());
+    return std::nullopt;
+  }
+  const std::optional<fileFacts> opened = factsOfHandle(handle, true);
+  kind = opened ? opened->kind : fileKind::other;
+  if (kind != fileKind::regular) {
+    CloseHandle(handle);
+    errno = 0;
+    return std::nullopt;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle),
+                                 reads ? _O_RDONLY | _O_BINARY : _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    errno = EMFILE;
+    return std::nullopt;
+  }
+  return fd;
+}
+
+void closeSharedFile(int file) { _close(file); }
+
+std::optional<fileIdentity> identityOfSharedFile(int file) {
+  return identityOfHandle(handleOf(file));
+}
+
+lockTaken tryLockSharedFile(int file, lockKind kind, int& error) {
+  OVERLAPPED place = lockedByte();
+  if (LockFileEx(handleOf(file), lockFlags(kind) | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place))
+    return lockTaken::taken;
+  const DWORD failure = GetLastError();
+  if (failure == ERROR_LOCK_VIOLATION || failure == ERROR_IO_PENDING) return lockTaken::busy;
+  error = errnoOf(failure);
+  return lockTaken::failed;
+}
+
+bool lockSharedFile(int file, lockKind kind, int& error) {
+  // The handle is not overlapped: the call returns once the lock is taken.
+  OVERLAPPED place = lockedByte();
+  if (LockFileEx(handleOf(file), lockFlags(kind), 0, 1, 0, &place)) return true;
+  error = errnoOf(GetLastError());
+  return false;
+}
+
+void unlockSharedFile(int file) {
+  OVERLAPPED place = lockedByte();
+  UnlockFileEx(handleOf(file), 0, 1, 0, &place);
+}
+
+std::optional<std::uint64_t> lengthOfSharedFile(int file) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handleOf(file), &size) || size.QuadPart < 0) {
+    errno = errnoOf(GetLastError());
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::size_t readSharedFile(int file, std::uint64_t offset, char* buffer, std::size_t size,
+                           int& error) {
+  OVERLAPPED place = at(offset);
+  DWORD got = 0;
+  const auto count = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  if (ReadFile(handleOf(file), buffer, count, &got, &place)) return got;
+  const DWORD failure = GetLastError();
+  if (failure != ERROR_HANDLE_EOF) error = errnoOf(failure);
+  return 0;
+}
+
+bool appendToSharedFile(int file, std::string_view bytes, int& error) {
+  const HANDLE handle = handleOf(file);
+  const std::optional<std::uint64_t> before = lengthOfSharedFile(file);
+  if (!before) {
+    error = errno;
+    return false;
+  }
+  std::uint64_t end = *before;
+  while (!bytes.empty()) {
+    OVERLAPPED place = at(end);
+    DWORD written = 0;
+    const auto count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    const bool wrote = WriteFile(handle, bytes.data(), count, &written, &place);
+    if (!wrote || written == 0) {
+      error = wrote ? EIO : errnoOf(GetLastError());
+      LARGE_INTEGER length{};
+      length.QuadPart = static_cast<LONGLONG>(*before);
+      if (SetFilePointerEx(handle, length, nullptr, FILE_BEGIN)) SetEndOfFile(handle);
+      return false;
+    }
+    bytes.remove_prefix(written);
+    end += written;
+  }
+  return true;
+}
+
+std::string_view textLineEnd() { return "\r\n"; }
 
 std::vector<std::string> commandLineArguments(int argc, char* argv[]) {
   int count = 0;

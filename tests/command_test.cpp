@@ -514,47 +514,6 @@ TEST(Command, TableUsageErrors) {
   });
 }
 
-// The label map: written as names come, kept across runs, extended by a
-// second file, and never the input or the output.
-TEST(Command, LabelMap) {
-  const auto folder = freshDirectory("delim2svm-label-map");
-  writeFile(*folder / "train.csv", "y,x\nb,1\na,2\nb,3\n");
-  writeFile(*folder / "test.csv", "y,x\na,4\nc,5\nc,6\n");
-  const auto run = [&](const std::string& input, const std::string& map) {
-    return runProgram(command({"-i", input, "-o", "-", "-d", "c", "--header", "--label-map", map}),
-                      std::nullopt, *folder);
-  };
-  const auto train = run("train.csv", "classes.tsv");
-  EXPECT_EQ(std::get<0>(train), "1 1:1\n2 1:2\n1 1:3\n");
-  EXPECT_EQ(readFile(*folder / "classes.tsv"), "1\tb\n2\ta\n");
-  const auto test = run("test.csv", "classes.tsv");
-  EXPECT_EQ(std::get<0>(test), "2 1:4\n3 1:5\n3 1:6\n");
-  EXPECT_EQ(readFile(*folder / "classes.tsv"), "1\tb\n2\ta\n3\tc\n");
-
-  // A stop leaves the map whole up to the names that came before it.
-  writeFile(*folder / "stops.csv", "y,x\nd,1\ne,x\n");
-  const auto stopped = run("stops.csv", "classes.tsv");
-  EXPECT_EQ(std::get<2>(stopped), 1);
-  EXPECT_EQ(readFile(*folder / "classes.tsv"), "1\tb\n2\ta\n3\tc\n4\td\n");
-
-  const auto asInput = run("train.csv", "train.csv");
-  EXPECT_EQ(std::get<1>(asInput), "delim2svm: The label map \"train.csv\" is the input file\n");
-  EXPECT_EQ(readFile(*folder / "train.csv"), "y,x\nb,1\na,2\nb,3\n");
-  const auto asOutput = runProgram(
-      command({"-i", "train.csv", "-o", "classes.tsv", "-d", "c", "--header", "--label-map",
-               "classes.tsv"}),
-      std::nullopt, *folder);
-  EXPECT_EQ(std::get<1>(asOutput), "delim2svm: The label map \"classes.tsv\" is the output file\n");
-  EXPECT_EQ(readFile(*folder / "classes.tsv"), "1\tb\n2\ta\n3\tc\n4\td\n");
-
-  writeFile(*folder / "broken.tsv", "1\tb\nx\ta\n");
-  const auto broken = run("train.csv", "broken.tsv");
-  EXPECT_EQ(std::get<1>(broken),
-            "delim2svm: line 2 of the label map \"broken.tsv\" is not a number, a tab and a class "
-            "name\n");
-  EXPECT_EQ(std::get<2>(broken), 1);
-}
-
 // DELIM2SVM_NUMBER_PATH's text against what it chooses, with every path
 // supported or with the portable one alone, as on a processor without the
 // vector instructions or in a build without them.

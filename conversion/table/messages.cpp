@@ -92,6 +92,19 @@ std::string outOfRangeMessage(std::string_view text, std::int64_t line, std::int
          "\" is out of the range of doubles\nadd -x to copy such numbers as they are";
 }
 
+std::string classNameMessage(std::string_view text, std::int64_t line, std::int64_t column) {
+  const char* held = "a NUL byte";
+  if (text.find('\r') != std::string_view::npos) {
+    held = "a carriage return (CR)";
+  } else if (text.find('\n') != std::string_view::npos) {
+    held = "a line feed (LF)";
+  } else if (text.find('\t') != std::string_view::npos) {
+    held = "a tab";
+  }
+  return lineColumn(line, column) + "the class name \"" + shownField(text) + "\" holds " + held +
+         ", which a line of the label map cannot hold";
+}
+
 std::string countMessage(const tableRun& run, std::int64_t line, std::int64_t found) {
   std::string message = "line " + std::to_string(line) + " has " +
                         counted(found, "value", "values") + "; " + expectedText(run.layout) + "\n";

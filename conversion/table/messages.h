@@ -37,6 +37,11 @@
 [[gnu::cold]] std::string outOfRangeMessage(std::string_view text, std::int64_t line,
                                            std::int64_t column);
 
+// A class name that the label map cannot hold (isMapName), at a line and a
+// column (from 0).
+[[gnu::cold]] std::string classNameMessage(std::string_view text, std::int64_t line,
+                                          std::int64_t column);
+
 // A line of found values where the layout wants another count.
 [[gnu::cold]] std::string countMessage(const tableRun& run, std::int64_t line, std::int64_t found);
 

@@ -93,6 +93,10 @@ bool takeValue(tableRun& run, std::string_view text, std::int64_t line, std::int
   if (isMissing(text)) return takeMissing(run, text, line, column, use);
   const bool isLabel = use == columnUse::label;
   if (isLabel && choices.nameLabel) {
+    if (!isMapName(text)) {
+      run.fault = classNameMessage(text, line, column);
+      return false;
+    }
     run.label.assign(text);  // numbered when the row is complete
     return true;
   }

@@ -5,7 +5,7 @@
 // (isNumberText, numbers/number_grammar.h) and a number's range
 // (rewriteNumber), a zero (isZeroText) and what it does to a label
 // (labelShown) and to an attribute (leavesOut), the class names
-// (numberOfName). Private to the table (table/).
+// (isMapName, numberOfName). Private to the table (table/).
 #pragma once
 
 #include <charconv>
@@ -47,6 +47,12 @@ inline std::string_view labelShown(const tableChoices& choices, std::string_view
 // is its text as its row would show it, rewritten or copied.
 inline bool leavesOut(const tableChoices& choices, std::string_view value, bool rewritten) {
   return choices.sparse && isZeroText(value, rewritten);
+}
+
+// Class names: a name holding a CR, a LF, a tab or a NUL stops the run, as
+// a line of the label map, a number, a tab and the name, cannot hold it.
+inline bool isMapName(std::string_view name) {
+  return name.find_first_of(std::string_view("\r\n\t\0", 4)) == std::string_view::npos;
 }
 
 // Class names: a label that is a class name is numbered by the choices'
