@@ -1,5 +1,6 @@
 #include "label_map.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -86,6 +87,13 @@ std::string takeBytes(labelMap& map, std::string&& bytes) {
   }
   map.known += text.size();
   map.lastByte = text.back();
+  // Room for many lines at once (the whole map, as a run begins): a map of
+  // a million names loads without its tables growing step by step.
+  const auto lineCount = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (lineCount > map.labels.size()) {
+    map.labels.reserve(map.labels.size() + lineCount + 1);
+    map.numbers.reserve(map.numbers.size() + lineCount + 1);
+  }
   while (start < text.size()) {
     const std::size_t lineFeed = text.find('\n', start);
     const std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
@@ -99,21 +107,21 @@ std::string takeBytes(labelMap& map, std::string&& bytes) {
 // Reads the map from where this run read it last to its end, under a lock.
 // Returns the problem, or empty.
 std::string readNewBytes(labelMap& map) {
-  std::string bytes;
-  int error = 0;
+  errno = 0;
   const std::optional<std::uint64_t> length = lengthOfSharedFile(map.file);
   if (!length) return "Unable to read the " + mapName(map) + ": " + failureReason();
-  if (*length > map.known) bytes.reserve(*length - map.known);
-  constexpr std::size_t blockSize = std::size_t{1} << 20;
-  for (;;) {
-    const std::size_t had = bytes.size();
-    bytes.resize(had + blockSize);
-    const std::size_t got = readSharedFile(map.file, map.known + had, bytes.data() + had,
-                                           blockSize, error);
-    bytes.resize(had + got);
+  if (*length <= map.known) return {};
+  std::string bytes(*length - map.known, '\0');
+  std::size_t done = 0;
+  int error = 0;
+  while (done < bytes.size()) {
+    const std::size_t got =
+        readSharedFile(map.file, map.known + done, bytes.data() + done, bytes.size() - done, error);
     if (got == 0) break;
+    done += got;
   }
   if (error != 0) return "Unable to read the " + mapName(map) + ": " + std::strerror(error);
+  bytes.resize(done);
   return takeBytes(map, std::move(bytes));
 }
 
