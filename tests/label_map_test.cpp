@@ -332,7 +332,9 @@ TEST(LabelMap, NamesTheMapCannotHold) {
 // A line that cannot be written whole (here past the file-size limit) is
 // left out whole, and the message gives the system's reason.
 TEST(LabelMap, LineWrittenWholeOrNotAtAll) {
-  if (programIsWindows()) GTEST_SKIP() << "the file-size limit is a POSIX one";
+  if (programIsWindows()) {
+    GTEST_SKIP() << "the file-size limit is a POSIX one, and its signal ends Wine itself";
+  }
   const auto folder = freshDirectory("delim2svm-label-map");
   std::string before;
   for (int i = 1; i <= 50; ++i) before += std::to_string(i) + "\tclass" + std::to_string(i) + "\n";
