@@ -75,6 +75,9 @@ std::string takeBytes(labelMap& map, std::string&& bytes) {
   if (bytes.empty()) return {};
   const std::string_view text = map.texts.emplace_back(std::move(bytes));
   std::size_t start = 0;
+  // A UTF-8 byte order mark at the very start, as an editor may save, is
+  // no part of the first line.
+  if (map.known == 0 && text.starts_with("\xEF\xBB\xBF")) start = 3;
   // The map ended without a line end where this run read it last: what
   // comes now must begin with the line end that closes that line.
   if (map.lastByte != '\n') {

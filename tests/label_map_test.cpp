@@ -136,6 +136,8 @@ TEST(LabelMap, NumbersAsTheMapWritesThem) {
       {"negative numbers only", "-3\ta\n-5\tb\n", {"c", "b"}, {"-2", "-5"}, "-2\tc\n"},
       {"leading zeros and blank lines", "\n007\tx\n\r\n", {"x", "y"}, {"007", "8"}, "8\ty\n"},
       {"CR LF line ends", "1\ta\r\n2\tb\r\n", {"b", "c"}, {"2", "3"}, "3\tc\n"},
+      {"a byte order mark, as an editor saves", "\xEF\xBB\xBF" "1\ta\n", {"a", "b"}, {"1", "2"},
+       "2\tb\n"},
       {"a last line without its line end", "1\ta", {"a", "b"}, {"1", "2"}, "2\tb\n"},
       {"a last line ending in CR alone", "1\ta\r", {"a", "b"}, {"1", "2"}, "2\tb\n"},
       {"2^53 and -2^53, the largest a label holds",
