@@ -236,6 +236,7 @@ int convertFiles(const commandOptions& options) {
 
   std::ostream& output = options.output == standardStreamName ? std::cout : files.outFile;
   line.inputSize = files.inputSize;
+  line.started = std::chrono::steady_clock::now();  // the rate leaves the map's loading out
   progressReport progress;
   if (showsProgress(options)) progress = reportOn(line);
   conversionResult result = convertFile(files.input, output, plan, progress, options.buffered);
