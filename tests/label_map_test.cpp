@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -425,14 +426,48 @@ TEST(LabelMap, RunsAtOnce) {
   }
 }
 
-// A lock held on the file of a map: by another run, as far as a run can
-// tell. The lock goes after the given time, on a thread of its own.
-std::thread heldLock(const fs::path& file, int kind, std::chrono::milliseconds time) {
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+// Whether a lock request waits on the file numbered inode: Linux lists
+// such a request in /proc/locks, marked "->". False where there is no such
+// list.
+bool lockRequestWaits(ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  std::string file = std::to_string(inode);
+  file.insert(file.begin(), ':');
+  file.push_back(' ');
+  std::string line;
+  while (std::getline(locks, line)) {
+    if (line.find("->") != std::string::npos && line.find(file) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A lock held on the file of a map, as another run holds it: for this
+// build's program by flock; for the Windows program by a POSIX lock on the
+// byte that its LockFileEx locks (2^62), which Wine takes as a lock of
+// another process. Let go on a thread of its own as soon as a run waits
+// for it, or after 4 s (Wine retries a refused lock instead of waiting in
+// the system, and is seen by the time alone).
+std::thread heldLock(const fs::path& file, bool exclusive) {
+  const int fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
   EXPECT_GE(fd, 0);
-  EXPECT_EQ(flock(fd, kind), 0);
-  return std::thread([fd, time] {
-    std::this_thread::sleep_for(time);
+  if (programIsWindows()) {
+    struct flock byte {};
+    byte.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    byte.l_whence = SEEK_SET;
+    byte.l_start = off_t{1} << 62;
+    byte.l_len = 1;
+    EXPECT_EQ(fcntl(fd, F_SETLK, &byte), 0);
+  } else {
+    EXPECT_EQ(flock(fd, exclusive ? LOCK_EX : LOCK_SH), 0);
+  }
+  struct stat status {};
+  fstat(fd, &status);
+  const ino_t inode = status.st_ino;
+  return std::thread([fd, inode] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (!lockRequestWaits(inode) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     close(fd);
   });
 }
@@ -440,9 +475,6 @@ std::thread heldLock(const fs::path& file, int kind, std::chrono::milliseconds t
 // A run that has to wait for the lock says so once and goes on once it is
 // free; runs whose names are all in the map share the map with no wait.
 TEST(LabelMap, WaitsForTheLock) {
-  if (programIsWindows()) {
-    GTEST_SKIP() << "a Windows run's lock is Wine's own, which this Linux test cannot hold";
-  }
   const auto folder = freshDirectory("delim2svm-label-map");
   writeFile(*folder / "m.tsv", "1\ta\n2\tb\n");
   const std::string waiting =
@@ -450,7 +482,7 @@ TEST(LabelMap, WaitsForTheLock) {
   {
     // Another run reads the map: one with every name does not wait, one
     // with a new name waits to add it.
-    std::thread reader = heldLock(*folder / "m.tsv", LOCK_SH, std::chrono::milliseconds(1500));
+    std::thread reader = heldLock(*folder / "m.tsv", false);
     expectRun(convertNames(*folder, "m.tsv", tableOf({"b", "a"})), rowsOf({"2", "1"}), "", 0);
     expectRun(convertNames(*folder, "m.tsv", tableOf({"b", "c", "d"})), rowsOf({"2", "3", "4"}),
               waiting, 0);
@@ -458,12 +490,14 @@ TEST(LabelMap, WaitsForTheLock) {
   }
   {
     // Another run adds a name: even reading the map waits, said once.
-    std::thread writer = heldLock(*folder / "m.tsv", LOCK_EX, std::chrono::milliseconds(500));
+    std::thread writer = heldLock(*folder / "m.tsv", true);
     expectRun(convertNames(*folder, "m.tsv", tableOf({"e", "a", "f"})), rowsOf({"5", "1", "6"}),
               waiting, 0);
     writer.join();
   }
-  EXPECT_EQ(readFile(*folder / "m.tsv"), "1\ta\n2\tb\n3\tc\n4\td\n5\te\n6\tf\n");
+  std::string map = "1\ta\n2\tb\n";
+  map += asWritten("3\tc\n4\td\n5\te\n6\tf\n");
+  EXPECT_EQ(readFile(*folder / "m.tsv"), map);
 }
 
 }  // namespace
