@@ -11,7 +11,8 @@
 //
 // Its parts, in order: the start of a run; the terminal; files named in the
 // dialogue and their identity; what the command learns of a file before it
-// opens it; reading the input; names and the console's text.
+// opens it; reading the input; a file that runs share (the label map);
+// names and the console's text.
 #pragma once
 
 #include <cstddef>
