@@ -88,7 +88,7 @@ inline bool finishQuickRow(std::string_view label, char* pairs, char* out, const
                                                   std::string& number, std::string_view& label) {
   if (choices.nameLabel) {
     std::string failure;
-    if (isMissing(field) || !numberOfName(choices, field, number, failure)) return false;
+    if (isMissing(choices, field) || !numberOfName(choices, field, number, failure)) return false;
     label = number;
     return true;
   }
