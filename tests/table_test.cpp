@@ -825,7 +825,7 @@ TEST(Table, FirstRowsAndNamedColumns) {
       {"numpy's footer line", "1,2\n# the end\n", comma, "1 1:2\n",
        "line 2 has 1 value; expected 2 (a label and 1 attribute)\n"
        "the count comes from the first line; a field that holds the delimiter must be in double "
-       "quotes"},
+       "quotes\nif the lines that start with '#' are comments, give --comment '#'"},
       {"numpy's footer of the row's count", "1,2\n# end,x\n", comma, "1 1:2\n",
        "line 2, column 1: \"# end\" is not a number\n"
        "if the lines that start with '#' are comments, give --comment '#'"},

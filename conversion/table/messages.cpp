@@ -116,7 +116,11 @@ std::string countMessage(const tableRun& run, std::int64_t line, std::int64_t fo
   const std::string first = std::to_string(run.firstLine);
   const bool countOfFirstLine = !run.choices.attributes && !run.rowTaken && line != run.firstLine;
   const bool headerOfCount = run.choices.attributes && run.choices.header && line == run.firstLine;
-  if (!run.choices.rowsByCount && (countOfFirstLine || headerOfCount)) {
+  if (run.hashLine && run.choices.comment != '#')
+    message += "\nif the lines that start with '#' are comments, give --comment '#'";
+  const bool otherHint =
+      !run.otherDelimiter.empty() || run.choices.separator == fieldSeparator::whiteSpace;
+  if (!run.choices.rowsByCount && !otherHint && (countOfFirstLine || headerOfCount)) {
     message += "\nif line " + first + " is not part of the table, give --skip " + first;
     if (run.choices.header) message += " (and --header only if the names follow it)";
   }

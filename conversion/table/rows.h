@@ -60,4 +60,5 @@ struct tableRun {
   bool rowTaken = false;
   bool leftOut = false;
   bool rowNames = false;  // the header is one name short: each row's first field is its name
+  bool hashLine = false;  // the first line, or the line being read, starts with '#'
 };

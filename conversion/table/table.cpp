@@ -138,6 +138,7 @@ bool readWholeLine(tableLoop& loop, std::vector<std::string>& fields, std::int64
       }
       fields.emplace_back(field.text);
     } while (field.end == fieldEnd::delimiter);
+    if (fields[0].starts_with('#')) loop.run.hashLine = true;
     if (field.end == fieldEnd::lineEnd) ++in.line;
     return true;
   }
@@ -221,6 +222,7 @@ bool takeLineByFields(tableLoop& loop) {
       loop.stop = faultMessage(fault, in.line, byCount ? loop.column : found);
       return false;
     }
+    if (found == 0 && field.text.starts_with('#')) run.hashLine = true;
     ++found;
     if (byCount) {
       if (!takeCountedValue(loop, field.text, in.line)) return false;
@@ -291,7 +293,7 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
   assert(blockSize > 0);
   tableLoop loop{tableInput{startInput(read, blockSize), choices.delimiter,
                             choices.separator == fieldSeparator::whiteSpace, 1, {}},
-                 tableRun{choices, {}, {}, {}, {}, {}, {}, 0, false, false, false},
+                 tableRun{choices, {}, {}, {}, {}, {}, {}, 0, false, false, false, false},
                  outFile,
                  progress,
                  0,
