@@ -798,6 +798,11 @@ TEST(Table, NumberedAndShortHeaders) {
        "the columns are numbered as the rows have them: the header's first name is column 2"},
       {"R's header, its first row broken", "a,b\nr1,\"1\"x,2\n", headed(comma), "",
        "line 2, column 2: text after the closing double quote"},
+      {"a row with a delimiter too many is not R's", "a,b\n1,2,\n", headed(comma), "",
+       "line 2 has 3 values; expected 2 (a label and 1 attribute)\n"
+       "the count comes from the first line; a field that holds the delimiter must be in double "
+       "quotes\nif line 1 is not part of the table, give --skip 1 (and --header only if the "
+       "names follow it)"},
       {"a header one name longer", "a,b,c\n1,2\n", headed(comma), "",
        "line 2 has 2 values; expected 3 (a label and 2 attributes)\n"
        "the count comes from the first line; a field that holds the delimiter must be in double "

@@ -158,7 +158,9 @@ bool readFirstLine(tableLoop& loop, std::vector<std::string>& first, std::int64_
   loop.run.firstLine = firstLine;
   if (choices.header && !choices.rowsByCount) {
     readWholeLine(loop, row, rowLine, rowFault);
-    if (rowFault.empty() && !row.empty() && row.size() == first.size() + 1) {
+    // A last field that is empty is more likely a delimiter too many.
+    if (rowFault.empty() && !row.empty() && row.size() == first.size() + 1 &&
+        !row.back().empty()) {
       first.insert(first.begin(), std::string());
       loop.run.rowNames = true;
     }
