@@ -912,6 +912,13 @@ TEST(Table, LinesAroundAndMissingWords) {
        "1 2:3\n4 1:5\n7 2:8\n", ""},
       {"a missing number on a later line", "1,2,3\n7,-999,8\n", skipWords, "1 1:2 2:3\n7 2:8\n",
        ""},
+      {"white space: a missing number on a later line", "1 2 3\n7 -999 8\n",
+       with(whiteSpace(),
+            [](tableChoices& c) {
+              c.missingWords = std::vector<std::string>{"-999"};
+              c.skipMissing = true;
+            }),
+       "1 1:2 2:3\n7 2:8\n", ""},
       {"NA is no longer missing", "1,NA\n", with(words, [](tableChoices&) {}), "",
        "line 1, column 2: \"NA\" is not a number\n"
        "if column 2 holds the class names, give --label last --label-map FILE; --ignore 2 "
