@@ -44,8 +44,8 @@ int usageError(const std::string& problem) {
   return exitUsage;
 }
 
-// Every line of message, each behind the program's name.
-int failed(const std::string& message) {
+// Every line of message on standard error, each behind the program's name.
+void writeMessageLines(const std::string& message) {
   std::string lines;
   std::size_t start = 0;
   for (;;) {
@@ -55,6 +55,10 @@ int failed(const std::string& message) {
     start = end + 1;
   }
   writeConsoleText(standardStream::error, lines);
+}
+
+int failed(const std::string& message) {
+  writeMessageLines(message);
   return exitNotConverted;
 }
 
@@ -245,7 +249,11 @@ int convertFiles(const commandOptions& options) {
   closeLabelMap(map);
   closeInput(files);
   result = closeOutput(result, files.outFile, output);
-  if (result.stop == conversionStop::complete) return exitConverted;
+  // A note about the data (rows left out, no rows) is shown even with -q.
+  if (result.stop == conversionStop::complete) {
+    if (!result.detail.empty()) writeMessageLines(result.detail);
+    return exitConverted;
+  }
   return failed(stopMessage(result, namedInput(options.input), namedOutput(options.output)));
 }
 

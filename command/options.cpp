@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command.h"
 
@@ -32,6 +33,10 @@ enum : int {
   labelMapOption,
   rowsByCountOption,
   noCheckOption,
+  noHeaderOption,
+  skipOption,
+  commentOption,
+  missingWordsOption,
 };
 
 constexpr option longOptions[] = {
@@ -55,6 +60,10 @@ constexpr option longOptions[] = {
     {"rows-by-count", no_argument, nullptr, rowsByCountOption},
     {"no-check", no_argument, nullptr, noCheckOption},
     {"buffered", no_argument, nullptr, 'b'},
+    {"no-header", no_argument, nullptr, noHeaderOption},
+    {"skip", required_argument, nullptr, skipOption},
+    {"comment", required_argument, nullptr, commentOption},
+    {"missing-words", required_argument, nullptr, missingWordsOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -120,6 +129,50 @@ struct optionsSeen {
   bool delimiter = false;
   std::string namedColumn;  // the option of a column given by name, for the check against --header
 };
+
+// The lines around the table and the missing words: --skip N, --comment
+// CHAR, --missing-words LIST.
+std::string takeSkippedLines(std::string_view text, conversionPlan& plan) {
+  std::int64_t count = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || count < 0)
+    return "--skip takes a number of lines from 0, not '" + escapedText(text) + "'";
+  plan.skipLines = count;
+  return {};
+}
+
+std::string takeComment(std::string_view text, conversionPlan& plan) {
+  // A character that starts a number or a field would leave rows out.
+  const std::string_view refused = "0123456789+-.\"";
+  if (text.size() != 1 || static_cast<unsigned char>(text[0]) <= ' ' ||
+      static_cast<unsigned char>(text[0]) >= 0x7f || refused.find(text[0]) != std::string_view::npos)
+    return "--comment takes one character that starts no number, such as '#', not '" +
+           escapedText(text) + "'";
+  plan.comment = text[0];
+  return {};
+}
+
+std::string takeMissingWords(std::string_view text, conversionPlan& plan) {
+  std::vector<std::string> words;
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    const std::string_view word = text.substr(0, comma);
+    if (!word.empty()) words.emplace_back(word);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  plan.missingWords = std::move(words);
+  return {};
+}
+
+// A label that --ignore leaves out too, as the command line shows it: the
+// same number or the same name.
+bool labelIgnoredToo(const conversionPlan& plan) {
+  if (plan.label != labelPlace::named) return false;
+  return std::any_of(plan.ignored.begin(), plan.ignored.end(), [&plan](const columnName& column) {
+    return column.number == plan.labelColumn.number && column.name == plan.labelColumn.name;
+  });
+}
 
 std::string takeAttributeCount(std::string_view text, conversionPlan& plan) {
   std::int32_t count = -1;
@@ -215,6 +268,9 @@ bool takeTableSwitch(int option, conversionPlan& plan) {
     case noCheckOption:
       plan.check = false;
       return true;
+    case noHeaderOption:
+      plan.noHeader = true;
+      return true;
     default:
       return false;
   }
@@ -281,6 +337,12 @@ std::string takeOption(int option, const char* last, commandOptions& options, op
       }
       plan.skipMissing = std::string_view(optarg) == "skip";
       return {};
+    case skipOption:
+      return takeSkippedLines(optarg, plan);
+    case commentOption:
+      return takeComment(optarg, plan);
+    case missingWordsOption:
+      return takeMissingWords(optarg, plan);
     case labelMapOption:
       options.labelMap = optarg;
       if (options.labelMap.empty()) return "--label-map needs a file name";
@@ -303,6 +365,17 @@ std::string problemOfWhole(const commandOptions& options, const optionsSeen& see
   }
   if (plan.decimalComma && plan.separator == fieldSeparator::character && plan.delimiter == ',') {
     return "--decimal-comma cannot be used with a comma delimiter";
+  }
+  if (plan.header && plan.noHeader) return "--header and --no-header cannot be used together";
+  if (labelIgnoredToo(plan)) {
+    return "--label " + escapedText(plan.labelColumn.name.empty()
+                                        ? std::to_string(plan.labelColumn.number)
+                                        : plan.labelColumn.name) +
+           " is left out by --ignore too: a label column cannot be left out";
+  }
+  if (plan.comment != 0 && plan.separator == fieldSeparator::character &&
+      plan.comment == plan.delimiter) {
+    return "--comment cannot be the delimiter";
   }
   return {};
 }
@@ -358,7 +431,15 @@ std::string usageText() {
          "      --ignore COLUMNS      leave out these columns (numbers or names,\n"
          "                            separated by commas)\n"
          "      --missing=stop|skip   an empty field, NA, N/A, NaN, null or ? stops the\n"
-         "                            run (stop, the default) or is left out (skip)\n"
+         "                            run (stop, the default) or is left out (skip);\n"
+         "                            with skip a row whose label is missing is left out\n"
+         "      --missing-words LIST  the words read as missing instead (NULL,None,-);\n"
+         "                            an empty field is always missing\n"
+         "      --no-header           the first line is a row, even one that numbers\n"
+         "                            the columns (0,1,2,3 ...)\n"
+         "      --skip N              leave out the first N lines; line numbers still\n"
+         "                            count them\n"
+         "      --comment CHAR        leave out lines that start with CHAR, such as #\n"
          "      --decimal-comma       read 1,5 as 1.5 (not with a comma delimiter)\n"
          "  -s, --sparse              leave out attributes whose value is zero\n"
          "  -x, --exact               with -d s or t, copy each number as written\n"
@@ -380,6 +461,7 @@ std::string usageText() {
          "A field may be in double quotes. A value that is not a number, a missing\n"
          "value or a line of another count stops the run with its line number. On a\n"
          "terminal a progress line on standard error shows the rows converted so far.\n"
+         "A note on standard error tells of rows left out and of an input of no rows.\n"
          "\n"
          "Examples:\n"
          "  delim2svm -i iris.csv -o iris.svm -d , --header --label last \\\n"

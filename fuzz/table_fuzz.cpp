@@ -20,7 +20,8 @@
 //      only a complete one, since the rows before a stop stay in the file;
 //   3. with lines as rows, a complete run writes exactly one row for each
 //      line that is neither blank (nothing, or only spaces, tabs, CR, VT and
-//      FF) nor the header. A line is what lies before a LF, or after the
+//      FF) nor the header, less the rows that its note says were left out
+//      for a missing label. A line is what lies before a LF, or after the
 //      last one; no line can lie inside double quotes in a complete run,
 //      since a line end inside quotes stops it.
 // A crash, a hang or a sanitizer report is a finding too.
@@ -33,7 +34,10 @@
 //                     KiB); any other value leaves the input as it is. It
 //                     sets the sizes of the uneven reads too
 //   block size byte:  1 + byte % 64 is the block size from the data
-//   options byte 2:   bit 0 rows by count, bit 1 class names (a labelNamer
+//   options byte 2:   bit 2 no header, bit 3 lines that start with '#' left
+//                     out, bit 4 the first line left out, bit 5 "-" and
+//                     "-1" the missing words;
+//                     bit 0 rows by count, bit 1 class names (a labelNamer
 //                     that numbers names in the order they come)
 //   count byte:       byte % 7: 0 leaves the count to the first line, else
 //                     the count of attributes is byte % 7 - 1 (0 to 5)
@@ -167,6 +171,10 @@ std::string describeChoices(const tableChoices& choices, char separator, bool na
     text += ", column " + std::to_string(ignored.number) + " ignored";
   if (choices.attributes) text += ", " + std::to_string(*choices.attributes) + " attributes";
   if (choices.skipMissing) text += ", skip missing";
+  if (choices.noHeader) text += ", no header";
+  if (choices.comment != 0) text += ", '#' comments";
+  if (choices.skipLines != 0) text += ", " + std::to_string(choices.skipLines) + " lines skipped";
+  if (choices.missingWords) text += ", missing words - and -1";
   if (choices.decimalComma) text += ", decimal comma";
   if (choices.sparse) text += ", sparse";
   if (choices.exact) text += ", exact";
@@ -281,17 +289,22 @@ std::string rowsProblem(std::string_view output, const tableChoices& choices, bo
 }
 
 // The rows that a complete run with lines as rows writes (property 3): one
-// for each line that is neither blank nor the header. A byte order mark
-// that the input begins with is not part of the first line.
-std::int64_t expectedRows(std::string_view input, bool header) {
+// for each line that is neither blank nor the header, nor among the lines
+// skipped first or a comment. A byte order mark that the input begins with
+// is not part of the first line.
+std::int64_t expectedRows(std::string_view input, const tableChoices& choices) {
+  const bool header = choices.header;
   if (input.starts_with("\xEF\xBB\xBF")) input.remove_prefix(3);
   std::int64_t lines = 0;
+  std::int64_t lineNumber = 0;
   std::size_t lineStart = 0;
   while (lineStart < input.size()) {
     std::size_t lineEnd = input.find('\n', lineStart);
     if (lineEnd == std::string_view::npos) lineEnd = input.size();
     const std::string_view line = input.substr(lineStart, lineEnd - lineStart);
     lineStart = lineEnd + 1;
+    if (++lineNumber <= choices.skipLines) continue;
+    if (choices.comment != 0 && line.starts_with(choices.comment)) continue;
     const bool blank = std::all_of(line.begin(), line.end(), [](char c) {
       return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
     });
@@ -346,6 +359,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (countByte % 7 != 0) choices.attributes = countByte % 7 - 1;
   choices.rowsByCount = (moreOptions & 1) != 0;
   const bool namer = (moreOptions & 2) != 0;
+  choices.noHeader = (moreOptions & 4) != 0 && !choices.header;
+  if ((moreOptions & 8) != 0) choices.comment = '#';
+  if ((moreOptions & 16) != 0) choices.skipLines = 1;
+  if ((moreOptions & 32) != 0) choices.missingWords = std::vector<std::string>{"-", "-1"};
 
   std::string described = describeChoices(choices, separator, namer) + ", input " +
                           asLiteral(std::string_view(payload).substr(0, 1000));
@@ -400,9 +417,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              "rows that SVM tools read");
 
   if (first.result.stop == conversionStop::complete && !choices.rowsByCount) {
+    // "N rows left out, ...": the note of rows whose label was missing.
+    std::int64_t leftOut = 0;
+    if (first.result.detail.find(" left out") != std::string::npos)
+      leftOut = std::stoll(first.result.detail);
     const auto rows =
-        static_cast<std::int64_t>(std::count(first.output.begin(), first.output.end(), '\n'));
-    const std::int64_t expected = expectedRows(input, choices.header);
+        static_cast<std::int64_t>(std::count(first.output.begin(), first.output.end(), '\n')) +
+        leftOut;
+    const std::int64_t expected = expectedRows(input, choices);
     FUZZ_CHECK(rows == expected, whole,
                described + "\n  " + describeOutcome(first, first) + "\n  " +
                    std::to_string(rows) + " rows",

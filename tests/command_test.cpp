@@ -109,7 +109,9 @@ TEST(Command, Conversions) {
       {"no count: the first line's", command({"-i", "in.csv", "-o", "-", "-d", "c"}),
        std::nullopt, 0, "1 1:2 2:3\n0 1:4 2:5\n", "", untouched},
       {"an empty input", command({"-i", "/dev/null", "-o", "out.txt", "-n", "2", "-d", "s"}),
-       std::nullopt, 0, "", "", ""},
+       std::nullopt, 0, "", "delim2svm: no rows in the input\n", ""},
+      {"an empty input, quiet", command({"-i", "/dev/null", "-o", "out.txt", "-d", "c", "-q"}),
+       std::nullopt, 0, "", "delim2svm: no rows in the input\n", ""},
   });
 }
 
@@ -514,6 +516,58 @@ TEST(Command, TableUsageErrors) {
   });
 }
 
+// The options of the header and the lines around the table.
+TEST(Command, HeaderAndLinesAroundOptions) {
+  const auto usage = [](const char* name, std::vector<std::string> options,
+                        const std::string& problem) {
+    options.insert(options.begin(), {"-i", "in.csv", "-o", "out.txt"});
+    return commandCase{name, command(options), std::nullopt, 64, "",
+                       "delim2svm: " + problem + "\n" + try_, untouched};
+  };
+  const auto table = [](std::vector<std::string> options) {
+    options.insert(options.begin(), {"-i", "-", "-o", "-"});
+    return command(options);
+  };
+  const std::string labelIgnored = "is left out by --ignore too: a label column cannot be left out";
+  expectCases({
+      usage("--header and --no-header", {"-d", "c", "--header", "--no-header"},
+            "--header and --no-header cannot be used together"),
+      usage("--no is ambiguous now", {"-d", "c", "--no"},
+            "option '--no' is ambiguous: --no-check, --no-header"),
+      usage("a label number ignored too", {"-d", "c", "-l", "2", "--ignore", "3,2"},
+            "--label 2 " + labelIgnored),
+      usage("a label name ignored too", {"-d", "c", "--header", "-l", "class", "--ignore", "class"},
+            "--label class " + labelIgnored),
+      usage("--skip of no number", {"-d", "c", "--skip", "-1"},
+            "--skip takes a number of lines from 0, not '-1'"),
+      usage("--comment of two characters", {"-d", "c", "--comment", "//"},
+            "--comment takes one character that starts no number, such as '#', not '//'"),
+      usage("--comment of a sign", {"-d", "c", "--comment", "-"},
+            "--comment takes one character that starts no number, such as '#', not '-'"),
+      usage("--comment of the delimiter", {"-d", ";", "--comment", ";"},
+            "--comment cannot be the delimiter"),
+      {"--no-header", table({"-d", "c", "--no-header"}), "0,1,2,3\n1,5,6,7\n", 0,
+       "0 1:1 2:2 3:3\n1 1:5 2:6 3:7\n", "", untouched},
+      {"numbers that number the columns", table({"-d", "c"}), "0,1,2,3\n1,5,6,7\n", 1, "",
+       "delim2svm: line 1 numbers the columns (0, 1, 2 ... or 1, 2, 3 ...), as pandas writes the "
+       "header of a table without names\n"
+       "delim2svm: add --header to leave it out, or --no-header if it is a row\n",
+       untouched},
+      {"--skip and --comment", table({"-d", "c", "--skip", "1", "--comment", "#"}),
+       "178,13,a\n# c\n1,2\n#\n3,4\n", 0, "1 1:2\n3 1:4\n", "", untouched},
+      {"--missing-words, labels left out, quiet",
+       table({"-d", "c", "--missing=skip", "--missing-words", "None,NULL", "-q"}),
+       "1,2\nNULL,3\n4,None\n", 0, "1 1:2\n4\n",
+       "delim2svm: 1 row left out, the label missing (--missing=skip): line 2\n", untouched},
+      {"a label left out by a name", table({"-d", "c", "--header", "-l", "b", "--ignore", "2"}),
+       "a,b\n1,2\n", 1, "",
+       "delim2svm: line 1: the label's column 2 (--label b) is left out by --ignore too\n"
+       "delim2svm: a label column cannot be left out: take it out of --ignore, or give another "
+       "--label\n",
+       untouched},
+  });
+}
+
 // DELIM2SVM_NUMBER_PATH's text against what it chooses, with every path
 // supported or with the portable one alone, as on a processor without the
 // vector instructions or in a build without them.
@@ -660,6 +714,10 @@ TEST(FrontDoor, OnlyCountedRowsPlansSkipTheTableReader) {
       {"ignored", delimiterKind::spaceOrTab,
        [](conversionPlan& p) { p.ignored.push_back({2, ""}); }},
       {"skip missing", delimiterKind::comma, [](conversionPlan& p) { p.skipMissing = true; }},
+      {"lines skipped", delimiterKind::comma, [](conversionPlan& p) { p.skipLines = 1; }},
+      {"comments", delimiterKind::spaceOrTab, [](conversionPlan& p) { p.comment = '#'; }},
+      {"missing words", delimiterKind::comma,
+       [](conversionPlan& p) { p.missingWords = std::vector<std::string>{"-"}; }},
       {"decimal comma", delimiterKind::spaceOrTab,
        [](conversionPlan& p) { p.decimalComma = true; }},
       {"sparse", delimiterKind::spaceOrTab, [](conversionPlan& p) { p.sparse = true; }},

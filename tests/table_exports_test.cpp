@@ -46,6 +46,21 @@ const std::vector<exportCase> exportCases = {
      true},
     // numpy savetxt: 19 significant digits, zeros written as 0.000000000000000000e+00.
     {"wine_savetxt.txt", {"-d", "s", "--exact", "--sparse"}, false},
+    // pandas to_csv of a frame made from a numpy array: the columns' numbers as names.
+    {"wine_numbered.csv", {"-d", "c", "--header", "--ignore", "1", "--label", "last"}, false},
+    // sqlite3 with headers off, class names last, NULL cells.
+    {"wine_sqlite.csv",
+     {"-d", "c", "--label", "last", "--label-map", "classes.map", "--missing=skip",
+      "--missing-words", "NULL"},
+     true},
+    // R write.table: blanks, quotes, a header one name short above the rows' names.
+    {"wine_r_table.txt",
+     {"-d", "s", "--header", "--label", "Cultivar", "--label-map", "classes.map"},
+     true},
+    // numpy savetxt with a header and a footer: lines that start with "# ".
+    {"wine_savetxt_comments.txt", {"-d", "s", "--comment", "#", "--exact"}, false},
+    // scikit-learn's own wine_data.csv: a line of counts and class names first.
+    {"wine_data.csv", {"-d", "c", "--skip", "1", "--label", "last", "--sparse"}, false},
 };
 
 // The program run in a fresh folder on a copy of the export file, into
@@ -150,7 +165,7 @@ TEST(TableExports, StopsSayWhatToAdd) {
        0},
       {"wine_savetxt.txt",
        {"-d", "c"},
-       "delim2svm: line 1 is not numbers; if it names the columns, add --header\n"
+       "delim2svm: line 1 has no attribute, only the label; give -n 0 if that is right\n"
        "delim2svm: if its values are separated by another character, give -d s\n",
        0},
       {"wine_tab.tsv",
@@ -167,7 +182,64 @@ TEST(TableExports, StopsSayWhatToAdd) {
       {"wine.csv",
        {"-d", "c", "--header"},
        "delim2svm: line 1 is numbers, not names, and --header would leave it out; if it is a "
-       "row, leave --header out\n",
+       "row, leave --header out\n"
+       "delim2svm: if the line is a header (numbers as names), give --skip 1\n",
+       0},
+      // The header and the lines around the table: each hint leads on to
+      // the options of ConvertedAsExpected.
+      {"wine_numbered.csv",
+       {"-d", "c"},
+       "delim2svm: line 1 numbers the columns (0, 1, 2 ... or 1, 2, 3 ...), as pandas writes the "
+       "header of a table without names\n"
+       "delim2svm: add --header to leave it out, or --no-header if it is a row\n",
+       0},
+      {"wine_numbered.csv",
+       {"-d", "c", "--header", "--ignore", "1", "--label", "13"},
+       "delim2svm: --label 13 is column 13, named \"11\", but column 15 is named \"13\"\n"
+       "delim2svm: give --skip 1 in place of --header, so that numbers name columns only\n",
+       0},
+      {"wine_sqlite.csv",
+       {"-d", "c", "--header", "--label", "last", "--label-map", "classes.map"},
+       "delim2svm: line 1 is numbers, not names, and --header would leave it out; if it is a "
+       "row, leave --header out\n"
+       "delim2svm: if the line is a header (numbers as names), give --skip 1\n",
+       0},
+      {"wine_sqlite.csv",
+       {"-d", "c"},
+       "delim2svm: line 1, column 14: \"Barbera\" is not a number\n"
+       "delim2svm: if column 14 holds the class names, give --label last --label-map FILE; "
+       "--ignore 14 leaves it out\n",
+       0},
+      {"wine_r_table.txt",
+       {"-d", "s", "--header"},
+       "delim2svm: line 2, column 2: \"Barbera\" is not a number\n"
+       "delim2svm: if the labels are class names, add --label-map FILE\n",
+       0},
+      {"wine_savetxt_comments.txt",
+       {"-d", "s", "--exact"},
+       "delim2svm: line 1 is not numbers; if it names the columns, add --header\n"
+       "delim2svm: if the lines that start with '#' are comments, give --comment '#'\n",
+       0},
+      {"wine_savetxt_comments.txt",
+       {"-d", "s", "--exact", "--skip", "1"},
+       "delim2svm: line 17 has 7 values; expected 14 (a label and 13 attributes)\n"
+       "delim2svm: if empty cells lie between tabs, use -d tab\n"
+       "delim2svm: if the lines that start with '#' are comments, give --comment '#'\n",
+       15},
+      {"wine_data.csv",
+       {"-d", "c", "--header", "--label", "last", "--sparse"},
+       "delim2svm: line 2 has 14 values; expected 5 (a label and 4 attributes)\n"
+       "delim2svm: the count comes from the first line; a field that holds the delimiter must "
+       "be in double quotes\n"
+       "delim2svm: if line 1 is not part of the table, give --skip 1 (and --header only if the "
+       "names follow it)\n",
+       0},
+      {"wine_data.csv",
+       {"-d", "c", "--header", "-n", "13", "--label", "last", "--sparse"},
+       "delim2svm: line 1 has 5 values; expected 14 (a label and 13 attributes)\n"
+       "delim2svm: leave -n out to take the count from the first line\n"
+       "delim2svm: if line 1 is not part of the table, give --skip 1 (and --header only if the "
+       "names follow it)\n",
        0},
   };
   for (const stopCase& c : cases) {

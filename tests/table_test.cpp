@@ -89,6 +89,32 @@ void expectTables(const std::vector<tableCase>& cases) {
   }
 }
 
+// A run that completes with a note about the data on standard error.
+struct noteCase {
+  const char* name;
+  std::string input;
+  tableChoices choices;
+  std::string rows;
+  std::string note;
+};
+
+void expectNotes(const std::vector<noteCase>& cases) {
+  for (const noteCase& c : cases) {
+    for (const std::size_t blockSize : blockSizes) {
+      for (const bool uneven : {false, true}) {
+        if (uneven && blockSize != 0) continue;
+        SCOPED_TRACE(std::string(c.name) + ", block size " + std::to_string(blockSize) +
+                     (uneven ? ", uneven reads" : ""));
+        std::string rows;
+        const conversionResult result = convert(c.input, c.choices, blockSize, uneven, rows);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(result.stop, conversionStop::complete);
+        EXPECT_EQ(result.detail, c.note);
+      }
+    }
+  }
+}
+
 const std::string header = "sepal_length,sepal_width,class\n";
 
 TEST(Table, LinesAreRows) {
@@ -101,8 +127,6 @@ TEST(Table, LinesAreRows) {
       {"CR LF and a byte order mark", "\xEF\xBB\xBF" "1,2\r\n3,4\r\n", comma, "1 1:2\n3 1:4\n", ""},
       {"blank lines are skipped and counted", "\n1,2\n\n \t\r\n3,4\n\n", comma,
        "1 1:2\n3 1:4\n", ""},
-      {"an empty input", "", comma, "", ""},
-      {"nothing but a header", header, withHeader, "", ""},
       {"blanks around fields", " 1 , 2\t,3 \n", comma, "1 1:2 2:3\n", ""},
       {"a line of another count", "1,2,3\n4,5,6\n\n7,8\n9,1,2\n", comma, "1 1:2 2:3\n4 1:5 2:6\n",
        "line 4 has 2 values; expected 3 (a label and 2 attributes)\n"
@@ -118,7 +142,9 @@ TEST(Table, LinesAreRows) {
       {"a count given, and the header's", header + "1,2,3\n",
        with(withHeader, [](tableChoices& c) { c.attributes = 1; }), "",
        "line 1 has 3 values; expected 2 (a label and 1 attribute)\n"
-       "leave -n out to take the count from the first line"},
+       "leave -n out to take the count from the first line\n"
+       "if line 1 is not part of the table, give --skip 1 (and --header only if the names follow "
+       "it)"},
       {"white space: the hint for tabs", "1 2 3\n4  6\n", whiteSpace(), "1 1:2 2:3\n",
        "line 2 has 2 values; expected 3 (a label and 2 attributes)\n"
        "if empty cells lie between tabs, use -d tab"},
@@ -133,11 +159,14 @@ TEST(Table, HeaderRow) {
       {"a header not asked for", header + "5.1,3.5,0\n", comma, "",
        "line 1 is not numbers; if it names the columns, add --header"},
       {"another delimiter", "1;2;3\n", comma, "",
-       "line 1 is not numbers; if it names the columns, add --header\n"
+       "line 1 has no attribute, only the label; give -n 0 if that is right\n"
        "if its values are separated by another character, give -d ';'"},
       {"commas in white space input", "1,2,3\n", whiteSpace(), "",
-       "line 1 is not numbers; if it names the columns, add --header\n"
+       "line 1 has no attribute, only the label; give -n 0 if that is right\n"
        "if its values are separated by another character, give -d c"},
+      {"names of another delimiter", "a;b;c\n", comma, "",
+       "line 1 has no attribute, only the label; give -n 0 if that is right\n"
+       "if its values are separated by another character, give -d ';'"},
       {"after blank lines", "\n\n" + header, comma, "",
        "line 3 is not numbers; if it names the columns, add --header"},
       {"a first line of numbers and missing values", "1,NA,3\n", comma, "",
@@ -160,7 +189,7 @@ TEST(Table, HeaderRow) {
       {"a header of numbers is a row", "5.1,3.5,0\n4.9,3.0,1\n",
        with(comma, [](tableChoices& c) { c.header = true; }), "",
        "line 1 is numbers, not names, and --header would leave it out; if it is a row, leave "
-       "--header out"},
+       "--header out\nif the line is a header (numbers as names), give --skip 1"},
       {"a header that numbers the columns", "0,1,2\n5,6,7\n",
        with(comma, [](tableChoices& c) { c.header = true; }), "5 1:6 2:7\n", ""},
       {"pandas' numbers under its index", ",0,1\n0,5,6\n",
@@ -234,7 +263,7 @@ TEST(Table, MissingValues) {
       {"empty cells between tabs", "1\t2\t3\n4\t\t6\n", tab, "1 1:2 2:3\n",
        "line 2, column 2: empty value; add --missing=skip to leave such values out"},
       {"every form left out", "1\t\tNA\tn/a\tNaN\tNULL\t?\t \t7\n", skip, "1 8:7\n", ""},
-      {"a missing label stops", "1\t2\nNA\t3\n", skip, "1 1:2\n",
+      {"a missing label stops", "1\t2\nNA\t3\n", tab, "1 1:2\n",
        "line 2, column 1: the label is missing; every row needs its class label"},
       {"an empty last field", "1\t2\t\n", skip, "1 1:2\n", ""},
       {"a quoted empty field", "1,\"\",2\n", with(delimited(','), [](tableChoices& c) {
@@ -252,7 +281,8 @@ TEST(Table, MissingValues) {
 TEST(Table, ExponentsOnLaterLines) {
   const tableChoices comma = delimited(',');
   std::vector<tableCase> cases = {
-      {"exponents", "1,2,3,4,5,6\n1,1.e5,+.5e+7,-1E-3,5E0,-12.5e-300\n", comma,
+      {"exponents", "1,2,3,4,5,6\n1,1.e5,+.5e+7,-1E-3,5E0,-12.5e-300\n",
+       with(comma, [](tableChoices& c) { c.noHeader = true; }),
        "1 1:2 2:3 3:4 4:5 5:6\n1 1:1.e5 2:+.5e+7 3:-1E-3 4:5E0 5:-12.5e-300\n", ""}};
   for (const char* miss : {"1e", "1e-", "1e+", "e5", ".e5", "-e5", "1e5.0", "1e5e5", "1ee5",
                            "1e--5", "1-e5", "1.2e3.4", "1e5-", "1.2.3e4", "1x5"}) {
@@ -275,7 +305,9 @@ TEST(Table, Numbers) {
        "if column 2 holds the class names, give --label last --label-map FILE; --ignore 2 "
        "leaves it out"},
       {"inf and nan are not numbers", "1,inf\n", comma, "",
-       "line 1 is not numbers; if it names the columns, add --header"},
+       "line 1, column 2: \"inf\" is not a number\n"
+       "if column 2 holds the class names, give --label last --label-map FILE; --ignore 2 "
+       "leaves it out"},
       {"a label that is a name", "1,2\nsetosa,3\n", comma, "1 1:2\n",
        "line 2, column 1: \"setosa\" is not a number\n"
        "if the labels are class names, add --label-map FILE"},
@@ -290,7 +322,9 @@ TEST(Table, Numbers) {
        "1 1:2.5 2:-.5\n", ""},
       {"a decimal comma makes no other text a number", "1;2,5,1\n",
        with(delimited(';'), [](tableChoices& c) { c.decimalComma = true; }), "",
-       "line 1 is not numbers; if it names the columns, add --header"},
+       "line 1, column 2: \"2,5,1\" is not a number\n"
+       "if column 2 holds the class names, give --label last --label-map FILE; --ignore 2 "
+       "leaves it out"},
       {"zero labels, however written", "0.0,1\n-0,2\n0e7,3\n5,0\n",
        with(comma, [](tableChoices& c) { c.zeroLabel = true; }),
        "-1 1:1\n-1 1:2\n-1 1:3\n5 1:0\n", ""},
@@ -683,3 +717,247 @@ void expectQuickWhiteSpaceWayAgrees(numberPath path) {
 }
 
 }  // namespace
+
+namespace {
+
+tableChoices headed(tableChoices choices) {
+  choices.header = true;
+  return choices;
+}
+
+tableChoices labelled(tableChoices choices, std::int64_t number, std::string name = {}) {
+  choices.label = labelPlace::named;
+  choices.labelColumn = columnName{number, std::move(name)};
+  return choices;
+}
+
+}  // namespace
+
+// The first line as pandas, numpy, sqlite3 and R write it: names, numbers
+// that number the columns, numbers that are a row, one name short.
+TEST(Table, NumberedAndShortHeaders) {
+  const tableChoices comma = delimited(',');
+  const std::string numbered =
+      "line 1 numbers the columns (0, 1, 2 ... or 1, 2, 3 ...), as pandas writes the header of "
+      "a table without names\nadd --header to leave it out, or --no-header if it is a row";
+  const tableChoices lastByName = with(headed(comma), [](tableChoices& c) {
+    c.label = labelPlace::last;
+  });
+  expectTables({
+      {"numbers from 0 without --header", "0,1,2,3,4\n1,5,6,7,8\n", comma, "", numbered},
+      {"numbers from 1 under an index", ",1,2,3,4\n0,1,5,6,7\n", comma, "", numbered},
+      {"numbers and the label's name", "0,1,2,3,species\n5,6,7,8,9\n",
+       with(comma, [](tableChoices& c) { c.label = labelPlace::last; }), "",
+       "line 1 is not numbers; if it names the columns, add --header"},
+      {"--no-header: the numbers are a row", "0,1,2,3,4\n1,5,6,7,8\n",
+       with(comma, [](tableChoices& c) { c.noHeader = true; }), "0 1:1 2:2 3:3 4:4\n1 1:5 2:6 3:7 4:8\n",
+       ""},
+      {"two attributes are no numbering", "0,1,2\n1,5,6\n", comma, "0 1:1 2:2\n1 1:5 2:6\n", ""},
+      {"numbers out of order are a row", "0,2,1,3\n", comma, "0 1:2 2:1 3:3\n", ""},
+      {"a header that numbers the columns", "0,1,2,3,4\n1,5,6,7,8\n", headed(comma),
+       "1 1:5 2:6 3:7 4:8\n", ""},
+      {"a number that is another column's name", "0,1,2,3,4\n1,5,6,7,8\n",
+       labelled(headed(comma), 4), "",
+       "--label 4 is column 4, named \"3\", but column 5 is named \"4\"\n"
+       "give --skip 1 in place of --header, so that numbers name columns only"},
+      {"an ignored number that is another's name", "0,1,2,3,4\n1,5,6,7,8\n",
+       with(headed(comma), [](tableChoices& c) { c.ignored = {{2, ""}}; }), "",
+       "--ignore 2 is column 2, named \"1\", but column 3 is named \"2\"\n"
+       "give --skip 1 in place of --header, so that numbers name columns only"},
+      {"a column with no name is its number", ",0,1,2,3,4\n9,1,5,6,7,8\n",
+       with(headed(comma), [](tableChoices& c) { c.ignored = {{1, ""}}; }),
+       "1 1:5 2:6 3:7 4:8\n", ""},
+      {"--skip in place of --header", "0,1,2,3,4\n1,5,6,7,8\n",
+       with(labelled(comma, 4), [](tableChoices& c) { c.skipLines = 1; }), "7 1:1 2:5 3:6 4:8\n",
+       ""},
+      {"sqlite3 without headers: class names and numbers", "5.1,3.5,setosa\n4.9,3.0,setosa\n",
+       lastByName, "",
+       "line 1 is numbers, not names, and --header would leave it out; if it is a row, leave "
+       "--header out\nif the line is a header (numbers as names), give --skip 1"},
+      {"a header of years", "\n2001,2002,2003\n1,2,3\n", headed(comma), "",
+       "line 2 is numbers, not names, and --header would leave it out; if it is a row, leave "
+       "--header out\nif the line is a header (numbers as names), give --skip 2"},
+      {"the years left out with --skip", "\n2001,2002,2003\n1,2,3\n",
+       with(comma, [](tableChoices& c) { c.skipLines = 2; }), "1 1:2 2:3\n", ""},
+      {"R's header, one name short", "a,b,class\nr1,1.5,2.5,0\nr2,3.5,4.5,1\n",
+       with(lastByName, [](tableChoices&) {}), "0 1:1.5 2:2.5\n1 1:3.5 2:4.5\n", ""},
+      {"R's header under white space, quoted", "\"a\" \"b\"\n\"1\" 0 2.5\n\"2\" 1 3.5\n",
+       headed(whiteSpace()), "0 1:2.5\n1 1:3.5\n", ""},
+      {"R's header, the label by name and a count", "a,b,c\nr1,1,2,3\nr2,4,5,6\n",
+       with(labelled(headed(comma), 0, "c"), [](tableChoices& c) { c.attributes = 2; }),
+       "3 1:1 2:2\n6 1:4 2:5\n", ""},
+      {"R's header, a later row of another count", "a,b\nr1,1,2\nr2,4\n", headed(comma),
+       "1 1:2\n",
+       "line 3 has 2 values; expected 3 (a label, 1 attribute and 1 ignored column)\n"
+       "the count comes from the first line; a field that holds the delimiter must be in double "
+       "quotes"},
+      {"R's header: column 1 is the rows' names", "a,b\nr1,1,2\n", labelled(headed(comma), 1),
+       "",
+       "line 1: column 1 holds the rows' names (the header has one name fewer than the rows) "
+       "and is left out; --label 1 names it\n"
+       "the columns are numbered as the rows have them: the header's first name is column 2"},
+      {"R's header, its first row broken", "a,b\nr1,\"1\"x,2\n", headed(comma), "",
+       "line 2, column 2: text after the closing double quote"},
+      {"a row with a delimiter too many is not R's", "a,b\n1,2,\n", headed(comma), "",
+       "line 2 has 3 values; expected 2 (a label and 1 attribute)\n"
+       "the count comes from the first line; a field that holds the delimiter must be in double "
+       "quotes\nif line 1 is not part of the table, give --skip 1 (and --header only if the "
+       "names follow it)"},
+      {"a header one name longer", "a,b,c\n1,2\n", headed(comma), "",
+       "line 2 has 2 values; expected 3 (a label and 2 attributes)\n"
+       "the count comes from the first line; a field that holds the delimiter must be in double "
+       "quotes\nif line 1 is not part of the table, give --skip 1 (and --header only if the "
+       "names follow it)"},
+  });
+}
+
+// The hints of a first row, the names that --label and --ignore give, and
+// a label that --ignore leaves out too.
+TEST(Table, FirstRowsAndNamedColumns) {
+  const tableChoices comma = delimited(',');
+  const std::string dupHeader = "a,b,a\n1,2,3\n";
+  expectTables({
+      {"one value of the first row fails", "1,inf,2\n", comma, "",
+       "line 1, column 2: \"inf\" is not a number\n"
+       "if column 2 holds the class names, give --label 2 --label-map FILE; --ignore 2 leaves "
+       "it out"},
+      {"a class name in the first row", "setosa,1,2\n", comma, "",
+       "line 1, column 1: \"setosa\" is not a number\n"
+       "if the labels are class names, add --label-map FILE"},
+      {"numpy's header line", "# a b c\n1 2 3\n", whiteSpace(), "",
+       "line 1 is not numbers; if it names the columns, add --header\n"
+       "if the lines that start with '#' are comments, give --comment '#'"},
+      {"numpy's footer line", "1,2\n# the end\n", comma, "1 1:2\n",
+       "line 2 has 1 value; expected 2 (a label and 1 attribute)\n"
+       "the count comes from the first line; a field that holds the delimiter must be in double "
+       "quotes\nif the lines that start with '#' are comments, give --comment '#'"},
+      {"numpy's footer of the row's count", "1,2\n# end,x\n", comma, "1 1:2\n",
+       "line 2, column 1: \"# end\" is not a number\n"
+       "if the lines that start with '#' are comments, give --comment '#'"},
+      {"two columns of one name, --label", dupHeader, labelled(headed(comma), 0, "a"), "",
+       "line 1: columns 1 and 3 are both named \"a\", which --label names\n"
+       "give the column's number instead of its name"},
+      {"two columns of one name, --ignore", dupHeader,
+       with(headed(comma), [](tableChoices& c) { c.ignored = {{0, "a"}}; }), "",
+       "line 1: columns 1 and 3 are both named \"a\", which --ignore names\n"
+       "give the column's number instead of its name"},
+      {"the other name of a pair is fine", dupHeader, labelled(headed(comma), 0, "b"),
+       "2 1:1 2:3\n", ""},
+      {"a name in another case", "Vote,x\n1,2\n", labelled(headed(comma), 0, "vote"), "",
+       "line 1 names no column \"vote\" (--label); the header has \"Vote\""},
+      {"the last column, ignored too", "1,2,3\n",
+       with(comma,
+            [](tableChoices& c) {
+              c.label = labelPlace::last;
+              c.ignored = {{3, ""}};
+            }),
+       "",
+       "line 1: the label's column 3 (--label last) is left out by --ignore too\n"
+       "a label column cannot be left out: take it out of --ignore, or give another --label"},
+      {"a name that is an ignored number", dupHeader,
+       with(labelled(headed(comma), 0, "b"), [](tableChoices& c) { c.ignored = {{2, ""}}; }), "",
+       "line 1: the label's column 2 (--label b) is left out by --ignore too\n"
+       "a label column cannot be left out: take it out of --ignore, or give another --label"},
+      {"the default label passes ignored columns", "x,1,2\n",
+       with(comma, [](tableChoices& c) { c.ignored = {{1, ""}}; }), "1 1:2\n", ""},
+  });
+}
+
+// The lines around the table: --skip, --comment, and the words read as
+// missing.
+TEST(Table, LinesAroundAndMissingWords) {
+  const tableChoices comma = delimited(',');
+  const tableChoices hash = with(comma, [](tableChoices& c) { c.comment = '#'; });
+  const tableChoices words = with(comma, [](tableChoices& c) {
+    c.missingWords = std::vector<std::string>{"None", "-999", "-"};
+  });
+  const tableChoices skipWords = with(words, [](tableChoices& c) { c.skipMissing = true; });
+  expectTables({
+      {"scikit-learn's count line", "3,2,a,b\n1,2,3\n4,5,6\n",
+       with(comma, [](tableChoices& c) { c.skipLines = 1; }), "1 1:2 2:3\n4 1:5 2:6\n", ""},
+      {"the count line, with --header", "3,2,a,b\n1,2,3\n4,5,6\n", headed(comma), "",
+       "line 2 has 3 values; expected 4 (a label and 3 attributes)\n"
+       "the count comes from the first line; a field that holds the delimiter must be in double "
+       "quotes\nif line 1 is not part of the table, give --skip 1 (and --header only if the "
+       "names follow it)"},
+      {"the count line, with --header and -n", "3,2,a,b\n1,2,3\n4,5,6\n",
+       with(headed(comma), [](tableChoices& c) { c.attributes = 2; }), "",
+       "line 1 has 4 values; expected 3 (a label and 2 attributes)\n"
+       "leave -n out to take the count from the first line\n"
+       "if line 1 is not part of the table, give --skip 1 (and --header only if the names follow "
+       "it)"},
+      {"skipped lines count", "x\ny\n1,2\n3\n", with(comma, [](tableChoices& c) { c.skipLines = 2; }),
+       "1 1:2\n",
+       "line 4 has 1 value; expected 2 (a label and 1 attribute)\n"
+       "the count comes from the first line; a field that holds the delimiter must be in double "
+       "quotes"},
+      {"skipped lines hold anything", "\"open\n\xff,,\n1,2\n",
+       with(comma, [](tableChoices& c) { c.skipLines = 2; }), "1 1:2\n", ""},
+      {"numpy's header and footer", "# a,b,c\n1,2,3\n4,5,6\n# the end\n", hash,
+       "1 1:2 2:3\n4 1:5 2:6\n", ""},
+      {"comments between rows, the quick way", "1,2\n#3,4\n5,6\n#\n7,8", hash,
+       "1 1:2\n5 1:6\n7 1:8\n", ""},
+      {"a comment then the header", "# made by numpy\na,b\n1,2\n", headed(hash), "1 1:2\n", ""},
+      {"a comment mark inside a line is data", "1,#2\n", hash, "",
+       "line 1, column 2: \"#2\" is not a number\n"
+       "if column 2 holds the class names, give --label last --label-map FILE; --ignore 2 "
+       "leaves it out"},
+      {"white space comments", "# x y\n 1 2\n# z\n3 4\n", with(whiteSpace(), [](tableChoices& c) {
+         c.comment = '#';
+       }),
+       "1 1:2\n3 1:4\n", ""},
+      {"other missing words", "1,None,3\n4,5,-\n", with(words, [](tableChoices&) {}), "",
+       "line 1, column 2: missing value \"None\"; add --missing=skip to leave such values out"},
+      {"other missing words, left out", "1,none,3\n4,5,-\n7,-999,8\n", skipWords,
+       "1 2:3\n4 1:5\n7 2:8\n", ""},
+      {"a missing number on a later line", "1,2,3\n7,-999,8\n", skipWords, "1 1:2 2:3\n7 2:8\n",
+       ""},
+      {"white space: a missing number on a later line", "1 2 3\n7 -999 8\n",
+       with(whiteSpace(),
+            [](tableChoices& c) {
+              c.missingWords = std::vector<std::string>{"-999"};
+              c.skipMissing = true;
+            }),
+       "1 1:2 2:3\n7 2:8\n", ""},
+      {"NA is no longer missing", "1,NA\n", with(words, [](tableChoices&) {}), "",
+       "line 1, column 2: \"NA\" is not a number\n"
+       "if column 2 holds the class names, give --label last --label-map FILE; --ignore 2 "
+       "leaves it out"},
+      {"the empty field is always missing", "1,,3\n", with(words, [](tableChoices&) {}), "",
+       "line 1, column 2: empty value; add --missing=skip to leave such values out"},
+  });
+}
+
+// Notes about the data at the end of a run that completes.
+TEST(Table, NotesOfACompleteRun) {
+  const tableChoices comma = delimited(',');
+  const tableChoices skip = with(comma, [](tableChoices& c) { c.skipMissing = true; });
+  std::map<std::string, int> numbers;
+  const tableChoices named = with(skip, [&numbers](tableChoices& c) {
+    c.nameLabel = namesInOrder(numbers);
+    c.label = labelPlace::last;
+  });
+  expectNotes({
+      {"an empty input", "", comma, "", "no rows in the input"},
+      {"nothing but a header", header, headed(comma), "", "no rows in the input"},
+      {"blank lines only", "\n \n\n", comma, "", "no rows in the input"},
+      {"comments only", "# a\n# b\n", with(comma, [](tableChoices& c) { c.comment = '#'; }), "",
+       "no rows in the input"},
+      {"every line skipped", "1,2\n", with(comma, [](tableChoices& c) { c.skipLines = 3; }), "",
+       "no rows in the input"},
+      {"labels missing: the rows left out", "1,2\nNA,3\n4,5\n,6\n", skip, "1 1:2\n4 1:5\n",
+       "2 rows left out, the label missing (--missing=skip): lines 2, 4"},
+      {"the first lines only", "NA,1\n?,1\nnull,1\n,1\nN/A,1\nnan,1\n1,1\n", skip, "1 1:1\n",
+       "6 rows left out, the label missing (--missing=skip): lines 1, 2, 3, 4, 5 ..."},
+      {"every row left out", "NA,1\n", skip, "",
+       "1 row left out, the label missing (--missing=skip): line 1"},
+      {"class names, one missing", "1,a\n2,NA\n3,b\n", named, "1 1:1\n2 1:3\n",
+       "1 row left out, the label missing (--missing=skip): line 2"},
+      {"rows by count", "1 2 NA\n3 4 5\n", with(whiteSpace(), [](tableChoices& c) {
+         c.skipMissing = true;
+         c.rowsByCount = true;
+         c.attributes = 1;
+       }),
+       "1 1:2\n4 1:5\n", "1 row left out, the label missing (--missing=skip): line 1"},
+  });
+}

@@ -23,7 +23,10 @@ enum class conversionStop {
 };
 struct conversionResult {
   conversionStop stop = conversionStop::complete;
-  std::string detail;  // the message or the reason; empty when complete
+  // The message or the reason. When complete, a note about the data (a
+  // table's rows left out, or no rows), else empty; a table's stop ends
+  // with its note too.
+  std::string detail;
 
   friend bool operator==(const conversionResult&, const conversionResult&) = default;
 };

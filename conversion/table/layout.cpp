@@ -8,6 +8,26 @@
 
 namespace {
 
+// The fewest attributes of a first line that numbers the columns for it to
+// be taken for a header without --header: "0,1" may well be a row.
+constexpr std::int64_t fewestNumberingColumns = 3;
+
+// A header name that is the given name but for the case of its letters, as
+// a hint for a name that the header lacks: names match exactly.
+[[gnu::cold]] std::string otherCaseHint(const std::string& name,
+                                        const std::vector<std::string>& names) {
+  const auto lower = [](char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  };
+  for (const std::string& other : names) {
+    if (other.size() == name.size() &&
+        std::equal(other.begin(), other.end(), name.begin(),
+                   [&lower](char a, char b) { return lower(a) == lower(b); }))
+      return "; the header has \"" + shownField(other) + "\"";
+  }
+  return {};
+}
+
 // A column named on the command line, as a column from 0 of a first line of
 // the given names (empty without a header). Sets problem when it names none.
 [[gnu::cold]] std::int64_t columnOf(const columnName& name, const std::vector<std::string>& names,
@@ -22,10 +42,37 @@ namespace {
     return -1;
   }
   const auto found = std::find(names.begin(), names.end(), name.name);
-  if (found != names.end()) return found - names.begin();
+  if (found != names.end()) {
+    const auto column = found - names.begin();
+    const auto again = std::find(found + 1, names.end(), name.name);
+    if (again == names.end()) return column;
+    problem = "line " + std::to_string(line) + ": columns " + std::to_string(column + 1) +
+              " and " + std::to_string(again - names.begin() + 1) + " are both named \"" +
+              shownField(name.name) + "\", which " + option +
+              " names\ngive the column's number instead of its name";
+    return -1;
+  }
   problem = "line " + std::to_string(line) + " names no column \"" + shownField(name.name) +
-            "\" (" + option + ")";
+            "\" (" + option + ")" + otherCaseHint(name.name, names);
   return -1;
+}
+
+// A number that --label or --ignore gives, when the header names another
+// column by that number (pandas' "0,1,2,3,4" above columns 1 to 5): which
+// one is meant cannot be told. A column with no name is its number alone.
+[[gnu::cold]] std::string numberAlsoNamed(const columnName& name,
+                                          const std::vector<std::string>& names,
+                                          std::int64_t line, const char* option) {
+  if (name.number == 0 || name.number > static_cast<std::int64_t>(names.size())) return {};
+  const std::string number = std::to_string(name.number);
+  const std::string& own = names[static_cast<std::size_t>(name.number - 1)];
+  if (own.empty() || own == number) return {};
+  const auto other = std::find(names.begin(), names.end(), number);
+  if (other == names.end()) return {};
+  return std::string(option) + " " + number + " is column " + number + ", named \"" +
+         shownField(own) + "\", but column " + std::to_string(other - names.begin() + 1) +
+         " is named \"" + number + "\"\ngive --skip " + std::to_string(line) +
+         " in place of --header, so that numbers name columns only";
 }
 
 // The columns that --ignore names, each once, as columns from 0; empty with
@@ -36,6 +83,8 @@ namespace {
                                          std::string& problem) {
   std::vector<std::int64_t> ignored;
   for (const columnName& name : choices.ignored) {
+    problem = numberAlsoNamed(name, names, line, "--ignore");
+    if (!problem.empty()) return {};
     const std::int64_t column = columnOf(name, names, reach, byCount, line, "--ignore", problem);
     if (column < 0) return {};
     if (std::find(ignored.begin(), ignored.end(), column) == ignored.end()) ignored.push_back(column);
@@ -47,7 +96,7 @@ namespace {
 [[gnu::cold]]
 std::int64_t labelColumnOf(const tableChoices& choices, const std::vector<std::int64_t>& ignored,
                            std::int64_t columns, const std::vector<std::string>& names,
-                           std::int64_t reach, bool byCount, std::int64_t line,
+                           std::int64_t reach, bool byCount, std::int64_t line, bool rowNames,
                            std::string& problem) {
   const auto isIgnored = [&ignored](std::int64_t column) {
     return std::find(ignored.begin(), ignored.end(), column) != ignored.end();
@@ -60,9 +109,10 @@ std::int64_t labelColumnOf(const tableChoices& choices, const std::vector<std::i
       break;
     case labelPlace::last:
       label = columns - 1;
-      while (label > 0 && isIgnored(label)) --label;
       break;
     case labelPlace::named:
+      problem = numberAlsoNamed(choices.labelColumn, names, line, "--label");
+      if (!problem.empty()) return -1;
       label = columnOf(choices.labelColumn, names, reach, byCount, line, "--label", problem);
       if (label < 0) return -1;
       break;
@@ -74,8 +124,14 @@ std::int64_t labelColumnOf(const tableChoices& choices, const std::vector<std::i
       return -1;
     }
   }
-  if (label >= columns || isIgnored(label)) {
+  if (label >= columns || (choices.label == labelPlace::first && isIgnored(label))) {
     problem = "line " + std::to_string(line) + ": no column is left for the label (--ignore)";
+    return -1;
+  }
+  // A label given (last, a number, a name) that is also left out: which
+  // the user meant cannot be told.
+  if (isIgnored(label)) {
+    problem = labelIgnoredMessage(choices, label, line, rowNames);
     return -1;
   }
   return label;
@@ -92,24 +148,60 @@ std::int64_t labelColumnOf(const tableChoices& choices, const std::vector<std::i
     layout.ignoredBefore[column] = layout.ignoredBefore[column - 1] + (layout.ignored[column - 1] ? 1 : 0);
 }
 
-// A header line of numbers that do not number the columns (0, 1, 2 ... or
-// 1, 2, 3 ..., as pandas writes for a table without names, after an empty
-// first name or not) is a row, which --header would leave out.
-[[gnu::cold]] bool headerIsARow(const std::vector<std::string>& names) {
+// Whether a first line numbers the columns, as pandas writes the header of
+// a frame without names: its fields run 0, 1, 2 ... or 1, 2, 3 ..., leaving
+// out an empty first one (the index column's), and a first or last one, a
+// label or an ignored column that is not a number (a name such as
+// "species"), with at least fewest attributes among them.
+[[gnu::cold]] bool numbersTheColumns(const tableRun& run, const std::vector<std::string>& fields,
+                                     std::int64_t fewest) {
   std::vector<std::string_view> numbers;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i == 0 && names[i].empty()) continue;
-    if (!isNumberText(names[i])) return false;
-    numbers.push_back(names[i]);
+  std::int64_t attributes = 0;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i == 0 && fields[i].empty()) continue;
+    const columnUse use = useOf(run.layout, static_cast<std::int64_t>(i));
+    if (!isNumberText(fields[i])) {
+      if (use == columnUse::attribute && i != 0 && i + 1 != fields.size()) return false;
+      continue;
+    }
+    numbers.push_back(fields[i]);
+    if (use == columnUse::attribute) ++attributes;
   }
-  if (numbers.empty()) return false;
+  if (attributes < fewest) return false;
   for (const int first : {0, 1}) {
     bool numbering = true;
     for (std::size_t i = 0; i < numbers.size() && numbering; ++i)
       numbering = numbers[i] == std::to_string(first + static_cast<int>(i));
-    if (numbering) return false;
+    if (numbering) return true;
   }
-  return true;
+  return false;
+}
+
+// A header line whose attributes are all numbers that do not number the
+// columns is a row, whatever its label holds (class names, with sqlite3's
+// or pandas' headers turned off), which --header would leave out.
+[[gnu::cold]] bool headerIsARow(tableRun& run, const std::vector<std::string>& names) {
+  std::int64_t attributes = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (useOf(run.layout, static_cast<std::int64_t>(i)) != columnUse::attribute) continue;
+    std::string_view text = names[i];
+    if (!readsAsNumber(run, text)) return false;
+    ++attributes;
+  }
+  return attributes != 0 && !numbersTheColumns(run, names, 1);
+}
+
+// Whether a first line that is not all numbers looks like a header: two
+// fields or more are not numbers, or it numbers the columns. A row with
+// one value that fails (numpy's inf, a class name) does not.
+[[gnu::cold]] bool looksLikeNames(tableRun& run, const std::vector<std::string>& fields) {
+  std::int64_t names = 0;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (useOf(run.layout, static_cast<std::int64_t>(i)) == columnUse::ignored) continue;
+    std::string_view text = fields[i];
+    if (!isMissing(run.choices, text) && !readsAsNumber(run, text)) ++names;
+  }
+  return names >= 2 || numbersTheColumns(run, fields, fewestNumberingColumns);
 }
 
 // The first line's fields are all numbers (or missing), but the label when
@@ -122,7 +214,7 @@ std::int64_t labelColumnOf(const tableChoices& choices, const std::vector<std::i
     const columnUse use = useOf(run.layout, inRow);
     if (use == columnUse::ignored || (use == columnUse::label && run.choices.nameLabel)) continue;
     std::string_view text = fields[column];
-    if (!isMissing(text) && !readsAsNumber(run, text)) return false;
+    if (!isMissing(run.choices, text) && !readsAsNumber(run, text)) return false;
   }
   return true;
 }
@@ -145,14 +237,18 @@ std::string layOut(tableRun& run, const std::vector<std::string>& first, std::in
           : found;
   const bool byCount = choices.rowsByCount && choices.attributes;
 
-  const std::vector<std::int64_t> ignored =
+  std::vector<std::int64_t> ignored =
       ignoredColumns(choices, names, reach, byCount, line, problem);
   if (!problem.empty()) return problem;
+  // R's write.table: the rows' names, with no name in the header, are left
+  // out.
+  if (run.rowNames && std::find(ignored.begin(), ignored.end(), 0) == ignored.end())
+    ignored.insert(ignored.begin(), 0);
   layout.ignoredCount = static_cast<std::int64_t>(ignored.size());
   layout.columns = choices.attributes ? *choices.attributes + 1 + layout.ignoredCount : found;
   if (layout.columns < 1) return "line " + std::to_string(line) + " has no column for the label";
-  layout.labelColumn =
-      labelColumnOf(choices, ignored, layout.columns, names, reach, byCount, line, problem);
+  layout.labelColumn = labelColumnOf(choices, ignored, layout.columns, names, reach, byCount, line,
+                                     run.rowNames, problem);
   if (layout.labelColumn < 0) return problem;
 
   // A header whose first name is empty: the index column that pandas writes
@@ -178,13 +274,22 @@ std::string firstLineProblem(tableRun& run, const std::vector<std::string>& firs
   const bool noAttribute =
       !choices.attributes && run.layout.columns - 1 - run.layout.ignoredCount == 0;
   if (choices.header) {
-    if (choices.check && headerIsARow(first)) return headerIsARowMessage(line);
+    if (choices.check && headerIsARow(run, first)) return headerIsARowMessage(line);
     if (noAttribute) return noAttributeMessage(run, line);
     if (choices.attributes && !choices.rowsByCount && found != run.layout.columns)
       return countMessage(run, line, found);
     return {};
   }
-  if (choices.check && !firstLineIsNumbers(run, first)) return namesWithoutHeaderMessage(run, line);
+  if (choices.check) {
+    // A first line that is not numbers stops here when it looks like
+    // names; else its value that fails stops it, with that value's hint.
+    if (!firstLineIsNumbers(run, first)) {
+      if (looksLikeNames(run, first)) return namesWithoutHeaderMessage(run, first, line);
+    } else if (!choices.noHeader && !choices.rowsByCount &&
+               numbersTheColumns(run, first, fewestNumberingColumns)) {
+      return numberedColumnsMessage(line);
+    }
+  }
   if (noAttribute) return noAttributeMessage(run, line);
   if (!choices.rowsByCount && found != run.layout.columns) return countMessage(run, line, found);
   return {};

@@ -19,6 +19,9 @@ namespace {
 [[gnu::cold]]
 std::string notANumberHint(const tableRun& run, std::string_view text, std::int64_t column) {
   const tableChoices& choices = run.choices;
+  // A line that starts with '#': numpy's header and footer lines.
+  if (column == 0 && text.starts_with('#') && choices.comment != '#')
+    return "if the lines that start with '#' are comments, give --comment '#'";
   if (!choices.decimalComma && text.find(',') != std::string_view::npos &&
       !(choices.separator == fieldSeparator::character && choices.delimiter == ',')) {
     std::string pointed;
@@ -120,6 +123,20 @@ std::string countMessage(const tableRun& run, std::int64_t line, std::int64_t fo
         "the count comes from the first line; a field that holds the delimiter must be in double "
         "quotes";
   }
+  // Lines before the table (scikit-learn's count line): the first line
+  // gave the count, or with -n was the header, and the first row after it
+  // has another.
+  const std::string first = std::to_string(run.firstLine);
+  const bool countOfFirstLine = !run.choices.attributes && !run.rowTaken && line != run.firstLine;
+  const bool headerOfCount = run.choices.attributes && run.choices.header && line == run.firstLine;
+  if (run.hashLine && run.choices.comment != '#')
+    message += "\nif the lines that start with '#' are comments, give --comment '#'";
+  const bool otherHint =
+      !run.otherDelimiter.empty() || run.choices.separator == fieldSeparator::whiteSpace;
+  if (!run.choices.rowsByCount && !otherHint && (countOfFirstLine || headerOfCount)) {
+    message += "\nif line " + first + " is not part of the table, give --skip " + first;
+    if (run.choices.header) message += " (and --header only if the names follow it)";
+  }
   return message;
 }
 
@@ -150,15 +167,54 @@ std::string noAttributeMessage(const tableRun& run, std::int64_t line) {
 std::string headerIsARowMessage(std::int64_t line) {
   return "line " + std::to_string(line) +
          " is numbers, not names, and --header would leave it out; if it is a row, leave "
-         "--header out";
+         "--header out\nif the line is a header (numbers as names), give --skip " +
+         std::to_string(line);
 }
 
-std::string namesWithoutHeaderMessage(const tableRun& run, std::int64_t line) {
+std::string namesWithoutHeaderMessage(const tableRun& run, const std::vector<std::string>& fields,
+                                      std::int64_t line) {
   std::string message =
       "line " + std::to_string(line) + " is not numbers; if it names the columns, add --header";
   if (!run.otherDelimiter.empty())
     message += "\nif its values are separated by another character, give " + run.otherDelimiter;
+  if (!fields.empty() && fields[0].starts_with('#'))
+    message += "\nif the lines that start with '#' are comments, give --comment '#'";
   return message;
+}
+
+std::string numberedColumnsMessage(std::int64_t line) {
+  return "line " + std::to_string(line) +
+         " numbers the columns (0, 1, 2 ... or 1, 2, 3 ...), as pandas writes the header of a "
+         "table without names\nadd --header to leave it out, or --no-header if it is a row";
+}
+
+std::string labelIgnoredMessage(const tableChoices& choices, std::int64_t column,
+                                std::int64_t line, bool rowNames) {
+  const std::string number = std::to_string(column + 1);
+  if (rowNames && column == 0) {
+    return "line " + std::to_string(line) + ": column 1 holds the rows' names (the header has " +
+           "one name fewer than the rows) and is left out; --label " +
+           (choices.labelColumn.name.empty() ? number : choices.labelColumn.name) +
+           " names it\nthe columns are numbered as the rows have them: the header's first name is column 2";
+  }
+  const std::string given = choices.label == labelPlace::last ? std::string("last")
+                            : choices.labelColumn.name.empty()
+                                ? std::to_string(choices.labelColumn.number)
+                                : shownField(choices.labelColumn.name);
+  return "line " + std::to_string(line) + ": the label's column " + number + " (--label " +
+         given + ") is left out by --ignore too\na label column cannot be left out: take it out " +
+         "of --ignore, or give another --label";
+}
+
+std::string noRowsNote() { return "no rows in the input"; }
+
+std::string leftOutNote(std::int64_t rows, const std::vector<std::int64_t>& lines) {
+  std::string note = counted(rows, "row", "rows") + " left out, the label missing " +
+                     "(--missing=skip): line" + (lines.size() == 1 ? " " : "s ");
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    note += (i == 0 ? "" : ", ") + std::to_string(lines[i]);
+  if (static_cast<std::int64_t>(lines.size()) < rows) note += " ...";
+  return note;
 }
 
 std::string endedInsideRowMessage(const tableRun& run, std::int64_t rowLine, std::int64_t column) {

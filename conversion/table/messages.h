@@ -55,8 +55,21 @@
 // A header line of numbers that do not number the columns.
 [[gnu::cold]] std::string headerIsARowMessage(std::int64_t line);
 
-// A first line, without --header, that is not numbers.
-[[gnu::cold]] std::string namesWithoutHeaderMessage(const tableRun& run, std::int64_t line);
+// A first line, without --header, that is not numbers and looks like names.
+[[gnu::cold]] std::string namesWithoutHeaderMessage(const tableRun& run,
+                                                   const std::vector<std::string>& fields,
+                                                   std::int64_t line);
+
+// The header and the lines around the table: a first line, without
+// --header, that numbers the columns; a label given that --ignore leaves
+// out too (column from 0; rowNames: R's header, one name short); the notes
+// of a run that completed: no rows, and the rows left out for a missing
+// label (their count and the first lines).
+[[gnu::cold]] std::string numberedColumnsMessage(std::int64_t line);
+[[gnu::cold]] std::string labelIgnoredMessage(const tableChoices& choices, std::int64_t column,
+                                             std::int64_t line, bool rowNames);
+[[gnu::cold]] std::string noRowsNote();
+[[gnu::cold]] std::string leftOutNote(std::int64_t rows, const std::vector<std::int64_t>& lines);
 
 // The input ended inside a row cut by count, after column of its values.
 [[gnu::cold]] std::string endedInsideRowMessage(const tableRun& run, std::int64_t rowLine,

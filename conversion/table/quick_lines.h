@@ -88,7 +88,8 @@ inline bool finishQuickRow(std::string_view label, char* pairs, char* out, const
                                                   std::string& number, std::string_view& label) {
   if (choices.nameLabel) {
     std::string failure;
-    if (isMissing(field) || !isMapName(field) || !numberOfName(choices, field, number, failure))
+    if (isMissing(choices, field) || !isMapName(field) ||
+        !numberOfName(choices, field, number, failure))
       return false;
     label = number;
     return true;

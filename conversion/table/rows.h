@@ -54,4 +54,11 @@ struct tableRun {
   std::string fault;       // the first stop of the current line, while its values are counted
   std::string scratch;     // a field with its decimal comma made a point
   std::string otherDelimiter;  // one the first line holds, as a hint ("-d ';'")
+  // The lines around the rows: the first line's number, whether a row was
+  // taken yet, and the row being left out for its missing label.
+  std::int64_t firstLine = 0;
+  bool rowTaken = false;
+  bool leftOut = false;
+  bool rowNames = false;  // the header is one name short: each row's first field is its name
+  bool hashLine = false;  // the first line, or the line being read, starts with '#'
 };

@@ -4,6 +4,7 @@
 #include "table.h"
 
 #include <cassert>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,18 +31,35 @@ struct tableLoop {
   std::string stop;          // the message the run stops with
   std::int64_t column = 0;   // the place of the next value in its row
   std::int64_t rowLine = 0;  // the line a row by count began on
+  // The rows left out for a missing label: how many, and the first lines.
+  std::int64_t leftOut = 0;
+  std::vector<std::int64_t> leftOutLines;
 };
+
+// The lines of rows left out that the note names.
+constexpr std::size_t leftOutLinesShown = 5;
 
 // A row written: every 100th is reported.
 void countRow(tableLoop& loop) {
   ++loop.rows;
+  loop.run.rowTaken = true;
   reportProgress(loop.progress, loop.rows, loop.in.block.bytesRead);
 }
 
 // Writes the row built, its class name numbered, with its line end, and
-// flushes it. False when the namer or the write failed.
-bool writeRow(tableLoop& loop) {
+// flushes it; a row whose label is missing under --missing=skip is left
+// out, and counted with its line. False when the namer or the write failed.
+bool writeRow(tableLoop& loop, std::int64_t line) {
   tableRun& run = loop.run;
+  if (run.leftOut) {
+    run.leftOut = false;
+    run.label.clear();
+    run.pairs.clear();
+    run.rowTaken = true;
+    ++loop.leftOut;
+    if (loop.leftOutLines.size() < leftOutLinesShown) loop.leftOutLines.push_back(line);
+    return true;
+  }
   if (run.choices.nameLabel) {
     std::string number;
     std::string failure;
@@ -71,43 +89,120 @@ bool takeCountedValue(tableLoop& loop, std::string_view text, std::int64_t line)
     return false;
   }
   if (++loop.column == loop.run.layout.columns) {
-    if (!writeRow(loop)) return false;
+    if (!writeRow(loop, loop.rowLine)) return false;
     loop.column = 0;
   }
   return true;
 }
 
-// The first line with anything on it: the header or the first row, read
-// whole into first to find the count and the columns, and the layout from
-// it. False when there is none, or when it stops the run.
-bool readFirstLine(tableLoop& loop, std::vector<std::string>& first, std::int64_t& firstLine) {
+// Leaves out the line at input.cur, whatever it holds, with its line end.
+void passLine(tableInput& in) {
+  blockInput& input = in.block;
+  while (!inputDone(in)) {
+    const auto* const lineFeed = static_cast<const char*>(
+        std::memchr(input.cur, '\n', static_cast<std::size_t>(input.end - input.cur)));
+    if (lineFeed != nullptr) {
+      input.cur = lineFeed + 1;
+      ++in.line;
+      return;
+    }
+    input.cur = input.end;
+  }
+}
+
+// A comment line (--comment) at input.cur is left out; returns true then.
+// The input is not done.
+bool passCommentLine(tableInput& in, char comment) {
+  if (comment == 0 || *in.block.cur != comment) return false;
+  passLine(in);
+  return true;
+}
+
+// Reads the next line with anything on it whole into fields, past blank
+// and comment lines, and sets line to its number. False when there is
+// none, or when a field breaks the table's form: then fault says how.
+bool readWholeLine(tableLoop& loop, std::vector<std::string>& fields, std::int64_t& line,
+                   std::string& fault) {
   tableInput& in = loop.in;
   for (;;) {
     if (inputDone(in)) return false;
+    if (passCommentLine(in, loop.run.choices.comment)) continue;
     if (passBlankLine(in)) continue;
-    firstLine = in.line;
+    line = in.line;
     fieldText field;
     do {
-      const fieldFault fault = readField(in, field);
-      if (fault != fieldFault::none) {
-        loop.stop = faultMessage(fault, in.line, static_cast<std::int64_t>(first.size()));
+      const fieldFault broken = readField(in, field);
+      if (broken != fieldFault::none) {
+        fault = faultMessage(broken, in.line, static_cast<std::int64_t>(fields.size()));
         return false;
       }
-      first.emplace_back(field.text);
+      fields.emplace_back(field.text);
     } while (field.end == fieldEnd::delimiter);
-    loop.run.otherDelimiter = otherDelimiter(loop.run.choices, first);
-    loop.stop = layOut(loop.run, first, firstLine);
-    if (!loop.stop.empty()) return false;
+    if (fields[0].starts_with('#')) loop.run.hashLine = true;
     if (field.end == fieldEnd::lineEnd) ++in.line;
     return true;
   }
 }
 
-// The header's checks of the first line, and without a header its values.
-void takeFirstLine(tableLoop& loop, const std::vector<std::string>& first,
-                   std::int64_t firstLine) {
+// The first line with anything on it: the header or the first row, read
+// whole into first to find the count and the columns, and the layout from
+// it. With a header (and lines as rows) the first row is read whole too,
+// into row: a header one name shorter than it (R's write.table) leaves the
+// rows' first field, their name, out. False when there is no line, or when
+// the run stops: a fault of the first row stops it after the header's
+// checks, from rowFault.
+bool readFirstLine(tableLoop& loop, std::vector<std::string>& first, std::int64_t& firstLine,
+                   std::vector<std::string>& row, std::int64_t& rowLine, std::string& rowFault) {
+  const tableChoices& choices = loop.run.choices;
+  if (!readWholeLine(loop, first, firstLine, loop.stop)) return false;
+  loop.run.firstLine = firstLine;
+  if (choices.header && !choices.rowsByCount) {
+    readWholeLine(loop, row, rowLine, rowFault);
+    // A last field that is empty is more likely a delimiter too many.
+    if (rowFault.empty() && !row.empty() && row.size() == first.size() + 1 &&
+        !row.back().empty()) {
+      first.insert(first.begin(), std::string());
+      loop.run.rowNames = true;
+    }
+  }
+  loop.run.otherDelimiter = otherDelimiter(choices, first);
+  loop.stop = layOut(loop.run, first, firstLine);
+  return loop.stop.empty();
+}
+
+// Takes the values of a line read whole, as takeLineByFields does: a line
+// of another count is told as that before a value that stops the run.
+void takeWholeLine(tableLoop& loop, const std::vector<std::string>& fields, std::int64_t line) {
+  tableRun& run = loop.run;
+  const auto found = static_cast<std::int64_t>(fields.size());
+  if (found != run.layout.columns) {
+    loop.stop = countMessage(run, line, found);
+    return;
+  }
+  for (std::int64_t column = 0; column < found; ++column) {
+    if (!takeValue(run, fields[static_cast<std::size_t>(column)], line, column)) {
+      loop.stop = run.fault;
+      return;
+    }
+  }
+  writeRow(loop, line);
+}
+
+// The header's checks of the first line, and without a header its values;
+// with a header, the first row read with it.
+void takeFirstLine(tableLoop& loop, const std::vector<std::string>& first, std::int64_t firstLine,
+                   const std::vector<std::string>& row, std::int64_t rowLine,
+                   const std::string& rowFault) {
   loop.stop = firstLineProblem(loop.run, first, firstLine);
-  if (!loop.stop.empty() || loop.run.choices.header) return;
+  if (!loop.stop.empty()) return;
+  if (loop.run.choices.header) {
+    if (!rowFault.empty()) {
+      loop.stop = rowFault;
+    } else if (!row.empty()) {
+      takeWholeLine(loop, row, rowLine);
+    }
+    return;
+  }
   for (const std::string& text : first)
     if (!takeCountedValue(loop, text, firstLine)) return;
 }
@@ -129,6 +224,7 @@ bool takeLineByFields(tableLoop& loop) {
       loop.stop = faultMessage(fault, in.line, byCount ? loop.column : found);
       return false;
     }
+    if (found == 0 && field.text.starts_with('#')) run.hashLine = true;
     ++found;
     if (byCount) {
       if (!takeCountedValue(loop, field.text, in.line)) return false;
@@ -148,7 +244,7 @@ bool takeLineByFields(tableLoop& loop) {
       loop.stop = run.fault;
       return false;
     }
-    if (!writeRow(loop)) return false;
+    if (!writeRow(loop, in.line)) return false;
   }
   if (field.end == fieldEnd::lineEnd) ++in.line;
   return true;
@@ -161,6 +257,10 @@ void convertRest(tableLoop& loop, quickWay& quick) {
     if (inputDone(in)) return;
     const char* rowStart = nullptr;
     const char* rowEnd = nullptr;
+    if (loop.run.choices.comment != 0 && *in.block.cur == loop.run.choices.comment) {
+      passLine(in);
+      continue;
+    }
     if (quick.enabled && (in.whiteSpace ? takeWhiteSpaceLine(loop.run, in, quick, rowStart, rowEnd)
                                         : takeQuickLine(loop.run, in, quick, rowStart, rowEnd))) {
       if (!writeOut(loop.outFile, rowStart, static_cast<std::size_t>(rowEnd - rowStart), true,
@@ -169,6 +269,7 @@ void convertRest(tableLoop& loop, quickWay& quick) {
       countRow(loop);
       continue;
     }
+    if (passCommentLine(in, loop.run.choices.comment)) continue;
     if (passBlankLine(in)) continue;
     if (!takeLineByFields(loop)) return;
   }
@@ -178,8 +279,12 @@ conversionResult tableResult(const tableLoop& loop) {
   if (loop.writeError != 0) return {conversionStop::writeFailed, errorReason(loop.writeError)};
   if (loop.in.block.readError != 0)
     return {conversionStop::readFailed, errorReason(loop.in.block.readError)};
-  if (!loop.stop.empty()) return {conversionStop::badInput, loop.stop};
-  return {conversionStop::complete, {}};
+  const std::string note =
+      loop.leftOut != 0 ? leftOutNote(loop.leftOut, loop.leftOutLines) : std::string();
+  if (!loop.stop.empty())
+    return {conversionStop::badInput, note.empty() ? loop.stop : loop.stop + "\n" + note};
+  if (!loop.run.rowTaken) return {conversionStop::complete, noRowsNote()};
+  return {conversionStop::complete, note};
 }
 
 }  // namespace
@@ -190,7 +295,16 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
   assert(blockSize > 0);
   tableLoop loop{tableInput{startInput(read, blockSize), choices.delimiter,
                             choices.separator == fieldSeparator::whiteSpace, 1, {}},
-                 tableRun{choices, {}, {}, {}, {}, {}, {}}, outFile, progress, 0, 0, {}, 0, 0};
+                 tableRun{choices, {}, {}, {}, {}, {}, {}, 0, false, false, false, false},
+                 outFile,
+                 progress,
+                 0,
+                 0,
+                 {},
+                 0,
+                 0,
+                 0,
+                 {}};
   // White space numbers go in batches on a vector path only where batches
   // pay off at the start of the input; a file of short or undecided
   // values goes a value at a time throughout (in memory, on small
@@ -200,12 +314,19 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
   const bool batchesPay =
       decideBatch != nullptr && batchesPayOff(decideBatch, loop.in.block.cur, loop.in.block.end);
 
+  for (std::int64_t skipped = 0; skipped < choices.skipLines && !inputDone(loop.in); ++skipped)
+    passLine(loop.in);
   std::vector<std::string> first;
+  std::vector<std::string> row;
   std::int64_t firstLine = 0;
-  const bool laidOut = readFirstLine(loop, first, firstLine);
-  if (laidOut) takeFirstLine(loop, first, firstLine);
+  std::int64_t rowLine = 0;
+  std::string rowFault;
+  const bool laidOut = readFirstLine(loop, first, firstLine, row, rowLine, rowFault);
+  if (laidOut) takeFirstLine(loop, first, firstLine, row, rowLine, rowFault);
   first.clear();
   first.shrink_to_fit();
+  row.clear();
+  row.shrink_to_fit();
 
   // The rest, the quick way or a field at a time.
   quickWay quick;

@@ -73,6 +73,13 @@ struct tableChoices {
   bool rowsByCount = false;   // rows cut by counting values, across lines
   labelNamer nameLabel;       // set: every label is a class name, numbered by it
   numberPath path = bestNumberPath();  // how white space numbers are decided
+  // The lines around the table and what a missing value is.
+  bool noHeader = false;         // a first line that numbers the columns is a row
+  std::int64_t skipLines = 0;    // the first lines left out, whatever they hold
+  char comment = 0;              // set: lines that start with it are left out
+  // Set: the words read as missing instead of NA, N/A, NaN, null and ?
+  // (in any case); the empty field is always missing.
+  std::optional<std::vector<std::string>> missingWords;
 };
 
 // Converts a table. Character-delimited fields are copied as text (after

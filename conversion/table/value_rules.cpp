@@ -18,6 +18,21 @@ bool isMissing(std::string_view text) {
   return word == "na" || word == "n/a" || word == "nan" || word == "null";
 }
 
+bool isMissing(const tableChoices& choices, std::string_view text) {
+  if (!choices.missingWords) return isMissing(text);
+  if (text.empty()) return true;
+  const auto sameWord = [text](const std::string& word) {
+    return word.size() == text.size() &&
+           std::equal(word.begin(), word.end(), text.begin(), [](char a, char b) {
+             const auto lower = [](char c) {
+               return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+             };
+             return lower(a) == lower(b);
+           });
+  };
+  return std::any_of(choices.missingWords->begin(), choices.missingWords->end(), sameWord);
+}
+
 void commasMadePoints(std::string_view text, std::string& pointed) {
   pointed.assign(text);
   std::replace(pointed.begin(), pointed.end(), ',', '.');
@@ -76,6 +91,11 @@ bool appendValue(std::string_view text, bool rewrite, std::string& out) {
 bool takeMissing(tableRun& run, std::string_view text, std::int64_t line, std::int64_t column,
                  columnUse use) {
   if (use == columnUse::label) {
+    // With skipMissing the row is left out, and the run tells how many.
+    if (run.choices.skipMissing) {
+      run.leftOut = true;
+      return true;
+    }
     run.fault = missingLabelMessage(line, column);
     return false;
   }
@@ -90,7 +110,7 @@ bool takeValue(tableRun& run, std::string_view text, std::int64_t line, std::int
   const tableChoices& choices = run.choices;
   const columnUse use = useOf(run.layout, column);
   if (use == columnUse::ignored) return true;
-  if (isMissing(text)) return takeMissing(run, text, line, column, use);
+  if (isMissing(choices, text)) return takeMissing(run, text, line, column, use);
   const bool isLabel = use == columnUse::label;
   if (isLabel && choices.nameLabel) {
     if (!isMapName(text)) {

@@ -22,6 +22,9 @@
 
 // Missing values: an empty field, NA, N/A, NaN, null and ?, in any case.
 bool isMissing(std::string_view text);
+// The same with the choices' words (--missing-words) when they are set: the
+// empty field and those words, in any case.
+bool isMissing(const tableChoices& choices, std::string_view text);
 
 // Whether values are rewritten as number text (white space input but -x);
 // else they are copied as they are.
