@@ -72,6 +72,8 @@ struct commandFiles {
   int input = -1;             // the input's descriptor
   std::uint64_t inputSize = 0;  // the bytes left in it; 0 when not known (a pipe)
   std::ofstream outFile;      // not open when the output is standard output
+  std::optional<fileIdentity> outputFile;  // the output file opened, to cut after a failed write
+  std::optional<std::uint64_t> outputStart;  // standard output: where a regular file's rows begin
 };
 
 // The problem with the files named, looked at before either is opened:
@@ -134,8 +136,19 @@ std::string openFiles(const commandOptions& options, commandFiles& files) {
       closeInput(files);
       return "Unable to create " + namedOutput(options.output) + ": " + reason;
     }
+    if (const std::optional<fileFacts> opened = factsOfFile(options.output))
+      files.outputFile = opened->identity;
+  } else {
+    files.outputStart = standardOutputStart();
   }
   return {};
+}
+
+// After a write that failed part way: a regular file is cut back to the end
+// of the last row written whole, wholeRows bytes of rows.
+void cutOutput(const commandOptions& options, const commandFiles& files, std::uint64_t wholeRows) {
+  if (files.outputFile) cutFile(options.output, *files.outputFile, wholeRows);
+  if (files.outputStart) cutStandardOutput(*files.outputStart + wholeRows);
 }
 
 // Opens the label map of the options in map. Returns the problem, or empty.
@@ -180,18 +193,23 @@ inputReader readerOf(int inFile, bool buffered, rowBlocks& blocks) {
 // The conversion of the input file to output. With -b the conversion writes
 // to a stream over blocks of rows, and a signal that is to end the program
 // ends it with every complete row written.
+// wholeRows is set to the bytes of the rows that went out whole.
 conversionResult convertFile(int inFile, std::ostream& output, const conversionPlan& plan,
-                             const progressReport& progress, bool buffered) {
+                             const progressReport& progress, bool buffered,
+                             std::uint64_t& wholeRows) {
   rowBlocks blocks;
   if (buffered) blocks = blocksWritingTo(output);
   rowBlockBuffer blockBuffer(blocks);
   std::ostream blockOutput(&blockBuffer);
+  wholeRowsBuffer counted(output.rdbuf());
+  std::ostream countedOutput(&counted);
   const inputReader input = readerOf(inFile, buffered, blocks);
   if (buffered) catchEndingSignals();
-  conversionResult result = convert(input, buffered ? blockOutput : output, plan, progress);
+  conversionResult result = convert(input, buffered ? blockOutput : countedOutput, plan, progress);
   if (buffered && !writeAllHeld(blocks) && result.stop != conversionStop::writeFailed) {
     result = {conversionStop::writeFailed, std::strerror(blocks.error)};
   }
+  wholeRows = buffered ? blocks.wholeRows : counted.wholeRows;
   // A signal caught at the very end still ends the program, with every row written.
   if (buffered && caughtEndingSignal() != 0) endByCaughtSignal();
   return result;
@@ -228,11 +246,14 @@ int convertFiles(const commandOptions& options) {
   line.inputSize = files.inputSize;
   progressReport progress;
   if (showsProgress(options)) progress = reportOn(line);
-  conversionResult result = convertFile(files.input, output, plan, progress, options.buffered);
+  std::uint64_t wholeRows = 0;
+  conversionResult result =
+      convertFile(files.input, output, plan, progress, options.buffered, wholeRows);
   endProgressLine(line);
 
   closeInput(files);
   result = closeOutput(result, files.outFile, output);
+  if (result.stop == conversionStop::writeFailed) cutOutput(options, files, wholeRows);
   if (result.stop == conversionStop::complete) return exitConverted;
   return failed(stopMessage(result, namedInput(options.input), namedOutput(options.output)));
 }

@@ -354,6 +354,32 @@ std::string emptyFile(const std::string& name, const fileIdentity& output) {
   return reason;
 }
 
+bool cutFile(const std::string& name, const fileIdentity& output, std::uint64_t size) {
+  const int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status {};
+  const bool cut = fstat(fd, &status) == 0 && identityOf(status) == output &&
+                   S_ISREG(status.st_mode) && ftruncate(fd, static_cast<off_t>(size)) == 0;
+  close(fd);
+  return cut;
+}
+
+std::optional<std::uint64_t> standardOutputStart() {
+  struct stat status {};
+  if (fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0) return std::nullopt;
+  if ((flags & O_APPEND) != 0) return static_cast<std::uint64_t>(status.st_size);
+  const off_t position = lseek(STDOUT_FILENO, 0, SEEK_CUR);
+  if (position < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(position);
+}
+
+bool cutStandardOutput(std::uint64_t size) {
+  return ftruncate(STDOUT_FILENO, static_cast<off_t>(size)) == 0 &&
+         lseek(STDOUT_FILENO, static_cast<off_t>(size), SEEK_SET) >= 0;
+}
+
 bool standardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 bool standardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
