@@ -74,6 +74,7 @@ struct commandFiles {
   std::ofstream outFile;      // not open when the output is standard output
   std::optional<fileIdentity> outputFile;  // the output file opened, to cut after a failed write
   std::optional<std::uint64_t> outputStart;  // standard output: where a regular file's rows begin
+  bool outputIsRegular = false;  // a regular file, whose writes never wait
 };
 
 // The problem with the files named, looked at before either is opened:
@@ -136,10 +137,13 @@ std::string openFiles(const commandOptions& options, commandFiles& files) {
       closeInput(files);
       return "Unable to create " + namedOutput(options.output) + ": " + reason;
     }
-    if (const std::optional<fileFacts> opened = factsOfFile(options.output))
+    if (const std::optional<fileFacts> opened = factsOfFile(options.output)) {
       files.outputFile = opened->identity;
+      files.outputIsRegular = opened->kind == fileKind::regular;
+    }
   } else {
     files.outputStart = standardOutputStart();
+    files.outputIsRegular = files.outputStart.has_value();
   }
   return {};
 }
@@ -165,12 +169,17 @@ std::string openLabelMapOf(const commandOptions& options, labelMap& map) {
 
 // The blocks of -b. Each block goes to the output's own stream buffer, which
 // hands a block this large to the system in one write, and reports a failed
-// write as it would without -b.
-rowBlocks blocksWritingTo(std::ostream& output) {
-  return blocksWritingWith([&output](const char* data, std::size_t size) {
+// write as it would without -b. On an output that may wait (mayWait: not a
+// regular file) a signal gives a pending write up (blockWriteBegins).
+rowBlocks blocksWritingTo(std::ostream& output, bool mayWait) {
+  return blocksWritingWith([&output, mayWait](const char* data, std::size_t size) {
     std::streambuf* const file = output.rdbuf();
     const auto length = static_cast<std::streamsize>(size);
-    return file != nullptr && file->sputn(data, length) == length && file->pubsync() != -1;
+    if (mayWait) blockWriteBegins();
+    const bool written =
+        file != nullptr && file->sputn(data, length) == length && file->pubsync() != -1;
+    if (mayWait) blockWriteEnded();
+    return written;
   });
 }
 
@@ -195,10 +204,10 @@ inputReader readerOf(int inFile, bool buffered, rowBlocks& blocks) {
 // ends it with every complete row written.
 // wholeRows is set to the bytes of the rows that went out whole.
 conversionResult convertFile(int inFile, std::ostream& output, const conversionPlan& plan,
-                             const progressReport& progress, bool buffered,
+                             const progressReport& progress, bool buffered, bool mayWait,
                              std::uint64_t& wholeRows) {
   rowBlocks blocks;
-  if (buffered) blocks = blocksWritingTo(output);
+  if (buffered) blocks = blocksWritingTo(output, mayWait);
   rowBlockBuffer blockBuffer(blocks);
   std::ostream blockOutput(&blockBuffer);
   wholeRowsBuffer counted(output.rdbuf());
@@ -248,7 +257,8 @@ int convertFiles(const commandOptions& options) {
   if (showsProgress(options)) progress = reportOn(line);
   std::uint64_t wholeRows = 0;
   conversionResult result =
-      convertFile(files.input, output, plan, progress, options.buffered, wholeRows);
+      convertFile(files.input, output, plan, progress, options.buffered,
+                  !files.outputIsRegular, wholeRows);
   endProgressLine(line);
 
   closeInput(files);

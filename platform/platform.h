@@ -223,6 +223,17 @@ void catchEndingSignals();
 // its events), or 0 while none has been.
 int caughtEndingSignal();
 
+// Called by the buffered mode around each write of a block to an output that
+// may wait (a pipe, a FIFO, a terminal; never a regular file): an ending
+// signal that comes while the write is pending (its reader may have stopped
+// reading) ends the program at once, the write given up and none started
+// after it. Once a signal has been caught with no write pending, the rows
+// held still go out, but the writes that begin get half a second from the
+// first before the program ends by that signal all the same (not on
+// Windows).
+void blockWriteBegins();
+void blockWriteEnded();
+
 // Ends the program by the signal that was caught, as that signal would have
 // ended it: the progress line rubbed out first (noteShownLine), the status
 // 128 + N to a shell; on Windows the status that Ctrl-C gives.

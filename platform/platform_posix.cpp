@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,6 +42,10 @@ volatile std::sig_atomic_t shownColumns = 0;
 // progress line. The handler only records them; the reads act on them.
 volatile std::sig_atomic_t caughtSignal = -1;
 volatile std::sig_atomic_t caughtFromKeyboard = 0;
+
+// Whether the buffered mode is writing a block to an output that may wait
+// (blockWriteBegins): a signal then gives the write up.
+volatile std::sig_atomic_t blockWritePending = 0;
 
 extern "C" void recordSignal(int number) { arrivedSignal = number; }
 
@@ -141,9 +146,11 @@ extern "C" void rubOutShownLine(int number, siginfo_t* info, void*) {
 }
 
 // The buffered mode's handler: the first signal is recorded, and a second
-// one ends the program at once.
+// one ends the program at once; so does the first while a block's write to
+// an output that may wait is pending, since its reader may have stopped
+// reading and the write may never complete.
 extern "C" void recordEndingSignal(int number, siginfo_t* info, void* context) {
-  if (caughtSignal > 0) {
+  if (caughtSignal > 0 || blockWritePending != 0) {
     rubOutShownLine(number, info, context);
     return;
   }
@@ -521,6 +528,39 @@ void catchEndingSignals() {
 }
 
 int caughtEndingSignal() { return caughtSignal > 0 ? caughtSignal : 0; }
+
+namespace {
+
+// The deadline of the writes after a caught signal: the program ends by
+// that signal, the rows not yet out given up.
+extern "C" void endAtDeadline(int) {
+  const int number = caughtSignal;
+  if (number <= 0) return;
+  rubOutLine(caughtFromKeyboard != 0);
+  actAsDefault(number);
+}
+
+// The time the writes after a caught signal may take, from the first.
+constexpr suseconds_t writeDeadlineMicroseconds = 500000;
+
+}  // namespace
+
+void blockWriteBegins() {
+  if (caughtSignal <= 0) {
+    blockWritePending = 1;
+    return;
+  }
+  itimerval left{};
+  if (getitimer(ITIMER_REAL, &left) == 0 &&
+      (left.it_value.tv_sec != 0 || left.it_value.tv_usec != 0))
+    return;  // armed by an earlier write
+  setAction(SIGALRM, endAtDeadline);
+  itimerval deadline{};
+  deadline.it_value.tv_usec = writeDeadlineMicroseconds;
+  setitimer(ITIMER_REAL, &deadline, nullptr);
+}
+
+void blockWriteEnded() { blockWritePending = 0; }
 
 void endByCaughtSignal() {
   const int number = caughtSignal;

@@ -440,6 +440,20 @@ void catchEndingSignals() {
 
 int caughtEndingSignal() { return readState.load() == caught ? SIGINT : 0; }
 
+// A block's write is taken as a wait: an event during it ends the program at
+// once, the write given up. Once an event has been caught the writes of the
+// rows held go on as they are.
+void blockWriteBegins() {
+  int state = converting;
+  readState.compare_exchange_strong(state, waiting);
+}
+
+void blockWriteEnded() {
+  int state = waiting;
+  if (!readState.compare_exchange_strong(state, converting) && state == ending)
+    Sleep(INFINITE);  // the system's handler is ending the program
+}
+
 void endByCaughtSignal() {
   if (readState.load() == caught) ExitProcess(STATUS_CONTROL_C_EXIT);
 }
