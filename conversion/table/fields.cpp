@@ -18,14 +18,25 @@ inline bool isSeparator(char c) { return c != '\n' && isNumberSpace(c); }
 // the bytes. False at the end of the input or when the read failed.
 bool readOn(tableInput& in, const char*& mark, const char*& p) {
   blockInput& input = in.block;
-  if (input.ended) return false;
+  if (input.ended || in.overLimit) return false;
   const auto kept = static_cast<std::size_t>(input.end - mark);
+  if (kept > in.heldLimit) {
+    in.overLimit = true;
+    return false;
+  }
   const auto offset = static_cast<std::size_t>(mark - input.block.data());
   const auto at = static_cast<std::size_t>(p - mark);
   const std::size_t needed = blockFrontRoom + kept + input.blockSize + blockPadding;
-  if (input.block.size() < needed) input.block.resize(std::max(needed, input.block.size() * 2));
+  // Room at twice the size at least, so that a long line is copied a few
+  // times only; but only the bytes read are touched, so that memory holds
+  // the line and no more.
+  if (input.block.size() < needed) {
+    if (input.block.capacity() < needed)
+      input.block.reserve(std::max(needed, input.block.capacity() * 2));
+    input.block.resize(needed);
+  }
   char* const first = input.block.data() + blockFrontRoom;
-  std::memmove(first, input.block.data() + offset, kept);
+  if (offset != blockFrontRoom) std::memmove(first, input.block.data() + offset, kept);
   const std::size_t n = loadBlock(input, kept, input.blockSize);
   mark = first;
   p = first + at;
@@ -33,6 +44,22 @@ bool readOn(tableInput& in, const char*& mark, const char*& p) {
 }
 
 }  // namespace
+
+bool holdWholeLine(tableInput& in) {
+  blockInput& input = in.block;
+  const char* mark = input.cur;
+  std::size_t looked = 0;  // bytes of the line that hold no LF
+  for (;;) {
+    if (std::memchr(mark + looked, '\n', static_cast<std::size_t>(input.end - mark) - looked) !=
+        nullptr)
+      break;
+    looked = static_cast<std::size_t>(input.end - mark);
+    const char* p = input.end;
+    if (!readOn(in, mark, p)) break;
+  }
+  input.cur = mark;
+  return !in.overLimit;
+}
 
 bool passBlankLine(tableInput& in) {
   blockInput& input = in.block;

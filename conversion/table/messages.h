@@ -7,6 +7,7 @@
 // conversion's own code, they keep the program's text as small as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,6 +53,13 @@
 
 // A first line, without --header, that is not numbers.
 [[gnu::cold]] std::string namesWithoutHeaderMessage(const tableRun& run, std::int64_t line);
+
+// A line longer than the most a row is built from (tableChoices'
+// heldLineLimit, in bytes).
+[[gnu::cold]] std::string lineTooLongMessage(std::int64_t line, std::size_t limit);
+
+// A line within the limit that the memory could not hold.
+[[gnu::cold]] std::string lineOutOfMemoryMessage(std::int64_t line);
 
 // The input ended inside a row cut by count, after column of its values.
 [[gnu::cold]] std::string endedInsideRowMessage(const tableRun& run, std::int64_t rowLine,

@@ -12,24 +12,27 @@
 void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay) {
   const tableChoices& choices = run.choices;
   const std::int64_t columns = run.layout.columns;
-  quick.enabled = !choices.rowsByCount && columns <= quickColumns;
+  quick.enabled = !choices.rowsByCount;
   if (!quick.enabled) return;
   if (!choices.exact && batchesPay && columns >= fewestBatchedValues)
     quick.decideBatch = batchDeciderFor(choices.path);
   const auto count = static_cast<std::size_t>(columns);
+  const std::size_t indexed = std::min(count, quickIndexedColumns);
+  quick.layout = &run.layout;
   quick.uses.resize(count);
-  quick.indexes.assign(count * quickIndexRoom, ' ');
-  quick.indexLengths.assign(count, 0);
-  for (std::size_t column = 0; column < count; ++column) {
+  for (std::size_t column = 0; column < count; ++column)
+    quick.uses[column] = useOf(run.layout, static_cast<std::int64_t>(column));
+  quick.indexes.assign(indexed * quickIndexRoom, ' ');
+  quick.indexLengths.assign(indexed, 0);
+  for (std::size_t column = 0; column < indexed; ++column) {
     const auto place = static_cast<std::int64_t>(column);
-    quick.uses[column] = useOf(run.layout, place);
     if (quick.uses[column] != columnUse::attribute) continue;
     char* const text = quick.indexes.data() + column * quickIndexRoom;
     quick.indexLengths[column] =
         static_cast<std::uint8_t>(writeIndex(text + 1, indexOf(run.layout, place)) - text);
   }
   quick.starts.resize(count + 1);
-  quick.ends.resize(count + 1);
+  if (choices.separator == fieldSeparator::whiteSpace) quick.ends.resize(count + 1);
 }
 
 namespace {
@@ -155,15 +158,15 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
   const std::size_t length = wholeLineAt(in.block, lineFeed);
-  if (length == 0 || !findQuickFields(in, quick, line, length)) return false;
+  if (length == 0 || length > quickLineLength || !findQuickFields(in, quick, line, length))
+    return false;
   const std::size_t columns = quick.uses.size();
   const std::uint32_t* const starts = quick.starts.data();
 
   // The pairs: every value a number, each copied with one fixed-size copy
   // when short (reading past it, within the block and its padding).
   const std::size_t room = quickLabelRoom + length + columns * quickIndexRoom + shortCopy;
-  if (quick.row.size() < room) quick.row.resize(room);
-  char* const pairs = quick.row.data() + quickLabelRoom;
+  char* const pairs = rowPairs(quick, room);
   char* out = pairs;
   for (std::size_t column = 0; column < columns; ++column) {
     if (quick.uses[column] != columnUse::attribute) continue;
@@ -173,8 +176,7 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
     if (!isPlainNumber(quick, starts[column], text, size) && !isNumberText(value))
       return false;  // missing, text, a decimal comma
     if (leavesOut(choices, value, false)) continue;
-    std::memcpy(out, quick.indexes.data() + column * quickIndexRoom, quickIndexRoom);
-    out += quick.indexLengths[column];
+    out = putIndex(quick, column, out);
     if (size <= shortCopy) {
       std::memcpy(out, text, shortCopy);
     } else {

@@ -3,7 +3,10 @@
 // the value rules (value_rules.h) and each row written whole.
 #include "table.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +35,18 @@ struct tableLoop {
   std::int64_t rowLine = 0;  // the line a row by count began on
 };
 
+// The place in the input of the byte at input.cur.
+std::uint64_t positionOf(const blockInput& input) {
+  return input.bytesRead - static_cast<std::uint64_t>(input.end - input.cur);
+}
+
+// Whether the line that began at lineStart has grown past the limit, its
+// line end counted; sets overLimit then, which stops the run.
+bool passedLimit(tableInput& in, std::uint64_t lineStart) {
+  if (positionOf(in.block) - lineStart > in.heldLimit) in.overLimit = true;
+  return in.overLimit;
+}
+
 // A row written: every 100th is reported.
 void countRow(tableLoop& loop) {
   ++loop.rows;
@@ -42,6 +57,7 @@ void countRow(tableLoop& loop) {
 // flushes it. False when the namer or the write failed.
 bool writeRow(tableLoop& loop) {
   tableRun& run = loop.run;
+  if (loop.in.overLimit) return false;  // its last field was cut short
   if (run.choices.nameLabel) {
     std::string number;
     std::string failure;
@@ -86,9 +102,11 @@ bool readFirstLine(tableLoop& loop, std::vector<std::string>& first, std::int64_
     if (inputDone(in)) return false;
     if (passBlankLine(in)) continue;
     firstLine = in.line;
+    const std::uint64_t lineStart = positionOf(in.block);
     fieldText field;
     do {
       const fieldFault fault = readField(in, field);
+      if (passedLimit(in, lineStart)) return false;
       if (fault != fieldFault::none) {
         loop.stop = faultMessage(fault, in.line, static_cast<std::int64_t>(first.size()));
         return false;
@@ -122,9 +140,12 @@ bool takeLineByFields(tableLoop& loop) {
   const bool byCount = run.choices.rowsByCount;
   if (!byCount) loop.column = 0;
   std::int64_t found = 0;  // values on this line
+  const std::uint64_t lineStart = positionOf(in.block);
   fieldText field;
   do {
     const fieldFault fault = readField(in, field);
+    // Rows cut by count are held a row at a time, whatever the line.
+    if (!byCount && passedLimit(in, lineStart)) return false;
     if (fault != fieldFault::none) {
       loop.stop = faultMessage(fault, in.line, byCount ? loop.column : found);
       return false;
@@ -154,6 +175,27 @@ bool takeLineByFields(tableLoop& loop) {
   return true;
 }
 
+// Blocks smaller than this (which tests use, to send every line the
+// field-at-a-time way) never hold a line whole.
+constexpr std::size_t holdingBlockSize = 4096;
+
+// Holds the line at input.cur whole in the block for the quick way, read on
+// as far as it goes, however long (a line cut by the block's end too); false
+// when it is longer than the limit (overLimit).
+bool holdLine(tableInput& in) {
+  const blockInput& input = in.block;
+  if (input.blockSize < holdingBlockSize) return true;
+  if (std::memchr(input.cur, '\n', static_cast<std::size_t>(input.end - input.cur)) == nullptr &&
+      !holdWholeLine(in))
+    return false;
+  // Its bytes with the line end, as the field-at-a-time way counts them.
+  const auto* const lineFeed = static_cast<const char*>(
+      std::memchr(input.cur, '\n', static_cast<std::size_t>(input.end - input.cur)));
+  const char* const lineEnd = lineFeed != nullptr ? lineFeed + 1 : input.end;
+  if (static_cast<std::size_t>(lineEnd - input.cur) > in.heldLimit) in.overLimit = true;
+  return !in.overLimit;
+}
+
 // The lines after the first, each the quick way or a field at a time.
 void convertRest(tableLoop& loop, quickWay& quick) {
   tableInput& in = loop.in;
@@ -161,6 +203,7 @@ void convertRest(tableLoop& loop, quickWay& quick) {
     if (inputDone(in)) return;
     const char* rowStart = nullptr;
     const char* rowEnd = nullptr;
+    if (quick.enabled && !holdLine(in)) return;
     if (quick.enabled && (in.whiteSpace ? takeWhiteSpaceLine(loop.run, in, quick, rowStart, rowEnd)
                                         : takeQuickLine(loop.run, in, quick, rowStart, rowEnd))) {
       if (!writeOut(loop.outFile, rowStart, static_cast<std::size_t>(rowEnd - rowStart), true,
@@ -174,6 +217,63 @@ void convertRest(tableLoop& loop, quickWay& quick) {
   }
 }
 
+// The number of fields on the line [line, line + length) as the quick way
+// finds them: one more than its delimiters, or its runs of other bytes than
+// spaces and tabs. A line that holds quotes or other white space may have
+// another count, but the quick way does not take it.
+std::int64_t quickFieldCount(const tableInput& in, const char* line, std::size_t length) {
+  if (!in.whiteSpace) return 1 + std::count(line, line + length, in.delimiter);
+  // A field starts at a byte that is no blank after one that is: written
+  // without a branch, so that the compiler counts them a vector at a time.
+  const auto isBlank = [](char c) { return static_cast<int>(c == ' ') | static_cast<int>(c == '\t'); };
+  std::int64_t fields = length != 0 && isBlank(line[0]) == 0 ? 1 : 0;
+  for (std::size_t i = 1; i < length; ++i) fields += isBlank(line[i - 1]) & (isBlank(line[i]) ^ 1);
+  return fields;
+}
+
+// The first line, when it is no header, the quick way: its layout from its
+// count, then taken as any line after it, so that one long line costs no
+// more than as many values on short lines. False, with the input where it
+// was (but blank lines passed) and no layout, when the line must go the
+// field-at-a-time way (readFirstLine), which tells what is wrong with it,
+// or when it is longer than the limit (overLimit).
+bool takeQuickFirstLine(tableLoop& loop, quickWay& quick, bool batchesPay) {
+  tableInput& in = loop.in;
+  const tableChoices& choices = loop.run.choices;
+  if (choices.header || choices.rowsByCount) return false;
+  for (;;) {
+    if (inputDone(in)) return false;
+    if (!passBlankLine(in)) break;
+  }
+  if (!holdLine(in)) return false;
+  const char* const line = in.block.cur;
+  const char* lineFeed = nullptr;
+  const std::size_t length = wholeLineAt(in.block, lineFeed);
+  if (length == 0) return false;
+  const std::int64_t found = quickFieldCount(in, line, length);
+  tableRun& run = loop.run;
+  const char* rowStart = nullptr;
+  const char* rowEnd = nullptr;
+  const bool taken =
+      layOutByCount(run, found, in.line).empty() && found == run.layout.columns &&
+      (choices.attributes || run.layout.columns - 1 - run.layout.ignoredCount != 0) &&
+      (prepareQuickWay(quick, run, batchesPay), quick.enabled) &&
+      (in.whiteSpace ? takeWhiteSpaceLine(run, in, quick, rowStart, rowEnd)
+                     : takeQuickLine(run, in, quick, rowStart, rowEnd));
+  if (!taken) {
+    run.layout = rowLayout{};
+    quick = quickWay{};
+    return false;
+  }
+  // Every attribute is a number: a hint of another delimiter can come from
+  // the label and the ignored columns alone, which the line holds.
+  run.otherDelimiter = otherDelimiter(choices, std::string_view(line, length));
+  if (writeOut(loop.outFile, rowStart, static_cast<std::size_t>(rowEnd - rowStart), true,
+               loop.writeError))
+    countRow(loop);
+  return true;
+}
+
 conversionResult tableResult(const tableLoop& loop) {
   if (loop.writeError != 0) return {conversionStop::writeFailed, errorReason(loop.writeError)};
   if (loop.in.block.readError != 0)
@@ -182,6 +282,8 @@ conversionResult tableResult(const tableLoop& loop) {
   return {conversionStop::complete, {}};
 }
 
+void convertTable(tableLoop& loop, const tableChoices& choices);
+
 }  // namespace
 
 conversionResult formatTable(const inputReader& read, std::ostream& outFile,
@@ -189,8 +291,22 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
                              std::size_t blockSize) {
   assert(blockSize > 0);
   tableLoop loop{tableInput{startInput(read, blockSize), choices.delimiter,
-                            choices.separator == fieldSeparator::whiteSpace, 1, {}},
+                            choices.separator == fieldSeparator::whiteSpace, 1, {},
+                            choices.heldLineLimit, false},
                  tableRun{choices, {}, {}, {}, {}, {}, {}}, outFile, progress, 0, 0, {}, 0, 0};
+  try {
+    convertTable(loop, choices);
+  } catch (const std::bad_alloc&) {
+    // A line within the limit that the memory cannot hold all the same.
+    return {conversionStop::badInput, lineOutOfMemoryMessage(loop.in.line)};
+  }
+  return tableResult(loop);
+}
+
+namespace {
+
+// The conversion of formatTable, on loop.
+void convertTable(tableLoop& loop, const tableChoices& choices) {
   // White space numbers go in batches on a vector path only where batches
   // pay off at the start of the input; a file of short or undecided
   // values goes a value at a time throughout (in memory, on small
@@ -200,22 +316,28 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
   const bool batchesPay =
       decideBatch != nullptr && batchesPayOff(decideBatch, loop.in.block.cur, loop.in.block.end);
 
-  std::vector<std::string> first;
-  std::int64_t firstLine = 0;
-  const bool laidOut = readFirstLine(loop, first, firstLine);
-  if (laidOut) takeFirstLine(loop, first, firstLine);
-  first.clear();
-  first.shrink_to_fit();
-
-  // The rest, the quick way or a field at a time.
   quickWay quick;
-  if (laidOut) prepareQuickWay(quick, loop.run, batchesPay);
+  bool laidOut = takeQuickFirstLine(loop, quick, batchesPay);
+  if (!laidOut && !loop.in.overLimit) {
+    std::vector<std::string> first;
+    std::int64_t firstLine = 0;
+    laidOut = readFirstLine(loop, first, firstLine);
+    if (laidOut) takeFirstLine(loop, first, firstLine);
+    first.clear();
+    first.shrink_to_fit();
+    // The rest, the quick way or a field at a time.
+    if (laidOut) prepareQuickWay(quick, loop.run, batchesPay);
+  }
   if (laidOut && loop.stop.empty() && loop.writeError == 0) convertRest(loop, quick);
   if (loop.stop.empty() && loop.writeError == 0 && loop.in.block.readError == 0 &&
       choices.rowsByCount && loop.column != 0)
     loop.stop = endedInsideRowMessage(loop.run, loop.rowLine, loop.column);
-  return tableResult(loop);
+  // A line cut short by the limit may have looked like any other fault.
+  if (loop.in.overLimit && loop.writeError == 0 && loop.in.block.readError == 0)
+    loop.stop = lineTooLongMessage(loop.in.line, loop.in.heldLimit);
 }
+
+}  // namespace
 
 conversionResult formatTable(std::istream& inFile, std::ostream& outFile,
                              const tableChoices& choices, const progressReport& progress,

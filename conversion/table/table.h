@@ -10,8 +10,9 @@
 //
 // A row is written, with one write and a flush, once its line is complete
 // and every value of it was taken: a line that stops the run writes nothing
-// of itself, and the rows before it stay in the output. Memory grows with
-// the longest field and the longest row, never with the input.
+// of itself, and the rows before it stay in the output. Memory holds one
+// line and its row, never more of the input; a line longer than
+// choices.heldLineLimit stops the run.
 //
 // The table wing's public header. table/ owns the table reader, cut by
 // concern: the field reader (fields.h), the first line and the layout
@@ -32,6 +33,16 @@
 
 #include "io.h"
 #include "number_paths.h"
+
+// The longest line, in bytes with its line end, that a row is built from:
+// the line and its row are held in memory until the line is complete, and
+// a longer line stops the run (rows cut by count are held a row at a time,
+// and only a field longer than this stops them). Set at build time (DELIM2SVM_HELD_LINE_LIMIT).
+#if defined(DELIM2SVM_HELD_LINE_LIMIT)
+inline constexpr std::size_t defaultHeldLineLimit = DELIM2SVM_HELD_LINE_LIMIT;
+#else
+inline constexpr std::size_t defaultHeldLineLimit = std::size_t{1} << 30;
+#endif
 
 // How the fields of a line are separated.
 enum class fieldSeparator {
@@ -73,6 +84,7 @@ struct tableChoices {
   bool rowsByCount = false;   // rows cut by counting values, across lines
   labelNamer nameLabel;       // set: every label is a class name, numbered by it
   numberPath path = bestNumberPath();  // how white space numbers are decided
+  std::size_t heldLineLimit = defaultHeldLineLimit;  // the longest line a row is built from
 };
 
 // Converts a table. Character-delimited fields are copied as text (after
