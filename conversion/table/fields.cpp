@@ -27,12 +27,15 @@ bool readOn(tableInput& in, const char*& mark, const char*& p) {
   const auto offset = static_cast<std::size_t>(mark - input.block.data());
   const auto at = static_cast<std::size_t>(p - mark);
   const std::size_t needed = blockFrontRoom + kept + input.blockSize + blockPadding;
-  // Room at twice the size at least, so that a long line is copied a few
-  // times only; but only the bytes read are touched, so that memory holds
-  // the line and no more.
+  // Room at eight times the size (but not far past the limit), so that a
+  // long line is copied a few times only, each copy touching fresh memory;
+  // only the bytes read are touched, so that memory holds the line and no
+  // more.
   if (input.block.size() < needed) {
-    if (input.block.capacity() < needed)
-      input.block.reserve(std::max(needed, input.block.capacity() * 2));
+    if (input.block.capacity() < needed) {
+      const std::size_t most = std::max(in.heldLimit, input.blockSize) + needed - kept;
+      input.block.reserve(std::max(needed, std::min(input.block.capacity() * 8, most)));
+    }
     input.block.resize(needed);
   }
   char* const first = input.block.data() + blockFrontRoom;

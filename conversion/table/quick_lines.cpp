@@ -150,6 +150,69 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
   return true;
 }
 
+// A line longer than a piece, taken the quick way without building its row:
+// its values are checked first, and only then is the row written from the
+// line held in the block, in pieces of quickPieceSize bytes, all but the
+// last (left in [rowStart, rowEnd) for the caller's write and flush) at
+// once. The line is then the one copy of the row's values in memory.
+bool streamQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char* line,
+                     const char* lineFeed, const char*& rowStart, const char*& rowEnd) {
+  const tableChoices& choices = run.choices;
+  const std::size_t columns = quick.uses.size();
+  const std::uint32_t* const starts = quick.starts.data();
+  for (std::size_t column = 0; column < columns; ++column) {
+    if (quick.uses[column] != columnUse::attribute) continue;
+    const char* const text = line + starts[column];
+    const std::size_t size = starts[column + 1] - 1 - starts[column];
+    if (!isPlainNumber(quick, starts[column], text, size) &&
+        !isNumberText(std::string_view(text, size)))
+      return false;  // missing, text, a decimal comma
+  }
+  const auto labelColumn = static_cast<std::size_t>(run.layout.labelColumn);
+  const std::string_view field(line + starts[labelColumn],
+                               starts[labelColumn + 1] - 1 - starts[labelColumn]);
+  std::string number;
+  std::string_view label;
+  if (!takeQuickLabel(choices, field, false, nullptr, number, label) ||
+      label.size() > quickLabelRoom)
+    return false;
+
+  // Each pair fits the room after the piece (an index and a short copy), or
+  // goes out by itself after the piece.
+  char* const pairs = rowPairs(quick, quickPieceSize + quickIndexRoom + shortCopy);
+  std::memcpy(pairs - label.size(), label.data(), label.size());
+  const char* piece = pairs - label.size();
+  char* out = pairs;
+  const auto writePiece = [&](const char* data, std::size_t size) {
+    writeOut(*quick.output, data, size, false, *quick.writeError);
+  };
+  for (std::size_t column = 0; column < columns; ++column) {
+    if (quick.uses[column] != columnUse::attribute) continue;
+    const char* const text = line + starts[column];
+    const std::size_t size = starts[column + 1] - 1 - starts[column];
+    if (leavesOut(choices, std::string_view(text, size), false)) continue;
+    if (out - pairs >= static_cast<std::ptrdiff_t>(quickPieceSize)) {
+      writePiece(piece, static_cast<std::size_t>(out - piece));
+      piece = out = pairs;
+    }
+    out = putIndex(quick, column, out);
+    if (size <= shortCopy) {
+      std::memcpy(out, text, shortCopy);
+      out += size;
+    } else {
+      writePiece(piece, static_cast<std::size_t>(out - piece));
+      writePiece(text, size);
+      piece = out = pairs;
+    }
+  }
+  *out++ = '\n';
+  rowStart = piece;
+  rowEnd = out;
+  in.block.cur = lineFeed + 1;
+  ++in.line;
+  return true;
+}
+
 }  // namespace
 
 bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& rowStart,
@@ -162,6 +225,8 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
     return false;
   const std::size_t columns = quick.uses.size();
   const std::uint32_t* const starts = quick.starts.data();
+  if (length > quickPieceSize && quick.output != nullptr)
+    return streamQuickLine(run, in, quick, line, lineFeed, rowStart, rowEnd);
 
   // The pairs: every value a number, each copied with one fixed-size copy
   // when short (reading past it, within the block and its padding).

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ struct quickWay {
   // so that only the bytes a row writes take memory.
   std::unique_ptr<char[]> row;
   std::size_t rowRoom = 0;
+  std::ostream* output = nullptr;       // set: a long line's row goes out in pieces
+  int* writeError = nullptr;            // where a failed write of a piece is told
   batchDecider decideBatch = nullptr;   // white space numbers rewritten on a vector path
   int portableLeft = 0;                 // values to decide one at a time before a batch
 };
@@ -53,6 +56,9 @@ inline constexpr std::size_t quickLabelRoom = 64;  // a longer label goes the ot
 // The columns whose index text is made ready once; past them (a line of
 // more values than that) each index is written as its pair is.
 inline constexpr std::size_t quickIndexedColumns = std::size_t{1} << 16;
+// A character delimited line longer than this is taken without its row
+// built whole: checked, then written in pieces of this size from the line.
+inline constexpr std::size_t quickPieceSize = std::size_t{1} << 16;
 // A quick line's offsets are 32-bit: a longer line goes the other way.
 inline constexpr std::size_t quickLineLength = (std::size_t{1} << 32) - 64;
 

@@ -4,6 +4,7 @@
 #include "table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <new>
@@ -18,6 +19,10 @@
 #include "quick_lines.h"
 #include "rows.h"
 #include "value_rules.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -217,12 +222,32 @@ void convertRest(tableLoop& loop, quickWay& quick) {
   }
 }
 
+// Where the quick way writes the pieces of a long line's row.
+void writeRowsThrough(tableLoop& loop, quickWay& quick) {
+  quick.output = &loop.outFile;
+  quick.writeError = &loop.writeError;
+}
+
 // The number of fields on the line [line, line + length) as the quick way
 // finds them: one more than its delimiters, or its runs of other bytes than
 // spaces and tabs. A line that holds quotes or other white space may have
 // another count, but the quick way does not take it.
 std::int64_t quickFieldCount(const tableInput& in, const char* line, std::size_t length) {
-  if (!in.whiteSpace) return 1 + std::count(line, line + length, in.delimiter);
+  if (!in.whiteSpace) {
+    // 16 bytes at a step with SSE2, where std::count goes a byte at a time
+    // (a line of 19 MB: 16 ms).
+    std::int64_t delimiters = 0;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i delimiter = _mm_set1_epi8(in.delimiter);
+    for (; at + 16 <= length; at += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+      delimiters += std::popcount(
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, delimiter))));
+    }
+#endif
+    return 1 + delimiters + std::count(line + at, line + length, in.delimiter);
+  }
   // A field starts at a byte that is no blank after one that is: written
   // without a branch, so that the compiler counts them a vector at a time.
   const auto isBlank = [](char c) { return static_cast<int>(c == ' ') | static_cast<int>(c == '\t'); };
@@ -257,7 +282,7 @@ bool takeQuickFirstLine(tableLoop& loop, quickWay& quick, bool batchesPay) {
   const bool taken =
       layOutByCount(run, found, in.line).empty() && found == run.layout.columns &&
       (choices.attributes || run.layout.columns - 1 - run.layout.ignoredCount != 0) &&
-      (prepareQuickWay(quick, run, batchesPay), quick.enabled) &&
+      (prepareQuickWay(quick, run, batchesPay), writeRowsThrough(loop, quick), quick.enabled) &&
       (in.whiteSpace ? takeWhiteSpaceLine(run, in, quick, rowStart, rowEnd)
                      : takeQuickLine(run, in, quick, rowStart, rowEnd));
   if (!taken) {
@@ -326,7 +351,10 @@ void convertTable(tableLoop& loop, const tableChoices& choices) {
     first.clear();
     first.shrink_to_fit();
     // The rest, the quick way or a field at a time.
-    if (laidOut) prepareQuickWay(quick, loop.run, batchesPay);
+    if (laidOut) {
+      prepareQuickWay(quick, loop.run, batchesPay);
+      writeRowsThrough(loop, quick);
+    }
   }
   if (laidOut && loop.stop.empty() && loop.writeError == 0) convertRest(loop, quick);
   if (loop.stop.empty() && loop.writeError == 0 && loop.in.block.readError == 0 &&
