@@ -31,8 +31,8 @@ void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay) {
     quick.indexLengths[column] =
         static_cast<std::uint8_t>(writeIndex(text + 1, indexOf(run.layout, place)) - text);
   }
-  quick.starts.resize(count + 1);
-  if (choices.separator == fieldSeparator::whiteSpace) quick.ends.resize(count + 1);
+  // quick.starts and quick.ends are sized by the scans that fill them: a
+  // line decided in batches needs neither.
 }
 
 namespace {
@@ -91,6 +91,7 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
 [[gnu::always_inline]] inline bool findQuickFields(const tableInput& in, quickWay& quick,
                                                    const char* line, std::size_t length) {
   const std::size_t columns = quick.uses.size();
+  if (quick.starts.size() < columns + 1) quick.starts.resize(columns + 1);
   std::uint32_t* const starts = quick.starts.data();
   std::size_t fields = 1;
   starts[0] = 0;

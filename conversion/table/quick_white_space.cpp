@@ -115,6 +115,10 @@ bool takeBatchedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
 [[gnu::always_inline]] inline bool findWhiteSpaceFields(quickWay& quick, const char* line,
                                                         std::size_t length) {
   const std::size_t columns = quick.uses.size();
+  if (quick.starts.size() < columns + 1) {
+    quick.starts.resize(columns + 1);
+    quick.ends.resize(columns + 1);
+  }
   std::uint32_t* const starts = quick.starts.data();
   std::uint32_t* const ends = quick.ends.data();
   std::size_t fields = 0;
