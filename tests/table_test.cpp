@@ -10,6 +10,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <new>
 #include <random>
 #include <sstream>
 #include <string>
@@ -139,6 +140,26 @@ TEST(Table, LinesLongerThanTheLimitStop) {
        }(),
        ""},
   });
+}
+
+// An allocation that fails while a line is held (here in the namer of the
+// second line's class) stops the run with a message, not std::bad_alloc.
+TEST(Table, MemoryThatRunsOutStopsTheRun) {
+  for (const std::size_t blockSize : blockSizes) {
+    SCOPED_TRACE(blockSize);
+    tableChoices choices = delimited(',');
+    int named = 0;
+    choices.nameLabel = [&named](std::string_view, std::string& number, std::string&) {
+      if (++named == 2) throw std::bad_alloc();
+      number = "1";
+      return true;
+    };
+    std::string rows;
+    const conversionResult result = convert("a,1\nb,2\nc,3\n", choices, blockSize, false, rows);
+    EXPECT_EQ(rows, "1 1:1\n");
+    EXPECT_EQ(result, (conversionResult{conversionStop::badInput,
+                                        "line 2 is too long for the memory there is"}));
+  }
 }
 
 void expectQuickWayAgrees(const std::string& input, const tableChoices& choices, bool named);
