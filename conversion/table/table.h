@@ -8,10 +8,11 @@
 // A line ends at LF, a CR just before it dropped; a UTF-8 byte order mark at
 // the very start is skipped.
 //
-// A row is written, with one write and a flush, once its line is complete
-// and every value of it was taken: a line that stops the run writes nothing
-// of itself, and the rows before it stay in the output. Memory holds one
-// line and its row, never more of the input; a line longer than
+// A row is written, with one write and a flush (a row longer than 64 KiB
+// in pieces, the flush after the last), once its line is complete and every
+// value of it was taken: a line that stops the run writes nothing of
+// itself, and the rows before it stay in the output. Memory holds one line
+// at a time and never a row twice; a line longer than
 // choices.heldLineLimit stops the run.
 //
 // The table wing's public header. table/ owns the table reader, cut by
