@@ -202,7 +202,8 @@ inputReader readerOf(int inFile, bool buffered, rowBlocks& blocks) {
 // The conversion of the input file to output. With -b the conversion writes
 // to a stream over blocks of rows, and a signal that is to end the program
 // ends it with every complete row written.
-// wholeRows is set to the bytes of the rows that went out whole.
+// wholeRows is set to the bytes of the rows that went out whole (to a
+// regular file, the output unless mayWait).
 conversionResult convertFile(int inFile, std::ostream& output, const conversionPlan& plan,
                              const progressReport& progress, bool buffered, bool mayWait,
                              std::uint64_t& wholeRows) {
@@ -214,7 +215,9 @@ conversionResult convertFile(int inFile, std::ostream& output, const conversionP
   std::ostream countedOutput(&counted);
   const inputReader input = readerOf(inFile, buffered, blocks);
   if (buffered) catchEndingSignals();
-  conversionResult result = convert(input, buffered ? blockOutput : countedOutput, plan, progress);
+  // Rows are counted only where a failed write can be cut back: a regular file.
+  std::ostream& rowOutput = buffered ? blockOutput : mayWait ? output : countedOutput;
+  conversionResult result = convert(input, rowOutput, plan, progress);
   if (buffered && !writeAllHeld(blocks) && result.stop != conversionStop::writeFailed) {
     result = {conversionStop::writeFailed, std::strerror(blocks.error)};
   }

@@ -208,9 +208,24 @@ void convertRest(tableLoop& loop, quickWay& quick) {
     if (inputDone(in)) return;
     const char* rowStart = nullptr;
     const char* rowEnd = nullptr;
-    if (quick.enabled && !holdLine(in)) return;
-    if (quick.enabled && (in.whiteSpace ? takeWhiteSpaceLine(loop.run, in, quick, rowStart, rowEnd)
-                                        : takeQuickLine(loop.run, in, quick, rowStart, rowEnd))) {
+    const auto takeQuickly = [&] {
+      return in.whiteSpace ? takeWhiteSpaceLine(loop.run, in, quick, rowStart, rowEnd)
+                           : takeQuickLine(loop.run, in, quick, rowStart, rowEnd);
+    };
+    // A line that may pass the limit is measured before it is taken; one
+    // that the block's end cuts is held whole and tried again.
+    bool taken = false;
+    if (quick.enabled) {
+      const blockInput& input = in.block;
+      if (static_cast<std::size_t>(input.end - input.cur) > in.heldLimit && !holdLine(in)) return;
+      taken = takeQuickly();
+      if (!taken && input.blockSize >= holdingBlockSize &&
+          std::memchr(input.cur, '\n', static_cast<std::size_t>(input.end - input.cur)) == nullptr) {
+        if (!holdLine(in)) return;
+        taken = takeQuickly();
+      }
+    }
+    if (taken) {
       if (!writeOut(loop.outFile, rowStart, static_cast<std::size_t>(rowEnd - rowStart), true,
                     loop.writeError))
         return;
