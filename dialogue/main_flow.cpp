@@ -105,7 +105,8 @@ int runFormatter() {
   if (const std::string reason = emptyFile(outfilename, output); !reason.empty()) {
     result = {conversionStop::writeFailed, reason};
   } else {
-    result = convert(rows, countedOutput, countedRowsPlan(rowLength - 1, change, type, pathChoice.path),
+    result = convert(rows, countedOutput,
+                     countedRowsPlan(rowLength - 1, change, type, pathChoice.path),
                      rowCountLines(std::cout));
   }
   closeInputFile(file);

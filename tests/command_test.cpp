@@ -323,8 +323,9 @@ TEST(Command, AFailedWriteLeavesNoCutRow) {
   std::string csv;
   std::string space;
   for (int i = 0; i < 5000; ++i) {
-    csv += std::to_string(i % 2) + "," + std::to_string(i) + ",0.25," + std::to_string(i * 7) + "\n";
-    space += std::to_string(i % 2) + " " + std::to_string(i) + " 0.25 " + std::to_string(i * 7) + "\n";
+    const std::string label = std::to_string(i % 2);
+    csv += label + "," + std::to_string(i) + ",0.25," + std::to_string(i * 7) + "\n";
+    space += label + " " + std::to_string(i) + " 0.25 " + std::to_string(i * 7) + "\n";
   }
   // Three rows, then one longer than the limit.
   std::size_t threeRows = 0;

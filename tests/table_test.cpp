@@ -173,7 +173,8 @@ TEST(Table, LongLinesAgreeWithFieldByField) {
   std::string comma = "1";
   std::string space = "0";
   for (int i = 1; i < values; ++i) {
-    const std::string value = i % 7 == 0 ? "0" : std::to_string(i % 1000) + "." + std::to_string(i % 9);
+    const std::string value =
+        i % 7 == 0 ? "0" : std::to_string(i % 1000) + "." + std::to_string(i % 9);
     comma += "," + value;
     space += (i % 3 == 0 ? "\t" : " ") + value;
   }

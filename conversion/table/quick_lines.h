@@ -62,8 +62,9 @@ inline constexpr std::size_t quickPieceSize = std::size_t{1} << 16;
 // A quick line's offsets are 32-bit: a longer line goes the other way.
 inline constexpr std::size_t quickLineLength = (std::size_t{1} << 32) - 64;
 
-// Sets the quick way up for the layout: off with rows cut by count; white space numbers in batches on a vector
-// path only where batchesPay (batchesPayOff at the input's start).
+// Sets the quick way up for the layout: off with rows cut by count; white
+// space numbers in batches on a vector path only where batchesPay
+// (batchesPayOff at the input's start).
 void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay);
 
 // The length of the line at input.cur without its line end (LF, or CR LF)

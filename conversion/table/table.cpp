@@ -219,8 +219,9 @@ void convertRest(tableLoop& loop, quickWay& quick) {
       const blockInput& input = in.block;
       if (static_cast<std::size_t>(input.end - input.cur) > in.heldLimit && !holdLine(in)) return;
       taken = takeQuickly();
+      const auto left = static_cast<std::size_t>(input.end - input.cur);
       if (!taken && input.blockSize >= holdingBlockSize &&
-          std::memchr(input.cur, '\n', static_cast<std::size_t>(input.end - input.cur)) == nullptr) {
+          std::memchr(input.cur, '\n', left) == nullptr) {
         if (!holdLine(in)) return;
         taken = takeQuickly();
       }
@@ -265,15 +266,17 @@ std::int64_t quickFieldCount(const tableInput& in, const char* line, std::size_t
   }
   // A field starts at a byte that is no blank after one that is: written
   // without a branch, so that the compiler counts them a vector at a time.
-  const auto isBlank = [](char c) { return static_cast<int>(c == ' ') | static_cast<int>(c == '\t'); };
+  const auto isBlank = [](char c) {
+    return static_cast<int>(c == ' ') | static_cast<int>(c == '\t');
+  };
   std::int64_t fields = length != 0 && isBlank(line[0]) == 0 ? 1 : 0;
   for (std::size_t i = 1; i < length; ++i) fields += isBlank(line[i - 1]) & (isBlank(line[i]) ^ 1);
   return fields;
 }
 
 // The first line, when it is no header, the quick way: its layout from its
-// count, then taken as any line after it, so that one long line costs no
-// more than as many values on short lines. False, with the input where it
+// count, then taken as any line after it, so that one long line goes the
+// quick way as short ones do (not a value at a time). False, with the input where it
 // was (but blank lines passed) and no layout, when the line must go the
 // field-at-a-time way (readFirstLine), which tells what is wrong with it,
 // or when it is longer than the limit (overLimit).
