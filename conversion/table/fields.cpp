@@ -48,14 +48,15 @@ bool readOn(tableInput& in, const char*& mark, const char*& p) {
 
 }  // namespace
 
-bool holdWholeLine(tableInput& in) {
+bool holdWholeLine(tableInput& in, const char*& lineFeed) {
   blockInput& input = in.block;
   const char* mark = input.cur;
   std::size_t looked = 0;  // bytes of the line that hold no LF
+  lineFeed = nullptr;
   for (;;) {
-    if (std::memchr(mark + looked, '\n', static_cast<std::size_t>(input.end - mark) - looked) !=
-        nullptr)
-      break;
+    lineFeed = static_cast<const char*>(
+        std::memchr(mark + looked, '\n', static_cast<std::size_t>(input.end - mark) - looked));
+    if (lineFeed != nullptr) break;
     looked = static_cast<std::size_t>(input.end - mark);
     const char* p = input.end;
     if (!readOn(in, mark, p)) break;

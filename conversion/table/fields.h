@@ -63,8 +63,9 @@ bool passBlankLine(tableInput& in);
 
 // Reads on until the line at input.cur lies whole in the block, its LF
 // there too (or the input ended after it), so that the quick way may take
-// it. False, with overLimit set, when it is longer than in.heldLimit.
-bool holdWholeLine(tableInput& in);
+// it; lineFeed is set to its LF, or nullptr at the end of the input. False,
+// with overLimit set, when it is longer than in.heldLimit.
+bool holdWholeLine(tableInput& in, const char*& lineFeed);
 
 // Reads the field at input.cur, which is not at a line end of a line that
 // has no more fields. Character delimited: spaces and tabs around it are

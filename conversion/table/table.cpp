@@ -4,7 +4,7 @@
 #include "table.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <cassert>
 #include <cstring>
 #include <new>
@@ -190,12 +190,10 @@ constexpr std::size_t holdingBlockSize = 4096;
 bool holdLine(tableInput& in) {
   const blockInput& input = in.block;
   if (input.blockSize < holdingBlockSize) return true;
-  if (std::memchr(input.cur, '\n', static_cast<std::size_t>(input.end - input.cur)) == nullptr &&
-      !holdWholeLine(in))
-    return false;
-  // Its bytes with the line end, as the field-at-a-time way counts them.
-  const auto* const lineFeed = static_cast<const char*>(
+  const char* lineFeed = static_cast<const char*>(
       std::memchr(input.cur, '\n', static_cast<std::size_t>(input.end - input.cur)));
+  if (lineFeed == nullptr && !holdWholeLine(in, lineFeed)) return false;
+  // Its bytes with the line end, as the field-at-a-time way counts them.
   const char* const lineEnd = lineFeed != nullptr ? lineFeed + 1 : input.end;
   if (static_cast<std::size_t>(lineEnd - input.cur) > in.heldLimit) in.overLimit = true;
   return !in.overLimit;
@@ -251,15 +249,20 @@ void writeRowsThrough(tableLoop& loop, quickWay& quick) {
 std::int64_t quickFieldCount(const tableInput& in, const char* line, std::size_t length) {
   if (!in.whiteSpace) {
     // 16 bytes at a step with SSE2, where std::count goes a byte at a time
-    // (a line of 19 MB: 16 ms).
+    // (a line of 19 MB: 16 ms): each byte's count in a lane, up to 255
+    // steps, then the lanes summed.
     std::int64_t delimiters = 0;
     std::size_t at = 0;
 #if defined(__SSE2__)
     const __m128i delimiter = _mm_set1_epi8(in.delimiter);
-    for (; at + 16 <= length; at += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
-      delimiters += std::popcount(
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, delimiter))));
+    while (at + 16 <= length) {
+      __m128i counts = _mm_setzero_si128();
+      for (int step = 0; step < 255 && at + 16 <= length; ++step, at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, delimiter));
+      }
+      const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+      delimiters += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
     }
 #endif
     return 1 + delimiters + std::count(line + at, line + length, in.delimiter);
@@ -272,6 +275,31 @@ std::int64_t quickFieldCount(const tableInput& in, const char* line, std::size_t
   std::int64_t fields = length != 0 && isBlank(line[0]) == 0 ? 1 : 0;
   for (std::size_t i = 1; i < length; ++i) fields += isBlank(line[i - 1]) & (isBlank(line[i]) ^ 1);
   return fields;
+}
+
+// The characters of the line [line, length) that may hint at another
+// delimiter (otherDelimiter), each once, found in one pass over it: a
+// search for each in turn would pass over a long line five times.
+std::string hintCharacters(const char* line, std::size_t length) {
+  constexpr std::array<char, 5> candidates{'\t', ';', ',', '|', ' '};
+  std::array<bool, candidates.size()> found{};
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  __m128i seen[candidates.size()] = {};
+  for (; at + 16 <= length; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+      seen[i] = _mm_or_si128(seen[i], _mm_cmpeq_epi8(bytes, _mm_set1_epi8(candidates[i])));
+  }
+  for (std::size_t i = 0; i < candidates.size(); ++i) found[i] = _mm_movemask_epi8(seen[i]) != 0;
+#endif
+  for (; at < length; ++at)
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+      found[i] = found[i] || line[at] == candidates[i];
+  std::string characters;
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    if (found[i]) characters += candidates[i];
+  return characters;
 }
 
 // The first line, when it is no header, the quick way: its layout from its
@@ -310,7 +338,7 @@ bool takeQuickFirstLine(tableLoop& loop, quickWay& quick, bool batchesPay) {
   }
   // Every attribute is a number: a hint of another delimiter can come from
   // the label and the ignored columns alone, which the line holds.
-  run.otherDelimiter = otherDelimiter(choices, std::string_view(line, length));
+  run.otherDelimiter = otherDelimiter(choices, hintCharacters(line, length));
   if (writeOut(loop.outFile, rowStart, static_cast<std::size_t>(rowEnd - rowStart), true,
                loop.writeError))
     countRow(loop);
