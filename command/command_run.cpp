@@ -76,6 +76,9 @@ struct commandFiles {
   int input = -1;             // the input's descriptor
   std::uint64_t inputSize = 0;  // the bytes left in it; 0 when not known (a pipe)
   std::ofstream outFile;      // not open when the output is standard output
+  std::optional<fileIdentity> outputFile;  // the output file opened, to cut after a failed write
+  std::optional<std::uint64_t> outputStart;  // standard output: where a regular file's rows begin
+  bool outputIsRegular = false;  // a regular file, whose writes never wait
 };
 
 // The problem with the files named, looked at before either is opened:
@@ -142,8 +145,22 @@ std::string openOutput(const commandOptions& options, commandFiles& files) {
     if (!files.outFile.is_open()) {
       return "Unable to create " + namedOutput(options.output) + ": " + failureReason();
     }
+    if (const std::optional<fileFacts> opened = factsOfFile(options.output)) {
+      files.outputFile = opened->identity;
+      files.outputIsRegular = opened->kind == fileKind::regular;
+    }
+  } else {
+    files.outputStart = standardOutputStart();
+    files.outputIsRegular = files.outputStart.has_value();
   }
   return {};
+}
+
+// After a write that failed part way: a regular file is cut back to the end
+// of the last row written whole, wholeRows bytes of rows.
+void cutOutput(const commandOptions& options, const commandFiles& files, std::uint64_t wholeRows) {
+  if (files.outputFile) cutFile(options.output, *files.outputFile, wholeRows);
+  if (files.outputStart) cutStandardOutput(*files.outputStart + wholeRows);
 }
 
 // Opens and reads the label map of the options in map, before the output is
@@ -163,12 +180,17 @@ std::string openLabelMapOf(const commandOptions& options, labelMap& map) {
 
 // The blocks of -b. Each block goes to the output's own stream buffer, which
 // hands a block this large to the system in one write, and reports a failed
-// write as it would without -b.
-rowBlocks blocksWritingTo(std::ostream& output) {
-  return blocksWritingWith([&output](const char* data, std::size_t size) {
+// write as it would without -b. On an output that may wait (mayWait: not a
+// regular file) a signal gives a pending write up (blockWriteBegins).
+rowBlocks blocksWritingTo(std::ostream& output, bool mayWait) {
+  return blocksWritingWith([&output, mayWait](const char* data, std::size_t size) {
     std::streambuf* const file = output.rdbuf();
     const auto length = static_cast<std::streamsize>(size);
-    return file != nullptr && file->sputn(data, length) == length && file->pubsync() != -1;
+    if (mayWait) blockWriteBegins();
+    const bool written =
+        file != nullptr && file->sputn(data, length) == length && file->pubsync() != -1;
+    if (mayWait) blockWriteEnded();
+    return written;
   });
 }
 
@@ -191,18 +213,26 @@ inputReader readerOf(int inFile, bool buffered, rowBlocks& blocks) {
 // The conversion of the input file to output. With -b the conversion writes
 // to a stream over blocks of rows, and a signal that is to end the program
 // ends it with every complete row written.
+// wholeRows is set to the bytes of the rows that went out whole (to a
+// regular file, the output unless mayWait).
 conversionResult convertFile(int inFile, std::ostream& output, const conversionPlan& plan,
-                             const progressReport& progress, bool buffered) {
+                             const progressReport& progress, bool buffered, bool mayWait,
+                             std::uint64_t& wholeRows) {
   rowBlocks blocks;
-  if (buffered) blocks = blocksWritingTo(output);
+  if (buffered) blocks = blocksWritingTo(output, mayWait);
   rowBlockBuffer blockBuffer(blocks);
   std::ostream blockOutput(&blockBuffer);
+  wholeRowsBuffer counted(output.rdbuf());
+  std::ostream countedOutput(&counted);
   const inputReader input = readerOf(inFile, buffered, blocks);
   if (buffered) catchEndingSignals();
-  conversionResult result = convert(input, buffered ? blockOutput : output, plan, progress);
+  // Rows are counted only where a failed write can be cut back: a regular file.
+  std::ostream& rowOutput = buffered ? blockOutput : mayWait ? output : countedOutput;
+  conversionResult result = convert(input, rowOutput, plan, progress);
   if (buffered && !writeAllHeld(blocks) && result.stop != conversionStop::writeFailed) {
     result = {conversionStop::writeFailed, std::strerror(blocks.error)};
   }
+  wholeRows = buffered ? blocks.wholeRows : counted.wholeRows;
   // A signal caught at the very end still ends the program, with every row written.
   if (buffered && caughtEndingSignal() != 0) endByCaughtSignal();
   return result;
@@ -243,12 +273,16 @@ int convertFiles(const commandOptions& options) {
   line.started = std::chrono::steady_clock::now();  // the rate leaves the map's loading out
   progressReport progress;
   if (showsProgress(options)) progress = reportOn(line);
-  conversionResult result = convertFile(files.input, output, plan, progress, options.buffered);
+  std::uint64_t wholeRows = 0;
+  conversionResult result =
+      convertFile(files.input, output, plan, progress, options.buffered,
+                  !files.outputIsRegular, wholeRows);
   endProgressLine(line);
 
   closeLabelMap(map);
   closeInput(files);
   result = closeOutput(result, files.outFile, output);
+  if (result.stop == conversionStop::writeFailed) cutOutput(options, files, wholeRows);
   // A note about the data (rows left out, no rows) is shown even with -q.
   if (result.stop == conversionStop::complete) {
     if (!result.detail.empty()) writeMessageLines(result.detail);

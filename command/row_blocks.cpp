@@ -20,6 +20,10 @@ bool writeHeld(rowBlocks& blocks, std::size_t size) {
     errno = blocks.error;
     return false;
   }
+  // What is written is whole rows, up to the complete ones held, and then
+  // at most the start of a row in progress.
+  if (blocks.complete != 0) blocks.wholeRows = blocks.written + blocks.complete;
+  blocks.written += size;
   std::memmove(blocks.held.data(), blocks.held.data() + size, blocks.size - size);
   blocks.size -= size;
   blocks.complete = blocks.complete > size ? blocks.complete - size : 0;

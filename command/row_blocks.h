@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <streambuf>
 #include <vector>
@@ -29,6 +30,8 @@ struct rowBlocks {
   std::size_t size = 0;      // bytes held
   std::size_t complete = 0;  // of them, the complete rows: up to the last flush
   int error = 0;             // the errno value of a failed write; every later call fails
+  std::uint64_t written = 0;    // bytes written so far
+  std::uint64_t wholeRows = 0;  // of them, those up to the end of the last complete row
 };
 
 // Blocks that go out through write, with their room made.

@@ -100,14 +100,20 @@ int runFormatter() {
 
   // The output file kept its old contents through the dialogue.
   conversionResult result;
+  wholeRowsBuffer counted(outFile.rdbuf());
+  std::ostream countedOutput(&counted);
   if (const std::string reason = emptyFile(outfilename, output); !reason.empty()) {
     result = {conversionStop::writeFailed, reason};
   } else {
-    result = convert(rows, outFile, countedRowsPlan(rowLength - 1, change, type, pathChoice.path),
+    result = convert(rows, countedOutput,
+                     countedRowsPlan(rowLength - 1, change, type, pathChoice.path),
                      rowCountLines(std::cout));
   }
   closeInputFile(file);
   result = closeOutput(result, outFile, outFile);
+  // A write that failed part way leaves a cut row: a file ends at the last
+  // row written whole.
+  if (result.stop == conversionStop::writeFailed) cutFile(outfilename, output, counted.wholeRows);
 
   return reportEnd(result, infilename, outfilename);
 }

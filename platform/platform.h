@@ -140,6 +140,23 @@ std::optional<fileIdentity> identityOfStandardInput();
 // nothing to empty. Returns "" or the reason it failed.
 std::string emptyFile(const std::string& name, const fileIdentity& output);
 
+// Cuts the regular file named name, when it is still the file with the
+// identity output, back to its first size bytes: after a write that failed
+// part way, the file ends at the last row written whole. Any other kind of
+// file (a FIFO, a pipe, a device) is left as it is. False when it could not
+// be cut.
+bool cutFile(const std::string& name, const fileIdentity& output, std::uint64_t size);
+
+// Where the next byte written to standard output lands when it is a regular
+// file (its end when it was opened for appending); nullopt for any other
+// kind of file, which is never cut.
+std::optional<std::uint64_t> standardOutputStart();
+
+// Cuts the regular file that standard output writes to back to size bytes
+// and sets its position there, so that whatever writes to it next (a shell
+// sharing it) follows the last row written whole. False when it could not.
+bool cutStandardOutput(std::uint64_t size);
+
 // ---- What the command learns of a file before it opens it ----
 
 // Whether standard output, or standard error, is a terminal.
@@ -206,6 +223,17 @@ void catchEndingSignals();
 // The signal caught since catchEndingSignals (on Windows SIGINT for any of
 // its events), or 0 while none has been.
 int caughtEndingSignal();
+
+// Called by the buffered mode around each write of a block to an output that
+// may wait (a pipe, a FIFO, a terminal; never a regular file): an ending
+// signal that comes while the write is pending (its reader may have stopped
+// reading) ends the program at once, the write given up and none started
+// after it. Once a signal has been caught with no write pending, the rows
+// held still go out, but the writes that begin get half a second from the
+// first before the program ends by that signal all the same (not on
+// Windows).
+void blockWriteBegins();
+void blockWriteEnded();
 
 // Ends the program by the signal that was caught, as that signal would have
 // ended it: the progress line rubbed out first (noteShownLine), the status

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -42,6 +43,10 @@ volatile std::sig_atomic_t shownColumns = 0;
 // progress line. The handler only records them; the reads act on them.
 volatile std::sig_atomic_t caughtSignal = -1;
 volatile std::sig_atomic_t caughtFromKeyboard = 0;
+
+// Whether the buffered mode is writing a block to an output that may wait
+// (blockWriteBegins): a signal then gives the write up.
+volatile std::sig_atomic_t blockWritePending = 0;
 
 extern "C" void recordSignal(int number) { arrivedSignal = number; }
 
@@ -142,9 +147,11 @@ extern "C" void rubOutShownLine(int number, siginfo_t* info, void*) {
 }
 
 // The buffered mode's handler: the first signal is recorded, and a second
-// one ends the program at once.
+// one ends the program at once; so does the first while a block's write to
+// an output that may wait is pending, since its reader may have stopped
+// reading and the write may never complete.
 extern "C" void recordEndingSignal(int number, siginfo_t* info, void* context) {
-  if (caughtSignal > 0) {
+  if (caughtSignal > 0 || blockWritePending != 0) {
     rubOutShownLine(number, info, context);
     return;
   }
@@ -355,6 +362,32 @@ std::string emptyFile(const std::string& name, const fileIdentity& output) {
   return reason;
 }
 
+bool cutFile(const std::string& name, const fileIdentity& output, std::uint64_t size) {
+  const int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status {};
+  const bool cut = fstat(fd, &status) == 0 && identityOf(status) == output &&
+                   S_ISREG(status.st_mode) && ftruncate(fd, static_cast<off_t>(size)) == 0;
+  close(fd);
+  return cut;
+}
+
+std::optional<std::uint64_t> standardOutputStart() {
+  struct stat status {};
+  if (fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0) return std::nullopt;
+  if ((flags & O_APPEND) != 0) return static_cast<std::uint64_t>(status.st_size);
+  const off_t position = lseek(STDOUT_FILENO, 0, SEEK_CUR);
+  if (position < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(position);
+}
+
+bool cutStandardOutput(std::uint64_t size) {
+  return ftruncate(STDOUT_FILENO, static_cast<off_t>(size)) == 0 &&
+         lseek(STDOUT_FILENO, static_cast<off_t>(size), SEEK_SET) >= 0;
+}
+
 bool standardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 bool standardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
@@ -496,6 +529,39 @@ void catchEndingSignals() {
 }
 
 int caughtEndingSignal() { return caughtSignal > 0 ? caughtSignal : 0; }
+
+namespace {
+
+// The deadline of the writes after a caught signal: the program ends by
+// that signal, the rows not yet out given up.
+extern "C" void endAtDeadline(int) {
+  const int number = caughtSignal;
+  if (number <= 0) return;
+  rubOutLine(caughtFromKeyboard != 0);
+  actAsDefault(number);
+}
+
+// The time the writes after a caught signal may take, from the first.
+constexpr suseconds_t writeDeadlineMicroseconds = 500000;
+
+}  // namespace
+
+void blockWriteBegins() {
+  if (caughtSignal <= 0) {
+    blockWritePending = 1;
+    return;
+  }
+  itimerval left{};
+  if (getitimer(ITIMER_REAL, &left) == 0 &&
+      (left.it_value.tv_sec != 0 || left.it_value.tv_usec != 0))
+    return;  // armed by an earlier write
+  setAction(SIGALRM, endAtDeadline);
+  itimerval deadline{};
+  deadline.it_value.tv_usec = writeDeadlineMicroseconds;
+  setitimer(ITIMER_REAL, &deadline, nullptr);
+}
+
+void blockWriteEnded() { blockWritePending = 0; }
 
 void endByCaughtSignal() {
   const int number = caughtSignal;

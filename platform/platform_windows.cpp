@@ -250,6 +250,32 @@ std::string emptyFile(const std::string& name, const fileIdentity& output) {
   return reason;
 }
 
+bool cutFile(const std::string& name, const fileIdentity& output, std::uint64_t size) {
+  const int fd = openByName(name, _O_WRONLY | _O_BINARY);
+  if (fd < 0) return false;
+  const HANDLE handle = handleOf(fd);
+  const bool cut = identityOfHandle(handle) == output && GetFileType(handle) == FILE_TYPE_DISK &&
+                   _chsize_s(fd, static_cast<long long>(size)) == 0;
+  _close(fd);
+  return cut;
+}
+
+std::optional<std::uint64_t> standardOutputStart() {
+  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK)
+    return std::nullopt;
+  LARGE_INTEGER position{};
+  if (!SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT)) return std::nullopt;
+  return static_cast<std::uint64_t>(position.QuadPart);
+}
+
+bool cutStandardOutput(std::uint64_t size) {
+  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  LARGE_INTEGER position{};
+  position.QuadPart = static_cast<LONGLONG>(size);
+  return SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
+}
+
 bool standardOutputIsTerminal() { return consoleMode(GetStdHandle(STD_OUTPUT_HANDLE)).has_value(); }
 
 bool standardErrorIsTerminal() { return consoleMode(GetStdHandle(STD_ERROR_HANDLE)).has_value(); }
@@ -416,6 +442,20 @@ void catchEndingSignals() {
 }
 
 int caughtEndingSignal() { return readState.load() == caught ? SIGINT : 0; }
+
+// A block's write is taken as a wait: an event during it ends the program at
+// once, the write given up. Once an event has been caught the writes of the
+// rows held go on as they are.
+void blockWriteBegins() {
+  int state = converting;
+  readState.compare_exchange_strong(state, waiting);
+}
+
+void blockWriteEnded() {
+  int state = waiting;
+  if (!readState.compare_exchange_strong(state, converting) && state == ending)
+    Sleep(INFINITE);  // the system's handler is ending the program
+}
 
 void endByCaughtSignal() {
   if (readState.load() == caught) ExitProcess(STATUS_CONTROL_C_EXIT);

@@ -121,3 +121,22 @@ conversionResult closeOutput(conversionResult result, std::ofstream& outFile,
   }
   return result;
 }
+
+std::streamsize wholeRowsBuffer::xsputn(const char* data, std::streamsize size) {
+  const std::streamsize taken = output->sputn(data, size);
+  if (taken > 0) passed += static_cast<std::uint64_t>(taken);
+  return taken;
+}
+
+wholeRowsBuffer::int_type wholeRowsBuffer::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  const int_type put = output->sputc(traits_type::to_char_type(c));
+  if (!traits_type::eq_int_type(put, traits_type::eof())) ++passed;
+  return put;
+}
+
+int wholeRowsBuffer::sync() {
+  if (output->pubsync() == -1) return -1;
+  wholeRows = passed;
+  return 0;
+}

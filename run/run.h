@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <limits>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -125,3 +126,21 @@ std::string failureReason();
 // already. Returns the result the run ends with.
 conversionResult closeOutput(conversionResult result, std::ofstream& outFile,
                              std::ostream& output);
+
+// The stream buffer a conversion writes its rows to, over the output's own:
+// every byte goes straight on, and each flush the output took marks the end
+// of the rows written whole (a conversion flushes exactly when a row is
+// complete), so that a file whose write failed part way can be cut back to
+// its last whole row. A std::streambuf subclass is the standard library's
+// one way to learn of a stream's flush; it keeps counts only.
+struct wholeRowsBuffer : std::streambuf {
+  explicit wholeRowsBuffer(std::streambuf* to) : output(to) {}
+  std::streambuf* output;
+  std::uint64_t passed = 0;     // bytes the output took
+  std::uint64_t wholeRows = 0;  // of them, those up to the last flush that succeeded
+
+ protected:
+  std::streamsize xsputn(const char* data, std::streamsize size) override;
+  int_type overflow(int_type c) override;
+  int sync() override;
+};

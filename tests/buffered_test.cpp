@@ -292,36 +292,48 @@ TEST(Buffered, SignalWhileConvertingWritesEveryConvertedRow) {
 }
 
 // Standard output a pipe that nobody reads: the program stalls writing a
-// block. The first signal waits for that write (the rows must not be cut);
-// a second one ends the program at once, by that signal.
-TEST(Buffered, ASecondSignalEndsAStalledRunAtOnce) {
+// block, which can never complete. The first signal gives the write up and
+// ends the program by that signal within a second.
+TEST(Buffered, TheFirstSignalEndsAStalledRun) {
   if (programIsWindows()) GTEST_SKIP() << "signals are POSIX";
   const auto folder = freshDirectory("delim2svm-buffered-stalled");
   writeFile(*folder / "in.csv", commaRows(200000));
-  int ends[2] = {-1, -1};
-  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-  const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const pid_t child =
-      startWith({"-b", "-i", "in.csv", "-o", "-", "-d", "c"}, nothing, *folder, ends[1]);
-  close(nothing);
-  close(ends[1]);
-  const int capacity = fcntl(ends[0], F_GETPIPE_SZ);
-  ASSERT_GT(capacity, 0);
-  int held = 0;
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while ((ioctl(ends[0], FIONREAD, &held) != 0 || held < capacity) &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(1ms);
+  for (const int number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(number));
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t child =
+        startWith({"-b", "-i", "in.csv", "-o", "-", "-d", "c"}, nothing, *folder, ends[1]);
+    close(nothing);
+    close(ends[1]);
+    const int capacity = fcntl(ends[0], F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
+    int held = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while ((ioctl(ends[0], FIONREAD, &held) != 0 || held < capacity) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(held, capacity) << "the pipe never filled";
+    std::this_thread::sleep_for(50ms);  // the write waits
+    kill(child, number);
+    const auto signalled = std::chrono::steady_clock::now();
+    int status = 0;
+    pid_t reaped = 0;
+    while ((reaped = waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() - signalled < 1s) {
+      std::this_thread::sleep_for(1ms);
+    }
+    const bool ended = reaped == child;
+    if (!ended) {
+      kill(child, SIGKILL);
+      status = waitStatus(child);
+    }
+    close(ends[0]);
+    EXPECT_TRUE(ended) << "still running a second after the signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << status;
   }
-  ASSERT_EQ(held, capacity) << "the pipe never filled";
-  kill(child, SIGTERM);
-  int status = 0;
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the first signal cut the write short";
-  kill(child, SIGTERM);
-  status = waitStatus(child);
-  close(ends[0]);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 }  // namespace

@@ -315,6 +315,75 @@ TEST(Command, ConversionStops) {
   });
 }
 
+// A write that fails part way (here past the file-size limit of ulimit -f,
+// 512 or 1024 bytes whichever unit the shell counts in) leaves no cut row: a
+// regular file, named or standard output, ends at the end of the last row
+// written whole, after what it held before when it is appended to. One
+// write a row keeps every row that fit; -b keeps the blocks written whole.
+TEST(Command, AFailedWriteLeavesNoCutRow) {
+  if (programIsWindows()) GTEST_SKIP() << "Windows has no file-size limit";
+  std::string csv;
+  std::string space;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string label = std::to_string(i % 2);
+    csv += label + "," + std::to_string(i) + ",0.25," + std::to_string(i * 7) + "\n";
+    space += label + " " + std::to_string(i) + " 0.25 " + std::to_string(i * 7) + "\n";
+  }
+  // Three rows, then one longer than the limit.
+  std::size_t threeRows = 0;
+  for (int i = 0; i < 3; ++i) threeRows = csv.find('\n', threeRows) + 1;
+  const std::string longFirst =
+      csv.substr(0, threeRows) + "1," + std::string(3000, '7') + ",0.5,2\n" + csv;
+  struct cutCase {
+    const char* name;
+    std::string input;
+    std::string options;       // after -i in.txt
+    std::string before;        // what out.txt holds before the run (appended to with >>)
+  };
+  const std::vector<cutCase> cases = {
+      {"a table", csv, "-o out.txt -d c", ""},
+      {"white space numbers", space, "-o out.txt -d s", ""},
+      {"the dialogue's conversion", space, "-o out.txt -n 3 -d s --rows-by-count", ""},
+      {"rows by count, read as a table's", csv, "-o out.txt -n 3 -d c --rows-by-count", ""},
+      {"a row longer than the limit", longFirst, "-o out.txt -d c", ""},
+      {"standard output", csv, "-o - -d c > out.txt", ""},
+      {"standard output appended to", csv, "-o - -d c >> out.txt", "rows from before\n"},
+  };
+  for (const cutCase& c : cases) {
+    for (const std::string buffered : {"", "-b "}) {
+      SCOPED_TRACE(std::string(c.name) + (buffered.empty() ? "" : ", -b"));
+      const auto folder = freshDirectory("delim2svm-command-cut");
+      writeFile(*folder / "in.txt", c.input);
+      writeFile(*folder / "out.txt", c.before);
+      const std::string options = buffered + "-i in.txt " + c.options;
+      const auto whole = runProgram(shell("exec \"$0\" " + options), std::nullopt, *folder);
+      ASSERT_EQ(std::get<2>(whole), 0);
+      const std::string rows = readFile(*folder / "out.txt").substr(c.before.size());
+      ASSERT_GT(rows.size(), 4096u);
+      writeFile(*folder / "out.txt", c.before);
+      const auto [out, err, status, peakKiB, timedOut] =
+          runProgram(shell("ulimit -f 2 && exec \"$0\" " + options), std::nullopt, *folder);
+      EXPECT_EQ(status, 1);
+      const bool toStandardOutput = c.options.starts_with("-o -");
+      EXPECT_EQ(err, std::string("delim2svm: Unable to write to ") +
+                         (toStandardOutput ? "standard output" : "file named \"out.txt\"") +
+                         ": File too large\n");
+      const std::string file = readFile(*folder / "out.txt");
+      ASSERT_TRUE(file.starts_with(c.before));
+      const std::string written = file.substr(c.before.size());
+      EXPECT_TRUE(rows.starts_with(written)) << written.size() << " bytes";
+      EXPECT_TRUE(written.empty() || written.back() == '\n') << written.size() << " bytes";
+      if (buffered.empty()) {
+        // Every row that fit is there: the next one would have passed the
+        // limit.
+        const std::size_t limit = file.size() <= 1024 ? 1024 : 2048;
+        const std::size_t next = rows.find('\n', written.size()) + 1 - written.size();
+        EXPECT_GT(file.size() + next, limit) << written.size() << " bytes";
+      }
+    }
+  }
+}
+
 // A file name in the command's messages is quoted, its control bytes and
 // bytes that are not UTF-8 written as \xNN: a name can neither act on the
 // terminal nor split a message, and an empty name or a trailing blank shows.

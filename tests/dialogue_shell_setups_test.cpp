@@ -143,7 +143,8 @@ TEST(OutputFile, WritesFailWithAMessageNotASignal) {
   }
   {
     // ulimit -f 1: the file may hold 512 or 1024 bytes, whichever unit the
-    // shell counts in.
+    // shell counts in. The row the limit cut is taken back out: the file
+    // ends at the last row written whole.
     const auto folder = freshDirectory("delim2svm-e2e");
     writeFile(*folder / "in.txt", input);
     const auto [out, err, status, peakKiB, timedOut] = runThroughShell(
@@ -153,7 +154,11 @@ TEST(OutputFile, WritesFailWithAMessageNotASignal) {
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(out.starts_with(dialogue()) && out.ends_with(pauseLine)) << out;
     const std::string written = readFile(*folder / "out.txt");
-    EXPECT_TRUE(written.size() == 512 || written.size() == 1024) << written.size();
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), '\n');
+    const std::size_t limit = written.size() <= 512 ? 512 : 1024;
+    const std::size_t nextRow = file.find('\n', written.size()) + 1 - written.size();
+    EXPECT_GT(written.size() + nextRow, limit) << "a whole row more would have fit";
     EXPECT_TRUE(file.starts_with(written));
   }
 }

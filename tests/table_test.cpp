@@ -10,6 +10,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <new>
 #include <random>
 #include <sstream>
 #include <string>
@@ -111,6 +112,120 @@ void expectNotes(const std::vector<noteCase>& cases) {
         EXPECT_EQ(result.stop, conversionStop::complete);
         EXPECT_EQ(result.detail, c.note);
       }
+    }
+  }
+}
+
+// A line longer than the limit of a held line (here 100 bytes, its line end
+// counted) stops the run with its line number, whichever way would take it
+// and wherever the block's end falls; the rows before it stay, and a line
+// of exactly the limit converts. Rows cut by count are held a row at a time:
+// a line of many of them is no longer a line held.
+TEST(Table, LinesLongerThanTheLimitStop) {
+  const auto limited = [](tableChoices choices) {
+    choices.heldLineLimit = 100;
+    return choices;
+  };
+  const std::string digits97 = std::string(97, '7') + "\n";  // "1," + 97 digits + LF: 100
+  const std::string tooLong = "line 2 is longer than 100 bytes, the longest line this build holds "
+                              "to make its row";
+  std::string manyRows;
+  for (int i = 0; i < 60; ++i) manyRows += std::to_string(i % 2) + " " + std::to_string(i) + " ";
+  expectTables({
+      {"a line of exactly the limit", "1,2\n1," + digits97, limited(delimited(',')),
+       "1 1:2\n1 1:" + digits97, ""},
+      {"one byte more, plain numbers", "1,2\n1,7" + digits97, limited(delimited(',')), "1 1:2\n",
+       tooLong},
+      {"one byte more, CR LF", "1,2\r\n1," + std::string(97, '7') + "\r\n",
+       limited(delimited(',')), "1 1:2\n", tooLong},
+      {"a first line", "1," + std::string(200, '5') + "\n1,2\n", limited(delimited(',')), "",
+       "line 1 is longer than 100 bytes, the longest line this build holds to make its row"},
+      {"a header", "a," + std::string(200, 'b') + "\n1,2\n",
+       limited(with(delimited(','), [](tableChoices& c) { c.header = true; })), "",
+       "line 1 is longer than 100 bytes, the longest line this build holds to make its row"},
+      {"in quotes", "1,2\n1,\"" + std::string(200, 'x') + "\"\n", limited(delimited(',')),
+       "1 1:2\n", tooLong},
+      {"a count that is off", "1,2\n" + std::string(150, '1') + ",2,3\n", limited(delimited(',')),
+       "1 1:2\n", tooLong},
+      {"white space", "1 2\n1 " + std::string(200, '3') + "\n3 4\n", limited(whiteSpace()),
+       "1 1:2\n", tooLong},
+      {"the last line, with no line end", "1,2\n1," + std::string(200, '4'),
+       limited(delimited(',')), "1 1:2\n", tooLong},
+      {"rows by count on one long line", "1 2\n" + manyRows + "\n",
+       limited(with(whiteSpace(), [](tableChoices& c) {
+         c.rowsByCount = true;
+         c.attributes = 1;
+       })),
+       [&] {
+         std::string rows = "1 1:2\n";
+         for (int i = 0; i < 60; i += 2)
+           rows += std::to_string(i % 2) + " 1:" + std::to_string(i) + "\n" +
+                   std::to_string((i + 1) % 2) + " 1:" + std::to_string(i + 1) + "\n";
+         return rows;
+       }(),
+       ""},
+  });
+}
+
+// An allocation that fails while a line is held (here in the namer of the
+// second line's class) stops the run with a message, not std::bad_alloc.
+TEST(Table, MemoryThatRunsOutStopsTheRun) {
+  for (const std::size_t blockSize : blockSizes) {
+    SCOPED_TRACE(blockSize);
+    tableChoices choices = delimited(',');
+    int named = 0;
+    choices.nameLabel = [&named](std::string_view, std::string& number, std::string&) {
+      if (++named == 2) throw std::bad_alloc();
+      number = "1";
+      return true;
+    };
+    std::string rows;
+    const conversionResult result = convert("a,1\nb,2\nc,3\n", choices, blockSize, false, rows);
+    EXPECT_EQ(rows, "1 1:1\n");
+    EXPECT_EQ(result, (conversionResult{conversionStop::badInput,
+                                        "line 2 is too long for the memory there is"}));
+  }
+}
+
+void expectQuickWayAgrees(const std::string& input, const tableChoices& choices, bool named);
+
+// Lines of more values than the quick way makes index text for ahead
+// (65,536), and longer than a block: the quick way takes them whole, as
+// the field-at-a-time way would, whatever the label's place, the columns
+// left out or the number path.
+TEST(Table, LongLinesAgreeWithFieldByField) {
+  const int values = 70000;
+  std::string comma = "1";
+  std::string space = "0";
+  for (int i = 1; i < values; ++i) {
+    const std::string value =
+        i % 7 == 0 ? "0" : std::to_string(i % 1000) + "." + std::to_string(i % 9);
+    comma += "," + value;
+    space += (i % 3 == 0 ? "\t" : " ") + value;
+  }
+  const std::string commaLines = comma + "\n" + comma + "\n";
+  const std::string spaceLines = space + "\n" + space + "\n";
+  const std::vector<std::pair<std::string, std::function<void(tableChoices&)>>> changes = {
+      {"defaults", [](tableChoices&) {}},
+      {"label last", [](tableChoices& c) { c.label = labelPlace::last; }},
+      {"columns left out past 65,536",
+       [](tableChoices& c) { c.ignored = {{69000, {}}, {3, {}}}; }},
+      {"sparse, zero-based", [](tableChoices& c) {
+         c.sparse = true;
+         c.zeroBased = true;
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    expectQuickWayAgrees(commaLines, with(delimited(','), change), false);
+    for (const numberPath path : allNumberPaths) {
+      if (!numberPathSupported(path)) continue;
+      SCOPED_TRACE(numberPathName(path));
+      tableChoices choices = with(whiteSpace(), change);
+      choices.path = path;
+      expectQuickWayAgrees(spaceLines, choices, false);
+      choices.exact = true;
+      expectQuickWayAgrees(spaceLines, choices, false);
     }
   }
 }

@@ -124,7 +124,8 @@ TEST(Terminal, StopAtAPauseSuspendsAndWaitsAgain) {
 // signal at once; under nohup it never comes, and the pause itself sees the
 // input end; a program suspended at the pause when the window closes finds,
 // once continued, a terminal it can no longer set up. At the last pause the
-// file is complete and the run keeps its status.
+// file is complete: the run ends by the hangup signal (status 129), or under
+// nohup keeps its status.
 TEST(Terminal, HangUpAtAPauseConvertsNothing) {
   struct hangUpCase {
     const char* name;
@@ -137,6 +138,7 @@ TEST(Terminal, HangUpAtAPauseConvertsNothing) {
       {"under nohup", true, false, false},
       {"under nohup, suspended at the pause", true, true, false},
       {"under nohup, at the last pause", true, false, true},
+      {"leads its session, at the last pause", false, false, true},
   };
   const std::string oldText = "old contents\n1 2 3\n";
   for (const hangUpCase& run : cases) {
@@ -163,7 +165,11 @@ TEST(Terminal, HangUpAtAPauseConvertsNothing) {
 
     const std::optional<int> status = exitStatusWithin(child, deadline);
     ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(*status == (run.lastPause ? 0 : 2) || *status == 128 + SIGHUP) << *status;
+    if (run.lastPause && !run.nohup) {
+      EXPECT_EQ(*status, 128 + SIGHUP);
+    } else {
+      EXPECT_TRUE(*status == (run.lastPause ? 0 : 2) || *status == 128 + SIGHUP) << *status;
+    }
     EXPECT_EQ(readWholeFile(dir / "out.txt"), output);
   }
 }

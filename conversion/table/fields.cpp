@@ -18,14 +18,28 @@ inline bool isSeparator(char c) { return c != '\n' && isNumberSpace(c); }
 // the bytes. False at the end of the input or when the read failed.
 bool readOn(tableInput& in, const char*& mark, const char*& p) {
   blockInput& input = in.block;
-  if (input.ended) return false;
+  if (input.ended || in.overLimit) return false;
   const auto kept = static_cast<std::size_t>(input.end - mark);
+  if (kept > in.heldLimit) {
+    in.overLimit = true;
+    return false;
+  }
   const auto offset = static_cast<std::size_t>(mark - input.block.data());
   const auto at = static_cast<std::size_t>(p - mark);
   const std::size_t needed = blockFrontRoom + kept + input.blockSize + blockPadding;
-  if (input.block.size() < needed) input.block.resize(std::max(needed, input.block.size() * 2));
+  // Room at eight times the size (but not far past the limit), so that a
+  // long line is copied a few times only, each copy touching fresh memory;
+  // only the bytes read are touched, so that memory holds the line and no
+  // more.
+  if (input.block.size() < needed) {
+    if (input.block.capacity() < needed) {
+      const std::size_t most = std::max(in.heldLimit, input.blockSize) + needed - kept;
+      input.block.reserve(std::max(needed, std::min(input.block.capacity() * 8, most)));
+    }
+    input.block.resize(needed);
+  }
   char* const first = input.block.data() + blockFrontRoom;
-  std::memmove(first, input.block.data() + offset, kept);
+  if (offset != blockFrontRoom) std::memmove(first, input.block.data() + offset, kept);
   const std::size_t n = loadBlock(input, kept, input.blockSize);
   mark = first;
   p = first + at;
@@ -33,6 +47,23 @@ bool readOn(tableInput& in, const char*& mark, const char*& p) {
 }
 
 }  // namespace
+
+bool holdWholeLine(tableInput& in, const char*& lineFeed) {
+  blockInput& input = in.block;
+  const char* mark = input.cur;
+  std::size_t looked = 0;  // bytes of the line that hold no LF
+  lineFeed = nullptr;
+  for (;;) {
+    lineFeed = static_cast<const char*>(
+        std::memchr(mark + looked, '\n', static_cast<std::size_t>(input.end - mark) - looked));
+    if (lineFeed != nullptr) break;
+    looked = static_cast<std::size_t>(input.end - mark);
+    const char* p = input.end;
+    if (!readOn(in, mark, p)) break;
+  }
+  input.cur = mark;
+  return !in.overLimit;
+}
 
 bool passBlankLine(tableInput& in) {
   blockInput& input = in.block;

@@ -5,6 +5,7 @@
 // rule. Private to the table (table/); tests may include it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ struct tableInput {
   bool whiteSpace;  // fields separated by white space instead
   std::int64_t line = 1;
   std::string unquoted;
+  // The most bytes of a line held in the block; past them the reading stops
+  // with overLimit set, as if the input had ended.
+  std::size_t heldLimit = SIZE_MAX;
+  bool overLimit = false;
 };
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -55,6 +60,12 @@ inline bool inputDone(tableInput& in) {
 // line end; returns true then. Otherwise input.cur stays where it was (with
 // white space delimited input it moves past the leading white space).
 bool passBlankLine(tableInput& in);
+
+// Reads on until the line at input.cur lies whole in the block, its LF
+// there too (or the input ended after it), so that the quick way may take
+// it; lineFeed is set to its LF, or nullptr at the end of the input. False,
+// with overLimit set, when it is longer than in.heldLimit.
+bool holdWholeLine(tableInput& in, const char*& lineFeed);
 
 // Reads the field at input.cur, which is not at a line end of a line that
 // has no more fields. Character delimited: spaces and tabs around it are

@@ -1,6 +1,7 @@
 #include "layout.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string_view>
 
 #include "messages.h"
@@ -219,12 +220,12 @@ std::int64_t labelColumnOf(const tableChoices& choices, const std::vector<std::i
   return true;
 }
 
-}  // namespace
-
-std::string layOut(tableRun& run, const std::vector<std::string>& first, std::int64_t line) {
+// The layout from a first line of found fields, first holding them (with a
+// header, the names) or nothing.
+[[gnu::cold]] std::string layOutFrom(tableRun& run, std::int64_t found,
+                                     const std::vector<std::string>& first, std::int64_t line) {
   const tableChoices& choices = run.choices;
   rowLayout& layout = run.layout;
-  const auto found = static_cast<std::int64_t>(first.size());
   const std::vector<std::string> noNames;
   const std::vector<std::string>& names = choices.header ? first : noNames;
   std::string problem;
@@ -265,6 +266,17 @@ std::string layOut(tableRun& run, const std::vector<std::string>& first, std::in
   markIgnored(layout, ignored);
   layout.firstIndex = choices.zeroBased ? 0 : 1;
   return {};
+}
+
+}  // namespace
+
+std::string layOut(tableRun& run, const std::vector<std::string>& first, std::int64_t line) {
+  return layOutFrom(run, static_cast<std::int64_t>(first.size()), first, line);
+}
+
+std::string layOutByCount(tableRun& run, std::int64_t found, std::int64_t line) {
+  assert(!run.choices.header);
+  return layOutFrom(run, found, {}, line);
 }
 
 std::string firstLineProblem(tableRun& run, const std::vector<std::string>& first,

@@ -17,6 +17,12 @@
 [[gnu::cold]]
 std::string layOut(tableRun& run, const std::vector<std::string>& first, std::int64_t line);
 
+// The layout of the rows from the count of fields on a first line that is
+// no header, found without reading them one by one (the quick first line
+// of table.cpp). The same as layOut of that line.
+[[gnu::cold]]
+std::string layOutByCount(tableRun& run, std::int64_t found, std::int64_t line);
+
 // The header's checks of a laid out first line (and without a header, of
 // the first line as a row): an empty string when the run goes on, else the
 // stop message. Its values are not taken here.

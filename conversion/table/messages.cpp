@@ -222,3 +222,12 @@ std::string endedInsideRowMessage(const tableRun& run, std::int64_t rowLine, std
          ", after " + std::to_string(column) + " of its " + std::to_string(run.layout.columns) +
          " values\nif each line is a row, leave --rows-by-count out";
 }
+
+std::string lineTooLongMessage(std::int64_t line, std::size_t limit) {
+  return "line " + std::to_string(line) + " is longer than " + std::to_string(limit) +
+         " bytes, the longest line this build holds to make its row";
+}
+
+std::string lineOutOfMemoryMessage(std::int64_t line) {
+  return "line " + std::to_string(line) + " is too long for the memory there is";
+}

@@ -7,6 +7,7 @@
 // conversion's own code, they keep the program's text as small as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,6 +71,13 @@
                                              std::int64_t line, bool rowNames);
 [[gnu::cold]] std::string noRowsNote();
 [[gnu::cold]] std::string leftOutNote(std::int64_t rows, const std::vector<std::int64_t>& lines);
+
+// A line longer than the most a row is built from (tableChoices'
+// heldLineLimit, in bytes).
+[[gnu::cold]] std::string lineTooLongMessage(std::int64_t line, std::size_t limit);
+
+// A line within the limit that the memory could not hold.
+[[gnu::cold]] std::string lineOutOfMemoryMessage(std::int64_t line);
 
 // The input ended inside a row cut by count, after column of its values.
 [[gnu::cold]] std::string endedInsideRowMessage(const tableRun& run, std::int64_t rowLine,

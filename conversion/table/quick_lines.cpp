@@ -12,7 +12,7 @@
 void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay) {
   const tableChoices& choices = run.choices;
   const std::int64_t columns = run.layout.columns;
-  quick.enabled = !choices.rowsByCount && columns <= quickColumns;
+  quick.enabled = !choices.rowsByCount;
   // A missing word that is a number (-999) is told only the other way.
   if (choices.missingWords)
     for (const std::string& word : *choices.missingWords)
@@ -21,19 +21,22 @@ void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay) {
   if (!choices.exact && batchesPay && columns >= fewestBatchedValues)
     quick.decideBatch = batchDeciderFor(choices.path);
   const auto count = static_cast<std::size_t>(columns);
+  const std::size_t indexed = std::min(count, quickIndexedColumns);
+  quick.layout = &run.layout;
   quick.uses.resize(count);
-  quick.indexes.assign(count * quickIndexRoom, ' ');
-  quick.indexLengths.assign(count, 0);
-  for (std::size_t column = 0; column < count; ++column) {
+  for (std::size_t column = 0; column < count; ++column)
+    quick.uses[column] = useOf(run.layout, static_cast<std::int64_t>(column));
+  quick.indexes.assign(indexed * quickIndexRoom, ' ');
+  quick.indexLengths.assign(indexed, 0);
+  for (std::size_t column = 0; column < indexed; ++column) {
     const auto place = static_cast<std::int64_t>(column);
-    quick.uses[column] = useOf(run.layout, place);
     if (quick.uses[column] != columnUse::attribute) continue;
     char* const text = quick.indexes.data() + column * quickIndexRoom;
     quick.indexLengths[column] =
         static_cast<std::uint8_t>(writeIndex(text + 1, indexOf(run.layout, place)) - text);
   }
-  quick.starts.resize(count + 1);
-  quick.ends.resize(count + 1);
+  // quick.starts and quick.ends are sized by the scans that fill them: a
+  // line decided in batches needs neither.
 }
 
 namespace {
@@ -92,6 +95,7 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
 [[gnu::always_inline]] inline bool findQuickFields(const tableInput& in, quickWay& quick,
                                                    const char* line, std::size_t length) {
   const std::size_t columns = quick.uses.size();
+  if (quick.starts.size() < columns + 1) quick.starts.resize(columns + 1);
   std::uint32_t* const starts = quick.starts.data();
   std::size_t fields = 1;
   starts[0] = 0;
@@ -151,6 +155,69 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
   return true;
 }
 
+// A line longer than a piece, taken the quick way without building its row:
+// its values are checked first, and only then is the row written from the
+// line held in the block, in pieces of quickPieceSize bytes, all but the
+// last (left in [rowStart, rowEnd) for the caller's write and flush) at
+// once. The line is then the one copy of the row's values in memory.
+bool streamQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char* line,
+                     const char* lineFeed, const char*& rowStart, const char*& rowEnd) {
+  const tableChoices& choices = run.choices;
+  const std::size_t columns = quick.uses.size();
+  const std::uint32_t* const starts = quick.starts.data();
+  for (std::size_t column = 0; column < columns; ++column) {
+    if (quick.uses[column] != columnUse::attribute) continue;
+    const char* const text = line + starts[column];
+    const std::size_t size = starts[column + 1] - 1 - starts[column];
+    if (!isPlainNumber(quick, starts[column], text, size) &&
+        !isNumberText(std::string_view(text, size)))
+      return false;  // missing, text, a decimal comma
+  }
+  const auto labelColumn = static_cast<std::size_t>(run.layout.labelColumn);
+  const std::string_view field(line + starts[labelColumn],
+                               starts[labelColumn + 1] - 1 - starts[labelColumn]);
+  std::string number;
+  std::string_view label;
+  if (!takeQuickLabel(choices, field, false, nullptr, number, label) ||
+      label.size() > quickLabelRoom)
+    return false;
+
+  // Each pair fits the room after the piece (an index and a short copy), or
+  // goes out by itself after the piece.
+  char* const pairs = rowPairs(quick, quickPieceSize + quickIndexRoom + shortCopy);
+  std::memcpy(pairs - label.size(), label.data(), label.size());
+  const char* piece = pairs - label.size();
+  char* out = pairs;
+  const auto writePiece = [&](const char* data, std::size_t size) {
+    writeOut(*quick.output, data, size, false, *quick.writeError);
+  };
+  for (std::size_t column = 0; column < columns; ++column) {
+    if (quick.uses[column] != columnUse::attribute) continue;
+    const char* const text = line + starts[column];
+    const std::size_t size = starts[column + 1] - 1 - starts[column];
+    if (leavesOut(choices, std::string_view(text, size), false)) continue;
+    if (out - pairs >= static_cast<std::ptrdiff_t>(quickPieceSize)) {
+      writePiece(piece, static_cast<std::size_t>(out - piece));
+      piece = out = pairs;
+    }
+    out = putIndex(quick, column, out);
+    if (size <= shortCopy) {
+      std::memcpy(out, text, shortCopy);
+      out += size;
+    } else {
+      writePiece(piece, static_cast<std::size_t>(out - piece));
+      writePiece(text, size);
+      piece = out = pairs;
+    }
+  }
+  *out++ = '\n';
+  rowStart = piece;
+  rowEnd = out;
+  in.block.cur = lineFeed + 1;
+  ++in.line;
+  return true;
+}
+
 }  // namespace
 
 bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& rowStart,
@@ -159,15 +226,17 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
   const std::size_t length = wholeLineAt(in.block, lineFeed);
-  if (length == 0 || !findQuickFields(in, quick, line, length)) return false;
+  if (length == 0 || length > quickLineLength || !findQuickFields(in, quick, line, length))
+    return false;
   const std::size_t columns = quick.uses.size();
   const std::uint32_t* const starts = quick.starts.data();
+  if (length > quickPieceSize && quick.output != nullptr)
+    return streamQuickLine(run, in, quick, line, lineFeed, rowStart, rowEnd);
 
   // The pairs: every value a number, each copied with one fixed-size copy
   // when short (reading past it, within the block and its padding).
   const std::size_t room = quickLabelRoom + length + columns * quickIndexRoom + shortCopy;
-  if (quick.row.size() < room) quick.row.resize(room);
-  char* const pairs = quick.row.data() + quickLabelRoom;
+  char* const pairs = rowPairs(quick, room);
   char* out = pairs;
   for (std::size_t column = 0; column < columns; ++column) {
     if (quick.uses[column] != columnUse::attribute) continue;
@@ -177,8 +246,7 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
     if (!isPlainNumber(quick, starts[column], text, size) && !isNumberText(value))
       return false;  // missing, text, a decimal comma
     if (leavesOut(choices, value, false)) continue;
-    std::memcpy(out, quick.indexes.data() + column * quickIndexRoom, quickIndexRoom);
-    out += quick.indexLengths[column];
+    out = putIndex(quick, column, out);
     if (size <= shortCopy) {
       std::memcpy(out, text, shortCopy);
     } else {

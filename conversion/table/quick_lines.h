@@ -8,14 +8,18 @@
 // with it. Private to the table (table/).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fields.h"
+#include "io/row_output.h"
 #include "numbers/number_token.h"
 #include "rows.h"
 #include "value_rules.h"
@@ -26,8 +30,10 @@
 struct quickWay {
   bool enabled = false;
   std::vector<columnUse> uses;          // the use of every column
-  std::vector<char> indexes;            // " index:" of every column, quickIndexRoom bytes each
+  std::vector<char> indexes;            // " index:" of the first quickIndexedColumns columns,
+                                        // quickIndexRoom bytes each
   std::vector<std::uint8_t> indexLengths;
+  const rowLayout* layout = nullptr;    // for the index of a column past those
   std::vector<std::uint32_t> starts;    // where each field of the line starts, and one more
   std::vector<std::uint32_t> ends;      // white space input: where each field ends
   // One bit a byte of the line, 16 bytes an entry: the bytes that are not
@@ -35,18 +41,30 @@ struct quickWay {
   // line, so that a field's 64 bits are read in one load).
   std::vector<std::uint16_t> nonDigits;
   std::vector<std::uint16_t> points;
-  std::vector<char> row;                // quickLabelRoom bytes, then the pairs
+  // quickLabelRoom bytes, then the pairs: rowRoom bytes, left uninitialised
+  // so that only the bytes a row writes take memory.
+  std::unique_ptr<char[]> row;
+  std::size_t rowRoom = 0;
+  std::ostream* output = nullptr;       // set: a long line's row goes out in pieces
+  int* writeError = nullptr;            // where a failed write of a piece is told
   batchDecider decideBatch = nullptr;   // white space numbers rewritten on a vector path
   int portableLeft = 0;                 // values to decide one at a time before a batch
 };
 
 inline constexpr std::size_t quickIndexRoom = 16;  // " ", 10 digits, ":"
 inline constexpr std::size_t quickLabelRoom = 64;  // a longer label goes the other way
-inline constexpr std::int64_t quickColumns = std::int64_t{1} << 16;
+// The columns whose index text is made ready once; past them (a line of
+// more values than that) each index is written as its pair is.
+inline constexpr std::size_t quickIndexedColumns = std::size_t{1} << 16;
+// A character delimited line longer than this is taken without its row
+// built whole: checked, then written in pieces of this size from the line.
+inline constexpr std::size_t quickPieceSize = std::size_t{1} << 16;
+// A quick line's offsets are 32-bit: a longer line goes the other way.
+inline constexpr std::size_t quickLineLength = (std::size_t{1} << 32) - 64;
 
-// Sets the quick way up for the layout: off with rows cut by count or more
-// than quickColumns columns; white space numbers in batches on a vector
-// path only where batchesPay (batchesPayOff at the input's start).
+// Sets the quick way up for the layout: off with rows cut by count; white
+// space numbers in batches on a vector path only where batchesPay
+// (batchesPayOff at the input's start).
 void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay);
 
 // The length of the line at input.cur without its line end (LF, or CR LF)
@@ -58,6 +76,28 @@ inline std::size_t wholeLineAt(const blockInput& input, const char*& lineFeed) {
       static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(input.end - line)));
   if (lineFeed == nullptr) return 0;
   return static_cast<std::size_t>(lineTextEnd(line, lineFeed) - line);
+}
+
+// " index:" of the attribute in column at out; returns the end. A fixed
+// copy of quickIndexRoom bytes for the first quickIndexedColumns columns.
+[[gnu::always_inline]] inline char* putIndex(const quickWay& quick, std::size_t column, char* out) {
+  if (column < quick.indexLengths.size()) [[likely]] {
+    std::memcpy(out, quick.indexes.data() + column * quickIndexRoom, quickIndexRoom);
+    return out + quick.indexLengths[column];
+  }
+  *out = ' ';
+  return writeIndex(out + 1, indexOf(*quick.layout, static_cast<std::int64_t>(column)));
+}
+
+// The room for a row of up to room bytes after quickLabelRoom; returns where
+// its pairs begin.
+inline char* rowPairs(quickWay& quick, std::size_t room) {
+  room += quickLabelRoom;
+  if (quick.rowRoom < room) {
+    quick.rowRoom = std::max(room, quick.rowRoom * 2);
+    quick.row = std::make_unique_for_overwrite<char[]>(quick.rowRoom);
+  }
+  return quick.row.get() + quickLabelRoom;
 }
 
 // Ends a line taken the quick way: its label in the room kept before the

@@ -51,8 +51,7 @@ namespace {
         continue;
       }
       char* const mark = out;
-      std::memcpy(out, quick.indexes.data() + column * quickIndexRoom, quickIndexRoom);
-      out += quick.indexLengths[column];
+      out = putIndex(quick, column, out);
       char* const value = out;
       if (token.length != 0) {
         std::memcpy(out, token.text, numberTextRoom);
@@ -86,7 +85,7 @@ bool takeBatchedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
   const std::size_t length = wholeLineAt(in.block, lineFeed);
-  if (length == 0) return false;
+  if (length == 0 || length > quickLineLength) return false;
   for (std::size_t offset = 0; offset < length; offset += 16) {
     unsigned others = otherSpaceBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + offset)));
     if (length - offset < 16) others &= (1u << (length - offset)) - 1;
@@ -94,8 +93,7 @@ bool takeBatchedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
   }
   const std::size_t room =
       quickLabelRoom + quick.uses.size() * (quickIndexRoom + numberTextRoom) + length;
-  if (quick.row.size() < room) quick.row.resize(room);
-  char* const pairs = quick.row.data() + quickLabelRoom;
+  char* const pairs = rowPairs(quick, room);
   char* out = pairs;
   decidedToken labelToken{};
   if (!takeBatches(run, quick, line, length, lineFeed, out, labelToken)) return false;
@@ -117,6 +115,10 @@ bool takeBatchedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
 [[gnu::always_inline]] inline bool findWhiteSpaceFields(quickWay& quick, const char* line,
                                                         std::size_t length) {
   const std::size_t columns = quick.uses.size();
+  if (quick.starts.size() < columns + 1) {
+    quick.starts.resize(columns + 1);
+    quick.ends.resize(columns + 1);
+  }
   std::uint32_t* const starts = quick.starts.data();
   std::uint32_t* const ends = quick.ends.data();
   std::size_t fields = 0;
@@ -166,21 +168,20 @@ bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
   const std::size_t length = wholeLineAt(in.block, lineFeed);
-  if (length == 0 || !findWhiteSpaceFields(quick, line, length)) return false;
+  if (length == 0 || length > quickLineLength || !findWhiteSpaceFields(quick, line, length))
+    return false;
   const std::size_t columns = quick.uses.size();
   const std::uint32_t* const starts = quick.starts.data();
   const std::uint32_t* const ends = quick.ends.data();
 
   const bool rewrite = rewritesNumbers(choices);
   const std::size_t room = quickLabelRoom + columns * (quickIndexRoom + numberTextRoom) + length;
-  if (quick.row.size() < room) quick.row.resize(room);
-  char* const pairs = quick.row.data() + quickLabelRoom;
+  char* const pairs = rowPairs(quick, room);
   char* out = pairs;
   for (std::size_t column = 0; column < columns; ++column) {
     if (quick.uses[column] != columnUse::attribute) continue;
     char* const mark = out;
-    std::memcpy(out, quick.indexes.data() + column * quickIndexRoom, quickIndexRoom);
-    out += quick.indexLengths[column];
+    out = putIndex(quick, column, out);
     // The value's text, rewritten or copied; no number sends the line on.
     const char* const text = line + starts[column];
     const std::size_t size = ends[column] - starts[column];

@@ -3,8 +3,11 @@
 // the value rules (value_rules.h) and each row written whole.
 #include "table.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +19,10 @@
 #include "quick_lines.h"
 #include "rows.h"
 #include "value_rules.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -39,6 +46,18 @@ struct tableLoop {
 // The lines of rows left out that the note names.
 constexpr std::size_t leftOutLinesShown = 5;
 
+// The place in the input of the byte at input.cur.
+std::uint64_t positionOf(const blockInput& input) {
+  return input.bytesRead - static_cast<std::uint64_t>(input.end - input.cur);
+}
+
+// Whether the line that began at lineStart has grown past the limit, its
+// line end counted; sets overLimit then, which stops the run.
+bool passedLimit(tableInput& in, std::uint64_t lineStart) {
+  if (positionOf(in.block) - lineStart > in.heldLimit) in.overLimit = true;
+  return in.overLimit;
+}
+
 // A row written: every 100th is reported.
 void countRow(tableLoop& loop) {
   ++loop.rows;
@@ -51,6 +70,7 @@ void countRow(tableLoop& loop) {
 // out, and counted with its line. False when the namer or the write failed.
 bool writeRow(tableLoop& loop, std::int64_t line) {
   tableRun& run = loop.run;
+  if (loop.in.overLimit) return false;  // its last field was cut short
   if (run.leftOut) {
     run.leftOut = false;
     run.label.clear();
@@ -129,9 +149,11 @@ bool readWholeLine(tableLoop& loop, std::vector<std::string>& fields, std::int64
     if (passCommentLine(in, loop.run.choices.comment)) continue;
     if (passBlankLine(in)) continue;
     line = in.line;
+    const std::uint64_t lineStart = positionOf(in.block);
     fieldText field;
     do {
       const fieldFault broken = readField(in, field);
+      if (passedLimit(in, lineStart)) return false;
       if (broken != fieldFault::none) {
         fault = faultMessage(broken, in.line, static_cast<std::int64_t>(fields.size()));
         return false;
@@ -217,9 +239,12 @@ bool takeLineByFields(tableLoop& loop) {
   const bool byCount = run.choices.rowsByCount;
   if (!byCount) loop.column = 0;
   std::int64_t found = 0;  // values on this line
+  const std::uint64_t lineStart = positionOf(in.block);
   fieldText field;
   do {
     const fieldFault fault = readField(in, field);
+    // Rows cut by count are held a row at a time, whatever the line.
+    if (!byCount && passedLimit(in, lineStart)) return false;
     if (fault != fieldFault::none) {
       loop.stop = faultMessage(fault, in.line, byCount ? loop.column : found);
       return false;
@@ -250,6 +275,25 @@ bool takeLineByFields(tableLoop& loop) {
   return true;
 }
 
+// Blocks smaller than this (which tests use, to send every line the
+// field-at-a-time way) never hold a line whole.
+constexpr std::size_t holdingBlockSize = 4096;
+
+// Holds the line at input.cur whole in the block for the quick way, read on
+// as far as it goes, however long (a line cut by the block's end too); false
+// when it is longer than the limit (overLimit).
+bool holdLine(tableInput& in) {
+  const blockInput& input = in.block;
+  if (input.blockSize < holdingBlockSize) return true;
+  const char* lineFeed = static_cast<const char*>(
+      std::memchr(input.cur, '\n', static_cast<std::size_t>(input.end - input.cur)));
+  if (lineFeed == nullptr && !holdWholeLine(in, lineFeed)) return false;
+  // Its bytes with the line end, as the field-at-a-time way counts them.
+  const char* const lineEnd = lineFeed != nullptr ? lineFeed + 1 : input.end;
+  if (static_cast<std::size_t>(lineEnd - input.cur) > in.heldLimit) in.overLimit = true;
+  return !in.overLimit;
+}
+
 // The lines after the first, each the quick way or a field at a time.
 void convertRest(tableLoop& loop, quickWay& quick) {
   tableInput& in = loop.in;
@@ -257,12 +301,26 @@ void convertRest(tableLoop& loop, quickWay& quick) {
     if (inputDone(in)) return;
     const char* rowStart = nullptr;
     const char* rowEnd = nullptr;
-    if (loop.run.choices.comment != 0 && *in.block.cur == loop.run.choices.comment) {
-      passLine(in);
-      continue;
+    if (passCommentLine(in, loop.run.choices.comment)) continue;
+    const auto takeQuickly = [&] {
+      return in.whiteSpace ? takeWhiteSpaceLine(loop.run, in, quick, rowStart, rowEnd)
+                           : takeQuickLine(loop.run, in, quick, rowStart, rowEnd);
+    };
+    // A line that may pass the limit is measured before it is taken; one
+    // that the block's end cuts is held whole and tried again.
+    bool taken = false;
+    if (quick.enabled) {
+      const blockInput& input = in.block;
+      if (static_cast<std::size_t>(input.end - input.cur) > in.heldLimit && !holdLine(in)) return;
+      taken = takeQuickly();
+      const auto left = static_cast<std::size_t>(input.end - input.cur);
+      if (!taken && input.blockSize >= holdingBlockSize &&
+          std::memchr(input.cur, '\n', left) == nullptr) {
+        if (!holdLine(in)) return;
+        taken = takeQuickly();
+      }
     }
-    if (quick.enabled && (in.whiteSpace ? takeWhiteSpaceLine(loop.run, in, quick, rowStart, rowEnd)
-                                        : takeQuickLine(loop.run, in, quick, rowStart, rowEnd))) {
+    if (taken) {
       if (!writeOut(loop.outFile, rowStart, static_cast<std::size_t>(rowEnd - rowStart), true,
                     loop.writeError))
         return;
@@ -273,6 +331,152 @@ void convertRest(tableLoop& loop, quickWay& quick) {
     if (passBlankLine(in)) continue;
     if (!takeLineByFields(loop)) return;
   }
+}
+
+// Where the quick way writes the pieces of a long line's row.
+void writeRowsThrough(tableLoop& loop, quickWay& quick) {
+  quick.output = &loop.outFile;
+  quick.writeError = &loop.writeError;
+}
+
+// The number of fields on the line [line, line + length) as the quick way
+// finds them: one more than its delimiters, or its runs of other bytes than
+// spaces and tabs. A line that holds quotes or other white space may have
+// another count, but the quick way does not take it.
+std::int64_t quickFieldCount(const tableInput& in, const char* line, std::size_t length) {
+  if (!in.whiteSpace) {
+    // 16 bytes at a step with SSE2, where std::count goes a byte at a time
+    // (a line of 19 MB: 16 ms): each byte's count in a lane, up to 255
+    // steps, then the lanes summed.
+    std::int64_t delimiters = 0;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i delimiter = _mm_set1_epi8(in.delimiter);
+    while (at + 16 <= length) {
+      __m128i counts = _mm_setzero_si128();
+      for (int step = 0; step < 255 && at + 16 <= length; ++step, at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, delimiter));
+      }
+      const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+      delimiters += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    }
+#endif
+    return 1 + delimiters + std::count(line + at, line + length, in.delimiter);
+  }
+  // A field starts at a byte that is no blank after one that is: written
+  // without a branch, so that the compiler counts them a vector at a time.
+  const auto isBlank = [](char c) {
+    return static_cast<int>(c == ' ') | static_cast<int>(c == '\t');
+  };
+  std::int64_t fields = length != 0 && isBlank(line[0]) == 0 ? 1 : 0;
+  for (std::size_t i = 1; i < length; ++i) fields += isBlank(line[i - 1]) & (isBlank(line[i]) ^ 1);
+  return fields;
+}
+
+// The characters of the line [line, length) that may hint at another
+// delimiter (otherDelimiter), each once, found in one pass over it: a
+// search for each in turn would pass over a long line five times.
+std::string hintCharacters(const char* line, std::size_t length) {
+  constexpr std::array<char, 5> candidates{'\t', ';', ',', '|', ' '};
+  std::array<bool, candidates.size()> found{};
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  __m128i seen[candidates.size()] = {};
+  for (; at + 16 <= length; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+      seen[i] = _mm_or_si128(seen[i], _mm_cmpeq_epi8(bytes, _mm_set1_epi8(candidates[i])));
+  }
+  for (std::size_t i = 0; i < candidates.size(); ++i) found[i] = _mm_movemask_epi8(seen[i]) != 0;
+#endif
+  for (; at < length; ++at)
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+      found[i] = found[i] || line[at] == candidates[i];
+  std::string characters;
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    if (found[i]) characters += candidates[i];
+  return characters;
+}
+
+// The first line goes the quick way from this length on.
+constexpr std::size_t quickFirstLineLength = 64 * 1024;
+
+// Whether the line's leading fields may number the columns (0, 1, 2 ... or
+// 1, 2, 3 ...): three whole numbers in a row, each one more than the one
+// before, among its first five fields. Such a line is left to the first
+// line's rules (firstLineProblem); a row of data like it only goes the
+// slower way.
+bool mayNumberColumns(const tableInput& in, const char* line, std::size_t length) {
+  std::int64_t run = 0;
+  std::int64_t previous = -2;
+  std::size_t at = 0;
+  for (int field = 0; field < 5 && at <= length; ++field) {
+    if (in.whiteSpace)
+      while (at < length && isBlank(line[at])) ++at;
+    std::size_t end = at;
+    while (end < length && (in.whiteSpace ? !isBlank(line[end]) : line[end] != in.delimiter))
+      ++end;
+    std::int64_t number = -1;
+    if (end > at && end - at <= 6) {
+      number = 0;
+      for (std::size_t i = at; i < end && number >= 0; ++i)
+        number = line[i] >= '0' && line[i] <= '9' ? number * 10 + (line[i] - '0') : -1;
+    }
+    run = number >= 0 && number == previous + 1 ? run + 1 : 1;
+    if (number >= 0 && run >= 3) return true;
+    previous = number >= 0 ? number : -2;
+    at = end + 1;
+  }
+  return false;
+}
+
+// The first line, when it is no header, the quick way: its layout from its
+// count, then taken as any line after it, so that one long line goes the
+// quick way as short ones do (not a value at a time). False, with the input where it
+// was (but blank lines passed) and no layout, when the line must go the
+// field-at-a-time way (readFirstLine), which tells what is wrong with it,
+// or when it is longer than the limit (overLimit).
+bool takeQuickFirstLine(tableLoop& loop, quickWay& quick, bool batchesPay) {
+  tableInput& in = loop.in;
+  const tableChoices& choices = loop.run.choices;
+  if (choices.header || choices.rowsByCount) return false;
+  for (;;) {
+    if (inputDone(in)) return false;
+    if (passCommentLine(in, choices.comment)) continue;
+    if (!passBlankLine(in)) break;
+  }
+  if (!holdLine(in)) return false;
+  const char* const line = in.block.cur;
+  const char* lineFeed = nullptr;
+  const std::size_t length = wholeLineAt(in.block, lineFeed);
+  // Only a long line pays for this way; every other first line is read a
+  // field at a time, where the first line's own rules (a line that numbers
+  // the columns, names, the delimiter hints) are decided.
+  if (length < quickFirstLineLength || mayNumberColumns(in, line, length)) return false;
+  loop.run.firstLine = in.line;
+  const std::int64_t found = quickFieldCount(in, line, length);
+  tableRun& run = loop.run;
+  const char* rowStart = nullptr;
+  const char* rowEnd = nullptr;
+  const bool taken =
+      layOutByCount(run, found, in.line).empty() && found == run.layout.columns &&
+      (choices.attributes || run.layout.columns - 1 - run.layout.ignoredCount != 0) &&
+      (prepareQuickWay(quick, run, batchesPay), writeRowsThrough(loop, quick), quick.enabled) &&
+      (in.whiteSpace ? takeWhiteSpaceLine(run, in, quick, rowStart, rowEnd)
+                     : takeQuickLine(run, in, quick, rowStart, rowEnd));
+  if (!taken) {
+    run.layout = rowLayout{};
+    quick = quickWay{};
+    return false;
+  }
+  // Every attribute is a number: a hint of another delimiter can come from
+  // the label and the ignored columns alone, which the line holds.
+  run.otherDelimiter = otherDelimiter(choices, hintCharacters(line, length));
+  if (writeOut(loop.outFile, rowStart, static_cast<std::size_t>(rowEnd - rowStart), true,
+               loop.writeError))
+    countRow(loop);
+  return true;
 }
 
 conversionResult tableResult(const tableLoop& loop) {
@@ -287,6 +491,8 @@ conversionResult tableResult(const tableLoop& loop) {
   return {conversionStop::complete, note};
 }
 
+void convertTable(tableLoop& loop, const tableChoices& choices);
+
 }  // namespace
 
 conversionResult formatTable(const inputReader& read, std::ostream& outFile,
@@ -294,7 +500,8 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
                              std::size_t blockSize) {
   assert(blockSize > 0);
   tableLoop loop{tableInput{startInput(read, blockSize), choices.delimiter,
-                            choices.separator == fieldSeparator::whiteSpace, 1, {}},
+                            choices.separator == fieldSeparator::whiteSpace, 1, {},
+                            choices.heldLineLimit, false},
                  tableRun{choices, {}, {}, {}, {}, {}, {}, 0, false, false, false, false},
                  outFile,
                  progress,
@@ -305,6 +512,19 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
                  0,
                  0,
                  {}};
+  try {
+    convertTable(loop, choices);
+  } catch (const std::bad_alloc&) {
+    // A line within the limit that the memory cannot hold all the same.
+    return {conversionStop::badInput, lineOutOfMemoryMessage(loop.in.line)};
+  }
+  return tableResult(loop);
+}
+
+namespace {
+
+// The conversion of formatTable, on loop.
+void convertTable(tableLoop& loop, const tableChoices& choices) {
   // White space numbers go in batches on a vector path only where batches
   // pay off at the start of the input; a file of short or undecided
   // values goes a value at a time throughout (in memory, on small
@@ -316,27 +536,36 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
 
   for (std::int64_t skipped = 0; skipped < choices.skipLines && !inputDone(loop.in); ++skipped)
     passLine(loop.in);
-  std::vector<std::string> first;
-  std::vector<std::string> row;
-  std::int64_t firstLine = 0;
-  std::int64_t rowLine = 0;
-  std::string rowFault;
-  const bool laidOut = readFirstLine(loop, first, firstLine, row, rowLine, rowFault);
-  if (laidOut) takeFirstLine(loop, first, firstLine, row, rowLine, rowFault);
-  first.clear();
-  first.shrink_to_fit();
-  row.clear();
-  row.shrink_to_fit();
-
-  // The rest, the quick way or a field at a time.
   quickWay quick;
-  if (laidOut) prepareQuickWay(quick, loop.run, batchesPay);
+  bool laidOut = takeQuickFirstLine(loop, quick, batchesPay);
+  if (!laidOut && !loop.in.overLimit) {
+    std::vector<std::string> first;
+    std::vector<std::string> row;
+    std::int64_t firstLine = 0;
+    std::int64_t rowLine = 0;
+    std::string rowFault;
+    laidOut = readFirstLine(loop, first, firstLine, row, rowLine, rowFault);
+    if (laidOut) takeFirstLine(loop, first, firstLine, row, rowLine, rowFault);
+    first.clear();
+    first.shrink_to_fit();
+    row.clear();
+    row.shrink_to_fit();
+    // The rest, the quick way or a field at a time.
+    if (laidOut) {
+      prepareQuickWay(quick, loop.run, batchesPay);
+      writeRowsThrough(loop, quick);
+    }
+  }
   if (laidOut && loop.stop.empty() && loop.writeError == 0) convertRest(loop, quick);
   if (loop.stop.empty() && loop.writeError == 0 && loop.in.block.readError == 0 &&
       choices.rowsByCount && loop.column != 0)
     loop.stop = endedInsideRowMessage(loop.run, loop.rowLine, loop.column);
-  return tableResult(loop);
+  // A line cut short by the limit may have looked like any other fault.
+  if (loop.in.overLimit && loop.writeError == 0 && loop.in.block.readError == 0)
+    loop.stop = lineTooLongMessage(loop.in.line, loop.in.heldLimit);
 }
+
+}  // namespace
 
 conversionResult formatTable(std::istream& inFile, std::ostream& outFile,
                              const tableChoices& choices, const progressReport& progress,

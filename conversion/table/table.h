@@ -8,10 +8,12 @@
 // A line ends at LF, a CR just before it dropped; a UTF-8 byte order mark at
 // the very start is skipped.
 //
-// A row is written, with one write and a flush, once its line is complete
-// and every value of it was taken: a line that stops the run writes nothing
-// of itself, and the rows before it stay in the output. Memory grows with
-// the longest field and the longest row, never with the input.
+// A row is written, with one write and a flush (a row longer than 64 KiB
+// in pieces, the flush after the last), once its line is complete and every
+// value of it was taken: a line that stops the run writes nothing of
+// itself, and the rows before it stay in the output. Memory holds one line
+// at a time and never a row twice; a line longer than
+// choices.heldLineLimit stops the run.
 //
 // The table wing's public header. table/ owns the table reader, cut by
 // concern: the field reader (fields.h), the first line and the layout
@@ -32,6 +34,16 @@
 
 #include "io.h"
 #include "number_paths.h"
+
+// The longest line, in bytes with its line end, that a row is built from:
+// the line and its row are held in memory until the line is complete, and
+// a longer line stops the run (rows cut by count are held a row at a time,
+// and only a field longer than this stops them). Set at build time (DELIM2SVM_HELD_LINE_LIMIT).
+#if defined(DELIM2SVM_HELD_LINE_LIMIT)
+inline constexpr std::size_t defaultHeldLineLimit = DELIM2SVM_HELD_LINE_LIMIT;
+#else
+inline constexpr std::size_t defaultHeldLineLimit = std::size_t{1} << 30;
+#endif
 
 // How the fields of a line are separated.
 enum class fieldSeparator {
@@ -73,6 +85,7 @@ struct tableChoices {
   bool rowsByCount = false;   // rows cut by counting values, across lines
   labelNamer nameLabel;       // set: every label is a class name, numbered by it
   numberPath path = bestNumberPath();  // how white space numbers are decided
+  std::size_t heldLineLimit = defaultHeldLineLimit;  // the longest line a row is built from
   // The lines around the table and what a missing value is.
   bool noHeader = false;         // a first line that numbers the columns is a row
   std::int64_t skipLines = 0;    // the first lines left out, whatever they hold
