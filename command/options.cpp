@@ -32,6 +32,7 @@ enum : int {
   labelMapOption,
   rowsByCountOption,
   noCheckOption,
+  thousandsOption,
 };
 
 constexpr option longOptions[] = {
@@ -55,6 +56,7 @@ constexpr option longOptions[] = {
     {"rows-by-count", no_argument, nullptr, rowsByCountOption},
     {"no-check", no_argument, nullptr, noCheckOption},
     {"buffered", no_argument, nullptr, 'b'},
+    {"thousands", required_argument, nullptr, thousandsOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -190,6 +192,19 @@ std::string takeIgnoredColumns(std::string_view text, conversionPlan& plan, opti
   }
 }
 
+// --thousands: '.', ',', ''' or a blank; a blank (a space, or U+00A0 or
+// U+202F given as itself) stands for all three.
+std::string takeThousands(std::string_view text, conversionPlan& plan) {
+  if (text == "." || text == "," || text == "'") {
+    plan.thousands = text[0];
+  } else if (text == " " || text == "\xC2\xA0" || text == "\xE2\x80\xAF") {
+    plan.thousands = ' ';
+  } else {
+    return "--thousands takes . , ' or a blank, not '" + escapedText(text) + "'";
+  }
+  return {};
+}
+
 // Sets the table option without a value that option names; false when it
 // names none.
 bool takeTableSwitch(int option, conversionPlan& plan) {
@@ -281,6 +296,8 @@ std::string takeOption(int option, const char* last, commandOptions& options, op
       }
       plan.skipMissing = std::string_view(optarg) == "skip";
       return {};
+    case thousandsOption:
+      return takeThousands(optarg, plan);
     case labelMapOption:
       options.labelMap = optarg;
       if (options.labelMap.empty()) return "--label-map needs a file name";
@@ -303,6 +320,16 @@ std::string problemOfWhole(const commandOptions& options, const optionsSeen& see
   }
   if (plan.decimalComma && plan.separator == fieldSeparator::character && plan.delimiter == ',') {
     return "--decimal-comma cannot be used with a comma delimiter";
+  }
+  if (plan.thousands != '\0') {
+    const bool blankDelimited = plan.separator == fieldSeparator::whiteSpace;
+    if (blankDelimited ? plan.thousands == ' ' : plan.thousands == plan.delimiter)
+      return "--thousands cannot be the delimiter";
+    if (plan.thousands == (plan.decimalComma ? ',' : '.')) {
+      return plan.decimalComma ? "--thousands cannot be the decimal comma"
+                               : "--thousands . needs --decimal-comma: the point is the decimal "
+                                 "mark without it";
+    }
   }
   return {};
 }
@@ -360,6 +387,9 @@ std::string usageText() {
          "      --missing=stop|skip   an empty field, NA, N/A, NaN, null or ? stops the\n"
          "                            run (stop, the default) or is left out (skip)\n"
          "      --decimal-comma       read 1,5 as 1.5 (not with a comma delimiter)\n"
+         "      --thousands C         drop C (. , ' or ' ' for any blank) between\n"
+         "                            groups of three digits: 1.234,5 with\n"
+         "                            --decimal-comma --thousands .\n"
          "  -s, --sparse              leave out attributes whose value is zero\n"
          "  -x, --exact               with -d s or t, copy each number as written\n"
          "      --zero-based          number the attributes from 0\n"

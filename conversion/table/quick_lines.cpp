@@ -85,8 +85,12 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
 // that is the delimiter), or a count that is off. The steps read up to 15
 // bytes past the line, within the block and its padding. Its length is the
 // SSE2 scan beside the plain loop of a build without SSE2: one scan, whole.
+// exponents tells whether the line holds an e or an E, which a number out
+// of the range of SVM readers needs (value_rules.h); with refusePoints
+// (--decimal-comma) a point sends the line the other way too.
 [[gnu::always_inline]] inline bool findQuickFields(const tableInput& in, quickWay& quick,
-                                                   const char* line, std::size_t length) {
+                                                   const char* line, std::size_t length,
+                                                   bool refusePoints, bool& exponents) {
   const std::size_t columns = quick.uses.size();
   std::uint32_t* const starts = quick.starts.data();
   std::size_t fields = 1;
@@ -98,6 +102,9 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
   const __m128i point = _mm_set1_epi8('.');
   const __m128i belowZero = _mm_set1_epi8('0' - 1);
   const __m128i aboveNine = _mm_set1_epi8('9' + 1);
+  const __m128i lowerCase = _mm_set1_epi8(0x20);
+  const __m128i letterE = _mm_set1_epi8('e');
+  unsigned exponentBits = 0;
   const std::size_t entries = length / 16 + 4;
   if (quick.nonDigits.size() < entries) {
     quick.nonDigits.resize(entries);
@@ -119,11 +126,16 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
     auto others = static_cast<unsigned>(
                       _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), controlOrSpace))) &
                   ~delimiters;
+    if (refusePoints) others |= points[offset / 16];
+    auto letters = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, lowerCase), letterE)));
     if (length - offset < 16) {
       const unsigned inLine = (1u << (length - offset)) - 1;
       delimiters &= inLine;
       others &= inLine;
+      letters &= inLine;
     }
+    exponentBits |= letters;
     if (others != 0) return false;
     while (delimiters != 0) {
       if (fields == columns) return false;  // a longer line
@@ -131,14 +143,18 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
       delimiters &= delimiters - 1;
     }
   }
+  exponents = exponentBits != 0;
 #else
+  exponents = false;
   for (std::size_t offset = 0; offset < length; ++offset) {
     const char c = line[offset];
     if (c == in.delimiter) {
       if (fields == columns) return false;
       starts[fields++] = static_cast<std::uint32_t>(offset + 1);
-    } else if (c == '"' || static_cast<unsigned char>(c) <= ' ') {
+    } else if (c == '"' || static_cast<unsigned char>(c) <= ' ' || (refusePoints && c == '.')) {
       return false;
+    } else if ((c | 0x20) == 'e') {
+      exponents = true;
     }
   }
 #endif
@@ -155,7 +171,9 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
   const std::size_t length = wholeLineAt(in.block, lineFeed);
-  if (length == 0 || !findQuickFields(in, quick, line, length)) return false;
+  bool exponents = false;
+  if (length == 0 || !findQuickFields(in, quick, line, length, choices.decimalComma, exponents))
+    return false;
   const std::size_t columns = quick.uses.size();
   const std::uint32_t* const starts = quick.starts.data();
 
@@ -172,6 +190,8 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
     const std::string_view value(text, size);
     if (!isPlainNumber(quick, starts[column], text, size) && !isNumberText(value))
       return false;  // missing, text, a decimal comma
+    if ((exponents || size > surelyFittingLength) && !fitsReaders(value))
+      return false;  // a number SVM readers refuse
     if (leavesOut(choices, value, false)) continue;
     std::memcpy(out, quick.indexes.data() + column * quickIndexRoom, quickIndexRoom);
     out += quick.indexLengths[column];

@@ -4,6 +4,7 @@
 #include "table.h"
 
 #include <cassert>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,33 @@ struct tableLoop {
   std::string stop;          // the message the run stops with
   std::int64_t column = 0;   // the place of the next value in its row
   std::int64_t rowLine = 0;  // the line a row by count began on
+  // White space input: the empty cells between tabs of the first line
+  // (emptyTabCells), held until the next line is compared with them.
+  std::vector<bool> firstTabCells;
+  std::int64_t firstLine = 0;
+  bool tabCellsPending = false;
 };
+
+// The input from input.cur as far as it lies in the block.
+std::string_view restAtHand(const blockInput& input) {
+  return {input.cur, static_cast<std::size_t>(input.end - input.cur)};
+}
+
+// The hint of a field that breaks the table's form (quoteFaultHint), from
+// the input up to the end of the next line.
+// Only text after a quote has such a hint: a CR with no LF after it would
+// read the whole input ahead.
+std::string quoteHint(tableInput& in, fieldFault fault, const tableChoices& choices) {
+  if (fault != fieldFault::textAfterQuote) return {};
+  readAhead(in, SIZE_MAX, 2);
+  return quoteFaultHint(choices, restAtHand(in.block));
+}
+
+// The line at input.cur as far as it lies in the block, without its LF.
+std::string_view lineAtHand(const blockInput& input) {
+  const std::string_view rest = restAtHand(input);
+  return rest.substr(0, rest.find('\n'));
+}
 
 // A row written: every 100th is reported.
 void countRow(tableLoop& loop) {
@@ -86,11 +113,18 @@ bool readFirstLine(tableLoop& loop, std::vector<std::string>& first, std::int64_
     if (inputDone(in)) return false;
     if (passBlankLine(in)) continue;
     firstLine = in.line;
+    const tableChoices& choices = loop.run.choices;
+    if (in.whiteSpace && !choices.rowsByCount) {
+      readAhead(in, SIZE_MAX, 1);
+      loop.tabCellsPending = emptyTabCells(lineAtHand(in.block), loop.firstTabCells);
+    }
+    loop.firstLine = firstLine;
     fieldText field;
     do {
       const fieldFault fault = readField(in, field);
       if (fault != fieldFault::none) {
-        loop.stop = faultMessage(fault, in.line, static_cast<std::int64_t>(first.size()));
+        loop.stop = faultMessage(fault, in.line, static_cast<std::int64_t>(first.size()),
+                                 quoteHint(in, fault, choices));
         return false;
       }
       first.emplace_back(field.text);
@@ -126,7 +160,8 @@ bool takeLineByFields(tableLoop& loop) {
   do {
     const fieldFault fault = readField(in, field);
     if (fault != fieldFault::none) {
-      loop.stop = faultMessage(fault, in.line, byCount ? loop.column : found);
+      loop.stop = faultMessage(fault, in.line, byCount ? loop.column : found,
+                               quoteHint(in, fault, run.choices));
       return false;
     }
     ++found;
@@ -159,6 +194,18 @@ void convertRest(tableLoop& loop, quickWay& quick) {
   tableInput& in = loop.in;
   for (;;) {
     if (inputDone(in)) return;
+    if (loop.tabCellsPending) {
+      // The line after the first: its empty cells between tabs in the
+      // first line's places make a tab-separated file with an empty column.
+      if (passBlankLine(in)) continue;
+      loop.tabCellsPending = false;
+      readAhead(in, SIZE_MAX, 1);
+      std::vector<bool> cells;
+      if (emptyTabCells(lineAtHand(in.block), cells) && cells == loop.firstTabCells) {
+        loop.stop = emptyTabCellsMessage(in.line, loop.firstLine);
+        return;
+      }
+    }
     const char* rowStart = nullptr;
     const char* rowEnd = nullptr;
     if (quick.enabled && (in.whiteSpace ? takeWhiteSpaceLine(loop.run, in, quick, rowStart, rowEnd)
@@ -190,7 +237,7 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
   assert(blockSize > 0);
   tableLoop loop{tableInput{startInput(read, blockSize), choices.delimiter,
                             choices.separator == fieldSeparator::whiteSpace, 1, {}},
-                 tableRun{choices, {}, {}, {}, {}, {}, {}}, outFile, progress, 0, 0, {}, 0, 0};
+                 tableRun{choices, {}, {}, {}, {}, {}, {}}, outFile, progress, 0, 0, {}, 0, 0, {}, 0, false};
   // White space numbers go in batches on a vector path only where batches
   // pay off at the start of the input; a file of short or undecided
   // values goes a value at a time throughout (in memory, on small
@@ -199,6 +246,15 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
       rewritesNumbers(choices) ? batchDeciderFor(choices.path) : nullptr;
   const bool batchesPay =
       decideBatch != nullptr && batchesPayOff(decideBatch, loop.in.block.cur, loop.in.block.end);
+
+  // UTF-16 is told at the start, before its bytes are read as fields.
+  readAhead(loop.in, 4, 1);
+  const utf16Kind utf16 = utf16At(
+      std::string_view(loop.in.block.cur, static_cast<std::size_t>(loop.in.block.end - loop.in.block.cur)));
+  if (utf16 != utf16Kind::none) {
+    loop.stop = utf16Message(utf16);
+    return tableResult(loop);
+  }
 
   std::vector<std::string> first;
   std::int64_t firstLine = 0;

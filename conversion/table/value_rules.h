@@ -80,6 +80,48 @@ inline bool rewriteNumber(const char* text, std::size_t size, char* out, char*& 
 // The decimal comma: text with every comma made a point, in pointed.
 void commasMadePoints(std::string_view text, std::string& pointed);
 
+// Numbers SVM readers refuse: their reader takes a value only when it is
+// zero or its double is a normal one, of a magnitude from the smallest
+// normal double (2.2250738585072014e-308) to the largest; an overflow, an
+// underflow or a subnormal (1e400, 1e-400, 1e-310, 4.9e-324) makes the
+// whole file "Wrong input format". The text checked is the text written.
+enum class readersRange : std::uint8_t { fits, tooSmall, tooLarge };
+
+// The range of a number of the grammar, read exactly.
+readersRange rangeForReaders(std::string_view number);
+
+// A number of the grammar with no exponent and at most this many bytes
+// fits: any digit that is not zero lies within 10^-300 and 10^300.
+inline constexpr std::size_t surelyFittingLength = 300;
+
+// Whether copied number text fits; the exponent, which nearly no value
+// has, and a very long text are read exactly.
+inline bool fitsReaders(std::string_view number) {
+  if (number.size() <= surelyFittingLength &&
+      number.find_first_of("eE") == std::string_view::npos)
+    return true;
+  return rangeForReaders(number) == readersRange::fits;
+}
+
+// Whether number text (number_text.h: at most 13 bytes, the exponent
+// "e+XXX" at its end) fits: only an exponent of 300 or more is read.
+inline bool writtenFits(std::string_view written) {
+  const std::size_t size = written.size();
+  if (size < 5 || written[size - 5] != 'e' || written[size - 3] < '3') return true;
+  return rangeForReaders(written) == readersRange::fits;
+}
+
+// Thousands separators and the decimal comma (--thousands, --decimal-comma):
+// the number of text with its separators dropped and its decimal comma
+// made a point, in out. False when text is no number so read: a point
+// under the decimal comma, a separator after the integer part or one that
+// does not stand between groups of three digits (1-3 before the first).
+bool localNumber(const tableChoices& choices, std::string_view text, std::string& out);
+
+// The length of a thousands separator of the choices at text[at], 0 when
+// there is none: a blank stands for a space, U+00A0 and U+202F.
+std::size_t thousandsAt(const tableChoices& choices, std::string_view text, std::size_t at);
+
 // The value of a field as a number's text, with the decimal comma made a
 // point (in run.scratch); returns whether it is a number.
 bool readsAsNumber(tableRun& run, std::string_view& text);
