@@ -491,15 +491,19 @@ TEST(Table, EmptyCellsBetweenTabs) {
       "if single tabs separate the values, give -d tab; if the tabs only line the values up, "
       "squeeze them first, for example with tr -s '\\t'";
   expectTables({
-      {"an empty column", "1\t2\t\t4\n5\t6\t\t8\n", whiteSpace(), "1 1:2 2:4\n", stop},
-      {"after a blank line", "1\t2\t\t4\n\n5\t6\t\t8\n", whiteSpace(), "1 1:2 2:4\n",
+      {"an empty column", "1\t2\t\t4\n5\t6\t\t8\n", whiteSpace(), "", stop},
+      {"after a blank line", "1\t2\t\t4\n\n5\t6\t\t8\n", whiteSpace(), "",
        "line 3 has two tabs in a row where line 1 has them: an empty cell of a tab-separated "
        "file, which -d s and -d t skip\n"
        "if single tabs separate the values, give -d tab; if the tabs only line the values up, "
        "squeeze them first, for example with tr -s '\\t'"},
       {"-x too", "1\t2\t\t4\n5\t6\t\t8\n", with(whiteSpace(), [](tableChoices& c) { c.exact = true; }),
-       "1 1:2 2:4\n", stop},
-      {"CR LF", "1\t2\t\t4\r\n5\t6\t\t8\r\n", whiteSpace(), "1 1:2 2:4\n", stop},
+       "", stop},
+      {"CR LF", "1\t2\t\t4\r\n5\t6\t\t8\r\n", whiteSpace(), "", stop},
+      {"a header with an empty name", "a\tb\t\tc\n1\t2\t\t4\n", with(whiteSpace(), [](tableChoices& c) {
+         c.header = true;
+       }),
+       "", stop},
       {"aligned with two tabs after every value", "1\t\t2.5\t\t3\n10\t\t22.5\t\t3\n", whiteSpace(),
        "1 1:2.5 2:3\n10 1:22.5 2:3\n", ""},
       {"aligned, the tabs moving with the widths", "1\t2\t\t3\n12345678\t2\t3\n1\t2\t\t3\n",

@@ -32,7 +32,8 @@ struct tableLoop {
   std::int64_t column = 0;   // the place of the next value in its row
   std::int64_t rowLine = 0;  // the line a row by count began on
   // White space input: the empty cells between tabs of the first line
-  // (emptyTabCells), held until the next line is compared with them.
+  // (emptyTabCells), held until the next line is compared with them
+  // (tabCellsDiffer).
   std::vector<bool> firstTabCells;
   std::int64_t firstLine = 0;
   bool tabCellsPending = false;
@@ -137,11 +138,32 @@ bool readFirstLine(tableLoop& loop, std::vector<std::string>& first, std::int64_
   }
 }
 
+// White space input whose first line has empty cells between tabs: the
+// line after it, its empty cells between tabs in the same places, makes a
+// tab-separated file with an empty column, told before the first row is
+// written. False, with the stop set, then.
+bool tabCellsDiffer(tableLoop& loop) {
+  tableInput& in = loop.in;
+  if (!loop.tabCellsPending) return true;
+  loop.tabCellsPending = false;
+  for (;;) {
+    if (inputDone(in)) return true;
+    if (!passBlankLine(in)) break;
+  }
+  readAhead(in, SIZE_MAX, 1);
+  std::vector<bool> cells;
+  if (emptyTabCells(lineAtHand(in.block), cells) && cells == loop.firstTabCells) {
+    loop.stop = emptyTabCellsMessage(in.line, loop.firstLine);
+    return false;
+  }
+  return true;
+}
+
 // The header's checks of the first line, and without a header its values.
 void takeFirstLine(tableLoop& loop, const std::vector<std::string>& first,
                    std::int64_t firstLine) {
   loop.stop = firstLineProblem(loop.run, first, firstLine);
-  if (!loop.stop.empty() || loop.run.choices.header) return;
+  if (!loop.stop.empty() || !tabCellsDiffer(loop) || loop.run.choices.header) return;
   for (const std::string& text : first)
     if (!takeCountedValue(loop, text, firstLine)) return;
 }
@@ -194,18 +216,6 @@ void convertRest(tableLoop& loop, quickWay& quick) {
   tableInput& in = loop.in;
   for (;;) {
     if (inputDone(in)) return;
-    if (loop.tabCellsPending) {
-      // The line after the first: its empty cells between tabs in the
-      // first line's places make a tab-separated file with an empty column.
-      if (passBlankLine(in)) continue;
-      loop.tabCellsPending = false;
-      readAhead(in, SIZE_MAX, 1);
-      std::vector<bool> cells;
-      if (emptyTabCells(lineAtHand(in.block), cells) && cells == loop.firstTabCells) {
-        loop.stop = emptyTabCellsMessage(in.line, loop.firstLine);
-        return;
-      }
-    }
     const char* rowStart = nullptr;
     const char* rowEnd = nullptr;
     if (quick.enabled && (in.whiteSpace ? takeWhiteSpaceLine(loop.run, in, quick, rowStart, rowEnd)
