@@ -893,7 +893,10 @@ TEST(Table, QuickWayAgreesWithFieldByField) {
       "0.0",   "-0.0",   "0e9",   "000",  "12345678901234567890", "0.000000000000000000000000000001",
       "7",     "42",     "-.25",  "1.",   "0.123456789012345678901234567890123456789012345678901",
       "NA",    "",       "?",     "nan",  "\"3\"", " 4 ",    "x",    "1.2.3", "e5",   "-",
-      ".",     "1e",     "4\r",   "\"a,b\"", "null", "N/A",  "+",    "--1",   "1-",   "0x1"};
+      ".",     "1e",     "4\r",   "\"a,b\"", "null", "N/A",  "+",    "--1",   "1-",   "0x1",
+      // Numbers SVM readers refuse, and their neighbours in range.
+      "1e-310", "-1E400", "4.9e-324", "inf",  "1.5e-307", "-1.7976931348623157e308",
+      "0." + std::string(320, '0') + "1"};
   std::mt19937 random(2026);
   for (int round = 0; round < 400; ++round) {
     const int columns = 1 + static_cast<int>(random() % 6);
@@ -947,7 +950,10 @@ void expectQuickWhiteSpaceWayAgrees(numberPath path) {
       "1.234565", "999999.5",  "1.2345649999999999",     "12345678901234567890123",
       "1e-300",   "4.9e-320",  "1e999",       "0.1",      "9.899999",  "1234567",
       "NA",       "x",         "\"3\"",       "1.2.3",    "e5",        "-",     "1e",
-      "4\r",      "nan",       "?"};
+      "4\r",      "nan",       "?",
+      // Numbers SVM readers refuse, and their neighbours in range.
+      "1e-310",   "-1E400",    "2.2250738585072014e-308", "1.5e-307", "1.7976931348623157e308",
+      "-Infinity"};
   const std::vector<std::string> blanks = {" ", "\t", "  ", " \t ", "\t\t"};
   const std::vector<std::string> decidedWhole = {"1.234565", "999999.5", "0.1",     "9.899999",
                                                  "1234567",  "-3.25",    "12.7500", "-0.0625",

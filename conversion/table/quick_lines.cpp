@@ -40,8 +40,12 @@ namespace {
 // Told from the line's bits, with no loop over the field's bytes, so that
 // no branch depends on how long the field is; a field of more than 48
 // bytes (or a build without SSE2) is told by isNumberText instead.
+// surelyFits is set when the number is surely in the range of SVM readers
+// (value_rules.h): at most 48 digits with no exponent or one of at most two
+// digits.
 inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char* text,
-                          std::size_t size) {
+                          std::size_t size, bool& surelyFits) {
+  surelyFits = false;
 #if defined(__SSE2__)
   if (size == 0 || size > 48) return false;
   const std::size_t entry = start / 16;
@@ -55,8 +59,10 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
   points = points >> shift & field;
   const std::uint64_t sign = text[0] == '-' || text[0] == '+' ? 1 : 0;
   const std::uint64_t others = nonDigits & ~points & ~sign;
-  if (others == 0)  // no exponent
+  if (others == 0) {  // no exponent
+    surelyFits = true;
     return (points & (points - 1)) == 0 && size > sign + static_cast<std::uint64_t>(points != 0);
+  }
   // The first other byte must start the exponent; the mantissa before it
   // follows the rule above, and after it come a sign or not and digits.
   const auto e = static_cast<unsigned>(std::countr_zero(others));
@@ -68,6 +74,7 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
   const std::size_t rest = size - e - 1;
   const std::uint64_t exponentSign =
       rest != 0 && (text[e + 1] == '-' || text[e + 1] == '+') ? 1 : 0;
+  surelyFits = rest <= exponentSign + 2;
   return (others >> e >> 1 & ~exponentSign) == 0 && rest > exponentSign;
 #else
   (void)quick;
@@ -85,12 +92,11 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
 // that is the delimiter), or a count that is off. The steps read up to 15
 // bytes past the line, within the block and its padding. Its length is the
 // SSE2 scan beside the plain loop of a build without SSE2: one scan, whole.
-// exponents tells whether the line holds an e or an E, which a number out
-// of the range of SVM readers needs (value_rules.h); with refusePoints
-// (--decimal-comma) a point sends the line the other way too.
+// With refusePoints (--decimal-comma) a point sends the line the other way
+// too.
 [[gnu::always_inline]] inline bool findQuickFields(const tableInput& in, quickWay& quick,
                                                    const char* line, std::size_t length,
-                                                   bool refusePoints, bool& exponents) {
+                                                   bool refusePoints) {
   const std::size_t columns = quick.uses.size();
   std::uint32_t* const starts = quick.starts.data();
   std::size_t fields = 1;
@@ -102,9 +108,6 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
   const __m128i point = _mm_set1_epi8('.');
   const __m128i belowZero = _mm_set1_epi8('0' - 1);
   const __m128i aboveNine = _mm_set1_epi8('9' + 1);
-  const __m128i lowerCase = _mm_set1_epi8(0x20);
-  const __m128i letterE = _mm_set1_epi8('e');
-  unsigned exponentBits = 0;
   const std::size_t entries = length / 16 + 4;
   if (quick.nonDigits.size() < entries) {
     quick.nonDigits.resize(entries);
@@ -127,15 +130,11 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
                       _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), controlOrSpace))) &
                   ~delimiters;
     if (refusePoints) others |= points[offset / 16];
-    auto letters = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, lowerCase), letterE)));
     if (length - offset < 16) {
       const unsigned inLine = (1u << (length - offset)) - 1;
       delimiters &= inLine;
       others &= inLine;
-      letters &= inLine;
     }
-    exponentBits |= letters;
     if (others != 0) return false;
     while (delimiters != 0) {
       if (fields == columns) return false;  // a longer line
@@ -143,9 +142,7 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
       delimiters &= delimiters - 1;
     }
   }
-  exponents = exponentBits != 0;
 #else
-  exponents = false;
   for (std::size_t offset = 0; offset < length; ++offset) {
     const char c = line[offset];
     if (c == in.delimiter) {
@@ -153,8 +150,6 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
       starts[fields++] = static_cast<std::uint32_t>(offset + 1);
     } else if (c == '"' || static_cast<unsigned char>(c) <= ' ' || (refusePoints && c == '.')) {
       return false;
-    } else if ((c | 0x20) == 'e') {
-      exponents = true;
     }
   }
 #endif
@@ -171,8 +166,7 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
   const std::size_t length = wholeLineAt(in.block, lineFeed);
-  bool exponents = false;
-  if (length == 0 || !findQuickFields(in, quick, line, length, choices.decimalComma, exponents))
+  if (length == 0 || !findQuickFields(in, quick, line, length, choices.decimalComma))
     return false;
   const std::size_t columns = quick.uses.size();
   const std::uint32_t* const starts = quick.starts.data();
@@ -188,10 +182,12 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
     const char* const text = line + starts[column];
     const std::size_t size = starts[column + 1] - 1 - starts[column];
     const std::string_view value(text, size);
-    if (!isPlainNumber(quick, starts[column], text, size) && !isNumberText(value))
-      return false;  // missing, text, a decimal comma
-    if ((exponents || size > surelyFittingLength) && !fitsReaders(value))
-      return false;  // a number SVM readers refuse
+    bool surelyFits = false;
+    if (!isPlainNumber(quick, starts[column], text, size, surelyFits)) {
+      if (!isNumberText(value)) return false;  // missing, text, a decimal comma
+      surelyFits = false;
+    }
+    if (!surelyFits && !fitsReaders(value)) return false;  // a number SVM readers refuse
     if (leavesOut(choices, value, false)) continue;
     std::memcpy(out, quick.indexes.data() + column * quickIndexRoom, quickIndexRoom);
     out += quick.indexLengths[column];

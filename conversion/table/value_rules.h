@@ -94,12 +94,26 @@ readersRange rangeForReaders(std::string_view number);
 // fits: any digit that is not zero lies within 10^-300 and 10^300.
 inline constexpr std::size_t surelyFittingLength = 300;
 
-// Whether copied number text fits; the exponent, which nearly no value
-// has, and a very long text are read exactly.
+// Whether copied number text (of the grammar) fits. Told from its end: no
+// exponent and at most surelyFittingLength bytes, or at most 48 bytes (so
+// at most 48 digits) and an exponent of at most 250 (three digits), fit;
+// anything else is read exactly. Reading every number with an exponent
+// tripled the CPU time of a table of such numbers.
 inline bool fitsReaders(std::string_view number) {
-  if (number.size() <= surelyFittingLength &&
-      number.find_first_of("eE") == std::string_view::npos)
-    return true;
+  const std::size_t size = number.size();
+  std::size_t at = size;
+  while (at != 0 && number[at - 1] >= '0' && number[at - 1] <= '9') --at;
+  const std::size_t digits = size - at;
+  std::size_t e = at;
+  if (e != 0 && (number[e - 1] == '+' || number[e - 1] == '-')) --e;
+  if (e == 0 || (number[e - 1] != 'e' && number[e - 1] != 'E')) {
+    if (size <= surelyFittingLength) return true;  // no exponent
+  } else if (size <= 48 && digits <= 3) {
+    unsigned exponent = 0;
+    for (std::size_t i = at; i != size; ++i)
+      exponent = exponent * 10 + static_cast<unsigned>(number[i] - '0');
+    if (exponent <= 250) return true;
+  }
   return rangeForReaders(number) == readersRange::fits;
 }
 
