@@ -588,6 +588,9 @@ TEST(Table, ValueHints) {
                               cellFormat + ")")},
       {"thousands with blanks", "1\t2\t3\n1\t12 500\t3\n", delimited('\t'), "1 1:2 2:3\n",
        second("12 500", "it is grouped in thousands: add --thousands ' ' (or " + cellFormat + ")")},
+      {"thousands with apostrophes", "1;2;3\n1;1'234.50;3\n", semicolon, "1 1:2 2:3\n",
+       second("1'234.50", "it is grouped in thousands: add --thousands \"'\" (or " + cellFormat +
+                              ")")},
       {"thousands no option reads", "1,2,3\n1,\"1,234\",3\n", comma, "1 1:2 2:3\n",
        second("1,234", "it is grouped in thousands: " + cellFormat)},
       {"a decimal comma still", "1;2;3\n1;2,5;3\n", semicolon, "1 1:2 2:3\n",

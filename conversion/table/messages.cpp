@@ -56,11 +56,12 @@ namespace {
 }
 
 // The options that would read text as a number grouped in thousands
-// (1,234.5 or 1.234,5 or 12 500), with the run's delimiter and decimal
-// mark, or empty: "--thousands ," or "--decimal-comma --thousands .".
+// (1,234.5 or 1.234,5 or 12 500 or 1'234.5), with the run's delimiter
+// and decimal mark, or empty: "--thousands ," or "--decimal-comma
+// --thousands .".
 [[gnu::cold]] std::string thousandsOptions(const tableChoices& choices, std::string_view text) {
   const bool characterDelimited = choices.separator == fieldSeparator::character;
-  for (const char separator : {',', '.', ' '}) {
+  for (const char separator : {',', '.', ' ', '\''}) {
     if (characterDelimited ? separator == choices.delimiter : separator == ' ') continue;
     tableChoices grouped;
     grouped.thousands = separator;
@@ -71,18 +72,19 @@ namespace {
       separated = thousandsAt(grouped, text, at) != 0;
     std::string number;
     if (!separated || !localNumber(grouped, text, number)) continue;
-    const std::string option =
-        separator == ' ' ? std::string("--thousands ' '") : std::string("--thousands ") + separator;
+    const std::string option = separator == ' '    ? std::string("--thousands ' '")
+                               : separator == '\'' ? std::string("--thousands \"'\"")
+                                                   : std::string("--thousands ") + separator;
     return grouped.decimalComma && !choices.decimalComma ? "--decimal-comma " + option : option;
   }
   return {};
 }
 
 // Whether text looks like a whole number grouped in thousands with a
-// comma, a point or a space that no option of the run can read: 1-3
-// digits, then groups of three after one such separator.
+// comma, a point, a blank or an apostrophe that no option of the run can
+// read: 1-3 digits, then groups of three after one such separator.
 [[gnu::cold]] bool looksGrouped(std::string_view text) {
-  for (const char separator : {',', '.', ' '}) {
+  for (const char separator : {',', '.', ' ', '\''}) {
     tableChoices grouped;
     grouped.thousands = separator;
     grouped.decimalComma = separator == '.';
@@ -96,7 +98,9 @@ namespace {
 // Whether a comma at text[at] stands between digits as a decimal comma
 // does: not before a group of three digits, which thousands have.
 [[gnu::cold]] bool isDecimalCommaAt(std::string_view text, std::size_t at) {
-  const auto digit = [&text](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  const auto digit = [&text](std::size_t i) {
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+  };
   if (text[at] != ',' || at == 0 || !digit(at - 1) || !digit(at + 1)) return false;
   std::size_t digits = 0;
   while (digit(at + 1 + digits)) ++digits;
@@ -163,10 +167,6 @@ std::string notANumberHint(const tableRun& run, std::string_view text, std::int6
   return text + ", " + counted(attributes, "attribute", "attributes") + " and " +
          counted(layout.ignoredCount, "ignored column)", "ignored columns)");
 }
-
-}  // namespace
-
-namespace {
 
 // The delimiters a hint may name, each with its option.
 constexpr std::pair<char, const char*> delimiterOptions[] = {
