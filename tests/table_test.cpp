@@ -595,6 +595,9 @@ TEST(Table, ValueHints) {
        second("1,234", "it is grouped in thousands: " + cellFormat)},
       {"a decimal comma still", "1;2;3\n1;2,5;3\n", semicolon, "1 1:2 2:3\n",
        second("2,5", "if the comma is a decimal point, add --decimal-comma")},
+      {"a decimal comma or thousands", "1;2;3\n1;1,234;3\n", semicolon, "1 1:2 2:3\n",
+       second("1,234", "if the comma is a decimal point, add --decimal-comma; if it separates "
+                       "thousands, add --thousands ,")},
       {"another delimiter between numbers", "1,2,3\n1,2;3,3\n", comma, "1 1:2 2:3\n",
        second("2;3", "if the values are separated by another character, give -d ';'")},
       {"write.csv2 read with -d ,", "5,1;3,5;2,0\n", comma, "",

@@ -118,7 +118,13 @@ std::string notANumberHint(const tableRun& run, std::string_view text, std::int6
       !(choices.separator == fieldSeparator::character && choices.delimiter == ',')) {
     std::string pointed;
     commasMadePoints(text, pointed);
-    if (isNumberText(pointed)) return "if the comma is a decimal point, add --decimal-comma";
+    if (isNumberText(pointed)) {
+      // 1,234 reads either way: both are named.
+      const std::string grouping =
+          choices.thousands == '\0' ? thousandsOptions(choices, text) : std::string();
+      return "if the comma is a decimal point, add --decimal-comma" +
+             (grouping.empty() ? "" : "; if it separates thousands, add " + grouping);
+    }
   }
   if (choices.thousands == '\0') {
     const std::string grouping = thousandsOptions(choices, text);
