@@ -39,19 +39,32 @@ struct tableLoop {
   bool tabCellsPending = false;
 };
 
+// How far the input is read ahead for a hint, and for the line compared by
+// the tab-cell check: a line longer than this (or lines that end in CR
+// alone, which have no LF) is not checked, so that memory stays small.
+constexpr std::size_t hintReach = std::size_t{1} << 16;
+constexpr std::size_t tabLineReach = std::size_t{1} << 18;
+
 // The input from input.cur as far as it lies in the block.
 std::string_view restAtHand(const blockInput& input) {
   return {input.cur, static_cast<std::size_t>(input.end - input.cur)};
 }
 
 // The hint of a field that breaks the table's form (quoteFaultHint), from
-// the input up to the end of the next line.
-// Only text after a quote has such a hint: a CR with no LF after it would
-// read the whole input ahead.
+// the input up to the end of the next line (hintReach bytes at most). Only
+// text after a quote has such a hint.
 std::string quoteHint(tableInput& in, fieldFault fault, const tableChoices& choices) {
   if (fault != fieldFault::textAfterQuote) return {};
-  readAhead(in, SIZE_MAX, 2);
+  readAhead(in, hintReach, 2);
   return quoteFaultHint(choices, restAtHand(in.block));
+}
+
+// Reads the line at input.cur whole into the block, up to tabLineReach
+// bytes; false when it is longer.
+bool wholeLineAhead(tableInput& in) {
+  readAhead(in, tabLineReach, 1);
+  const std::string_view rest = restAtHand(in.block);
+  return rest.find('\n') != std::string_view::npos || in.block.ended;
 }
 
 // The line at input.cur as far as it lies in the block, without its LF.
@@ -116,8 +129,8 @@ bool readFirstLine(tableLoop& loop, std::vector<std::string>& first, std::int64_
     firstLine = in.line;
     const tableChoices& choices = loop.run.choices;
     if (in.whiteSpace && !choices.rowsByCount) {
-      readAhead(in, SIZE_MAX, 1);
-      loop.tabCellsPending = emptyTabCells(lineAtHand(in.block), loop.firstTabCells);
+      loop.tabCellsPending =
+          wholeLineAhead(in) && emptyTabCells(lineAtHand(in.block), loop.firstTabCells);
     }
     loop.firstLine = firstLine;
     fieldText field;
@@ -150,9 +163,9 @@ bool tabCellsDiffer(tableLoop& loop) {
     if (inputDone(in)) return true;
     if (!passBlankLine(in)) break;
   }
-  readAhead(in, SIZE_MAX, 1);
   std::vector<bool> cells;
-  if (emptyTabCells(lineAtHand(in.block), cells) && cells == loop.firstTabCells) {
+  if (wholeLineAhead(in) && emptyTabCells(lineAtHand(in.block), cells) &&
+      cells == loop.firstTabCells) {
     loop.stop = emptyTabCellsMessage(in.line, loop.firstLine);
     return false;
   }
