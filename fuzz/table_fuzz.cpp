@@ -20,7 +20,7 @@
 //      only a complete one, since the rows before a stop stay in the file;
 //   3. with lines as rows, a complete run writes exactly one row for each
 //      line that is neither blank (nothing, or only spaces, tabs, CR, VT and
-//      FF) nor the header. A line is what lies before a LF, or after the
+//      FF, and with a character delimiter that delimiter) nor the header. A line is what lies before a LF, or after the
 //      last one; no line can lie inside double quotes in a complete run,
 //      since a line end inside quotes stops it.
 // A crash, a hang or a sanitizer report is a finding too.
@@ -281,9 +281,11 @@ std::string rowsProblem(std::string_view output, const tableChoices& choices, bo
 }
 
 // The rows that a complete run with lines as rows writes (property 3): one
-// for each line that is neither blank nor the header. A byte order mark
-// that the input begins with is not part of the first line.
-std::int64_t expectedRows(std::string_view input, bool header) {
+// for each line that is neither blank nor the header. A line of only the
+// delimiter (with a character delimiter, given as delimiter; 0 for white
+// space) and blanks is blank too. A byte order mark that the input begins
+// with is not part of the first line.
+std::int64_t expectedRows(std::string_view input, bool header, char delimiter) {
   if (input.starts_with("\xEF\xBB\xBF")) input.remove_prefix(3);
   std::int64_t lines = 0;
   std::size_t lineStart = 0;
@@ -292,8 +294,9 @@ std::int64_t expectedRows(std::string_view input, bool header) {
     if (lineEnd == std::string_view::npos) lineEnd = input.size();
     const std::string_view line = input.substr(lineStart, lineEnd - lineStart);
     lineStart = lineEnd + 1;
-    const bool blank = std::all_of(line.begin(), line.end(), [](char c) {
-      return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    const bool blank = std::all_of(line.begin(), line.end(), [delimiter](char c) {
+      return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' ||
+             (delimiter != 0 && c == delimiter);
     });
     if (!blank) ++lines;
   }
@@ -402,7 +405,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (first.result.stop == conversionStop::complete && !choices.rowsByCount) {
     const auto rows =
         static_cast<std::int64_t>(std::count(first.output.begin(), first.output.end(), '\n'));
-    const std::int64_t expected = expectedRows(input, choices.header);
+    const std::int64_t expected = expectedRows(
+        input, choices.header,
+        choices.separator == fieldSeparator::character ? choices.delimiter : '\0');
     FUZZ_CHECK(rows == expected, whole,
                described + "\n  " + describeOutcome(first, first) + "\n  " +
                    std::to_string(rows) + " rows",

@@ -65,9 +65,10 @@ fieldFault readField(tableInput& in, fieldText& field);
 // A line of nothing but blanks and delimiters (",,,", what spreadsheets
 // write for an empty row) is a blank line, as an empty one is.
 
-// UTF-16 input, told at the start of the input (the bytes at hand): a byte
-// order mark FF FE or FE FF, or a NUL byte on the first line, which UTF-16
-// puts after (little-endian) or before (big-endian) every ASCII character.
+// UTF-16 input, told from the first bytes of the input (the table gives it
+// four): a byte order mark FF FE or FE FF, or a NUL byte on the first line,
+// which UTF-16 puts after (little-endian) or before (big-endian) every ASCII
+// character.
 enum class utf16Kind { none, marked, littleEndian, bigEndian };
 utf16Kind utf16At(std::string_view start);
 

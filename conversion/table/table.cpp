@@ -56,15 +56,21 @@ std::string_view restAtHand(const blockInput& input) {
 std::string quoteHint(tableInput& in, fieldFault fault, const tableChoices& choices) {
   if (fault != fieldFault::textAfterQuote) return {};
   readAhead(in, hintReach, 2);
-  return quoteFaultHint(choices, restAtHand(in.block));
+  // What the block holds beyond that depends on its size: left out.
+  std::string_view ahead = restAtHand(in.block).substr(0, hintReach);
+  const std::size_t lineEnd = ahead.find('\n');
+  if (lineEnd != std::string_view::npos) ahead = ahead.substr(0, ahead.find('\n', lineEnd + 1));
+  return quoteFaultHint(choices, ahead);
 }
 
 // Reads the line at input.cur whole into the block, up to tabLineReach
-// bytes; false when it is longer.
+// bytes; false when it is longer (told the same whatever the block size).
 bool wholeLineAhead(tableInput& in) {
   readAhead(in, tabLineReach, 1);
   const std::string_view rest = restAtHand(in.block);
-  return rest.find('\n') != std::string_view::npos || in.block.ended;
+  const std::size_t lineEnd = rest.find('\n');
+  if (lineEnd != std::string_view::npos) return lineEnd < tabLineReach;
+  return in.block.ended && rest.size() < tabLineReach;
 }
 
 // The line at input.cur as far as it lies in the block, without its LF.
@@ -272,8 +278,7 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
 
   // UTF-16 is told at the start, before its bytes are read as fields.
   readAhead(loop.in, 4, 1);
-  const utf16Kind utf16 = utf16At(
-      std::string_view(loop.in.block.cur, static_cast<std::size_t>(loop.in.block.end - loop.in.block.cur)));
+  const utf16Kind utf16 = utf16At(restAtHand(loop.in.block).substr(0, 4));
   if (utf16 != utf16Kind::none) {
     loop.stop = utf16Message(utf16);
     return tableResult(loop);
