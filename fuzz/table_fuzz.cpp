@@ -34,7 +34,9 @@
 //                     sets the sizes of the uneven reads too
 //   block size byte:  1 + byte % 64 is the block size from the data
 //   options byte 2:   bit 0 rows by count, bit 1 class names (a labelNamer
-//                     that numbers names in the order they come)
+//                     that numbers names in the order they come), bit 2
+//                     thousands separators: '.' with the decimal comma,
+//                     else ',' (an apostrophe with a ',' delimiter)
 //   count byte:       byte % 7: 0 leaves the count to the first line, else
 //                     the count of attributes is byte % 7 - 1 (0 to 5)
 //   ignored byte:     byte % 5: 0 leaves out no column, else that column
@@ -168,6 +170,7 @@ std::string describeChoices(const tableChoices& choices, char separator, bool na
   if (choices.attributes) text += ", " + std::to_string(*choices.attributes) + " attributes";
   if (choices.skipMissing) text += ", skip missing";
   if (choices.decimalComma) text += ", decimal comma";
+  if (choices.thousands != '\0') text += std::string(", thousands '") + choices.thousands + "'";
   if (choices.sparse) text += ", sparse";
   if (choices.exact) text += ", exact";
   if (choices.zeroBased) text += ", zero-based";
@@ -349,6 +352,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (countByte % 7 != 0) choices.attributes = countByte % 7 - 1;
   choices.rowsByCount = (moreOptions & 1) != 0;
   const bool namer = (moreOptions & 2) != 0;
+  if ((moreOptions & 4) != 0)
+    choices.thousands = choices.decimalComma ? '.' : separator == ',' ? '\'' : ',';
 
   std::string described = describeChoices(choices, separator, namer) + ", input " +
                           asLiteral(std::string_view(payload).substr(0, 1000));
