@@ -37,6 +37,7 @@ enum : int {
   skipOption,
   commentOption,
   missingWordsOption,
+  thousandsOption,
 };
 
 constexpr option longOptions[] = {
@@ -64,6 +65,7 @@ constexpr option longOptions[] = {
     {"skip", required_argument, nullptr, skipOption},
     {"comment", required_argument, nullptr, commentOption},
     {"missing-words", required_argument, nullptr, missingWordsOption},
+    {"thousands", required_argument, nullptr, thousandsOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -243,6 +245,19 @@ std::string takeIgnoredColumns(std::string_view text, conversionPlan& plan, opti
   }
 }
 
+// --thousands: '.', ',', ''' or a blank; a blank (a space, or U+00A0 or
+// U+202F given as itself) stands for all three.
+std::string takeThousands(std::string_view text, conversionPlan& plan) {
+  if (text == "." || text == "," || text == "'") {
+    plan.thousands = text[0];
+  } else if (text == " " || text == "\xC2\xA0" || text == "\xE2\x80\xAF") {
+    plan.thousands = ' ';
+  } else {
+    return "--thousands takes . , ' or a blank, not '" + escapedText(text) + "'";
+  }
+  return {};
+}
+
 // Sets the table option without a value that option names; false when it
 // names none.
 bool takeTableSwitch(int option, conversionPlan& plan) {
@@ -343,6 +358,8 @@ std::string takeOption(int option, const char* last, commandOptions& options, op
       return takeComment(optarg, plan);
     case missingWordsOption:
       return takeMissingWords(optarg, plan);
+    case thousandsOption:
+      return takeThousands(optarg, plan);
     case labelMapOption:
       options.labelMap = optarg;
       if (options.labelMap.empty()) return "--label-map needs a file name";
@@ -376,6 +393,16 @@ std::string problemOfWhole(const commandOptions& options, const optionsSeen& see
   if (plan.comment != 0 && plan.separator == fieldSeparator::character &&
       plan.comment == plan.delimiter) {
     return "--comment cannot be the delimiter";
+  }
+  if (plan.thousands != '\0') {
+    const bool blankDelimited = plan.separator == fieldSeparator::whiteSpace;
+    if (blankDelimited ? plan.thousands == ' ' : plan.thousands == plan.delimiter)
+      return "--thousands cannot be the delimiter";
+    if (plan.thousands == (plan.decimalComma ? ',' : '.')) {
+      return plan.decimalComma ? "--thousands cannot be the decimal comma"
+                               : "--thousands . needs --decimal-comma: the point is the decimal "
+                                 "mark without it";
+    }
   }
   return {};
 }
@@ -416,10 +443,11 @@ std::string usageText() {
              "  -i, --input FILE          the table to read; - reads standard input\n"
              "  -o, --output FILE         the file to write, created or emptied;\n"
              "                            - writes standard output\n"
-             "  -d, --delimiter D         s or t: values separated by spaces or tabs,\n"
-             "                            rewritten with six significant digits;\n"
-             "                            c or ',', ';', '|', tab: one field between two\n"
-             "                            delimiters, copied as text\n"
+             "  -d, --delimiter D         tab (a tab-separated file), c or ',', ';', '|':\n"
+             "                            one field between two delimiters, copied as\n"
+             "                            text; s or t: values separated by any run of\n"
+             "                            spaces and tabs, rewritten with six\n"
+             "                            significant digits\n"
              "  -n, --attributes N        values in each row besides the class label,\n"
              "                            0 to ") +
          std::to_string(maxAttributeCount) +
@@ -441,6 +469,9 @@ std::string usageText() {
          "                            count them\n"
          "      --comment CHAR        leave out lines that start with CHAR, such as #\n"
          "      --decimal-comma       read 1,5 as 1.5 (not with a comma delimiter)\n"
+         "      --thousands C         drop C (. , ' or ' ' for any blank) between\n"
+         "                            groups of three digits: 1.234,5 with\n"
+         "                            --decimal-comma --thousands .\n"
          "  -s, --sparse              leave out attributes whose value is zero\n"
          "  -x, --exact               with -d s or t, copy each number as written\n"
          "      --zero-based          number the attributes from 0\n"
@@ -462,6 +493,8 @@ std::string usageText() {
          "value or a line of another count stops the run with its line number. On a\n"
          "terminal a progress line on standard error shows the rows converted so far.\n"
          "A note on standard error tells of rows left out and of an input of no rows.\n"
+         "Numbers that SVM readers refuse (inf, 1e400, 1e-310) stop the run too, as\n"
+         "do lines that end in CR alone and UTF-16 input.\n"
          "\n"
          "Examples:\n"
          "  delim2svm -i iris.csv -o iris.svm -d , --header --label last \\\n"

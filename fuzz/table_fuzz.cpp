@@ -20,8 +20,9 @@
 //      only a complete one, since the rows before a stop stay in the file;
 //   3. with lines as rows, a complete run writes exactly one row for each
 //      line that is neither blank (nothing, or only spaces, tabs, CR, VT and
-//      FF) nor the header, less the rows that its note says were left out
-//      for a missing label. A line is what lies before a LF, or after the
+//      FF, and with a character delimiter that delimiter) nor the header,
+//      less the rows that its note says were left out for a missing label.
+//      A line is what lies before a LF, or after the
 //      last one; no line can lie inside double quotes in a complete run,
 //      since a line end inside quotes stops it.
 // A crash, a hang or a sanitizer report is a finding too.
@@ -34,11 +35,13 @@
 //                     KiB); any other value leaves the input as it is. It
 //                     sets the sizes of the uneven reads too
 //   block size byte:  1 + byte % 64 is the block size from the data
-//   options byte 2:   bit 2 no header, bit 3 lines that start with '#' left
-//                     out, bit 4 the first line left out, bit 5 "-" and
-//                     "-1" the missing words;
-//                     bit 0 rows by count, bit 1 class names (a labelNamer
-//                     that numbers names in the order they come)
+//   options byte 2:   bit 0 rows by count, bit 1 class names (a labelNamer
+//                     that numbers names in the order they come), bit 2 no
+//                     header, bit 3 lines that start with '#' left out, bit
+//                     4 the first line left out, bit 5 "-" and "-1" the
+//                     missing words, bit 6 thousands separators: '.' with
+//                     the decimal comma, else ',' (an apostrophe with a ','
+//                     delimiter)
 //   count byte:       byte % 7: 0 leaves the count to the first line, else
 //                     the count of attributes is byte % 7 - 1 (0 to 5)
 //   ignored byte:     byte % 5: 0 leaves out no column, else that column
@@ -176,6 +179,7 @@ std::string describeChoices(const tableChoices& choices, char separator, bool na
   if (choices.skipLines != 0) text += ", " + std::to_string(choices.skipLines) + " lines skipped";
   if (choices.missingWords) text += ", missing words - and -1";
   if (choices.decimalComma) text += ", decimal comma";
+  if (choices.thousands != '\0') text += std::string(", thousands '") + choices.thousands + "'";
   if (choices.sparse) text += ", sparse";
   if (choices.exact) text += ", exact";
   if (choices.zeroBased) text += ", zero-based";
@@ -290,10 +294,13 @@ std::string rowsProblem(std::string_view output, const tableChoices& choices, bo
 
 // The rows that a complete run with lines as rows writes (property 3): one
 // for each line that is neither blank nor the header, nor among the lines
-// skipped first or a comment. A byte order mark that the input begins with
-// is not part of the first line.
+// skipped first or a comment. A line of only the delimiter (with a
+// character delimiter) and blanks is blank too. A byte order mark that the
+// input begins with is not part of the first line.
 std::int64_t expectedRows(std::string_view input, const tableChoices& choices) {
   const bool header = choices.header;
+  const char delimiter =
+      choices.separator == fieldSeparator::character ? choices.delimiter : '\0';
   if (input.starts_with("\xEF\xBB\xBF")) input.remove_prefix(3);
   std::int64_t lines = 0;
   std::int64_t lineNumber = 0;
@@ -305,8 +312,9 @@ std::int64_t expectedRows(std::string_view input, const tableChoices& choices) {
     lineStart = lineEnd + 1;
     if (++lineNumber <= choices.skipLines) continue;
     if (choices.comment != 0 && line.starts_with(choices.comment)) continue;
-    const bool blank = std::all_of(line.begin(), line.end(), [](char c) {
-      return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    const bool blank = std::all_of(line.begin(), line.end(), [delimiter](char c) {
+      return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' ||
+             (delimiter != 0 && c == delimiter);
     });
     if (!blank) ++lines;
   }
@@ -363,6 +371,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((moreOptions & 8) != 0) choices.comment = '#';
   if ((moreOptions & 16) != 0) choices.skipLines = 1;
   if ((moreOptions & 32) != 0) choices.missingWords = std::vector<std::string>{"-", "-1"};
+  if ((moreOptions & 64) != 0)
+    choices.thousands = choices.decimalComma ? '.' : separator == ',' ? '\'' : ',';
 
   std::string described = describeChoices(choices, separator, namer) + ", input " +
                           asLiteral(std::string_view(payload).substr(0, 1000));

@@ -49,8 +49,9 @@ bool isCountedRowsPlan(const conversionPlan& plan) {
                                  (plan.delimiter == ',' && !plan.check);
   return plan.rowsByCount && asCountedRowsRead && plan.attributes && !plan.header &&
          plan.label == labelPlace::first && plan.ignored.empty() && !plan.skipMissing &&
-         !plan.decimalComma && !plan.sparse && !plan.exact && !plan.zeroBased && !plan.nameLabel &&
-         plan.skipLines == 0 && plan.comment == 0 && !plan.missingWords;
+         !plan.decimalComma && plan.thousands == '\0' && !plan.sparse && !plan.exact &&
+         !plan.zeroBased && !plan.nameLabel && plan.skipLines == 0 && plan.comment == 0 &&
+         !plan.missingWords;
 }
 
 conversionResult convert(const inputReader& input, std::ostream& out, const conversionPlan& plan,

@@ -217,7 +217,7 @@ TEST(Command, HelpAndVersion) {
   for (const char* piece :
        {"Usage: delim2svm -i FILE -o FILE -d DELIMITER", "--input FILE", "--output FILE",
         "--attributes N", "--delimiter D", "--header", "--label COLUMN", "--ignore COLUMNS",
-        "--missing=stop|skip", "--decimal-comma", "--sparse", "--exact", "--zero-based",
+        "--missing=stop|skip", "--decimal-comma", "--thousands C", "--sparse", "--exact", "--zero-based",
         "--label-map FILE", "--no-check", "--rows-by-count", "--zero-to-minus-one", "--quiet",
         "--buffered",
         "--help", "--version", "Examples:", "Exit status:", "  64  "}) {
@@ -333,7 +333,7 @@ TEST(Command, AFailedWriteLeavesNoCutRow) {
   std::size_t threeRows = 0;
   for (int i = 0; i < 3; ++i) threeRows = csv.find('\n', threeRows) + 1;
   const std::string longFirst =
-      csv.substr(0, threeRows) + "1," + std::string(3000, '7') + ",0.5,2\n" + csv;
+      csv.substr(0, threeRows) + "1,0." + std::string(3000, '7') + ",0.5,2\n" + csv;
   struct cutCase {
     const char* name;
     std::string input;
@@ -582,6 +582,36 @@ TEST(Command, TableUsageErrors) {
             "columns are numbered from 1, so --ignore 00 names none"),
       usage("two characters", {"-d", ";;"},
             "the delimiter must be s or t (spaces or tabs), c or ',', ';', '|' or tab, not ';;'"),
+      // --thousands: not the delimiter, not the decimal mark.
+      usage("thousands of another character", {"-d", ";", "--thousands", "_"},
+            "--thousands takes . , ' or a blank, not '_'"),
+      usage("thousands of two characters", {"-d", ";", "--thousands", ".."},
+            "--thousands takes . , ' or a blank, not '..'"),
+      usage("thousands the delimiter", {"-d", "c", "--thousands", ","},
+            "--thousands cannot be the delimiter"),
+      usage("thousands a blank with white space", {"-d", "s", "--thousands", " "},
+            "--thousands cannot be the delimiter"),
+      usage("thousands U+00A0 with white space", {"-d", "t", "--thousands", "\xC2\xA0"},
+            "--thousands cannot be the delimiter"),
+      usage("thousands the decimal point", {"-d", ";", "--thousands", "."},
+            "--thousands . needs --decimal-comma: the point is the decimal mark without it"),
+      usage("thousands the decimal comma", {"-d", ";", "--decimal-comma", "--thousands", ","},
+            "--thousands cannot be the decimal comma"),
+  });
+}
+
+// --thousands ' ' drops a space, U+00A0 and U+202F alike, and so does
+// either of them given itself.
+TEST(Command, ThousandsBlanks) {
+  const std::string input = "1;1 234,5;1\xC2\xA0" "234;1\xE2\x80\xAF" "234\n";
+  const std::string rows = "1 1:1234.5 2:1234 3:1234\n";
+  const auto line = [](const char* blank) {
+    return command({"-i", "-", "-o", "-", "-d", ";", "--decimal-comma", "--thousands", blank});
+  };
+  expectCases({
+      {"a space", line(" "), input, 0, rows, "", untouched},
+      {"U+00A0", line("\xC2\xA0"), input, 0, rows, "", untouched},
+      {"U+202F", line("\xE2\x80\xAF"), input, 0, rows, "", untouched},
   });
 }
 

@@ -61,6 +61,17 @@ const std::vector<exportCase> exportCases = {
     {"wine_savetxt_comments.txt", {"-d", "s", "--comment", "#", "--exact"}, false},
     // scikit-learn's own wine_data.csv: a line of counts and class names first.
     {"wine_data.csv", {"-d", "c", "--skip", "1", "--label", "last", "--sparse"}, false},
+    // A German spreadsheet with the format #.##0: thousands points, an empty row.
+    {"wine_german.csv", {"-d", ";", "--decimal-comma", "--thousands", ".", "--header"}, false},
+    // Tab separated, a column empty on every line, no header.
+    {"wine_tab_empty.tsv", {"-d", "tab", "--missing=skip"}, false},
+    // Aligned with runs of tabs under a header.
+    {"wine_aligned.txt", {"-d", "s", "--header", "-x"}, false},
+    // R write.csv2: ';' between fields, decimal commas, quoted names.
+    {"wine_r_csv2.csv",
+     {"-d", ";", "--decimal-comma", "--header", "--ignore", "1", "--label", "Cultivar",
+      "--label-map", "classes.map"},
+     true},
 };
 
 // The program run in a fresh folder on a copy of the export file, into
@@ -240,6 +251,42 @@ TEST(TableExports, StopsSayWhatToAdd) {
        "delim2svm: leave -n out to take the count from the first line\n"
        "delim2svm: if line 1 is not part of the table, give --skip 1 (and --header only if the "
        "names follow it)\n",
+       0},
+      // Exports that gave a wrong file or a wrong hint: the stop names the fix.
+      {"wine_mac.csv",
+       {"-d", ",", "--header"},
+       "delim2svm: line 1 ends in a CR with no LF after it, as lines of old Mac files do\n"
+       "delim2svm: give the file LF line ends first, for example with tr '\\r' '\\n'\n",
+       0},
+      {"wine_german.csv",
+       {"-d", ";", "--decimal-comma", "--header"},
+       "delim2svm: line 6, column 14: \"1.045\" holds a point, which --decimal-comma does not "
+       "read\n"
+       "delim2svm: if the point separates thousands, add --thousands .\n",
+       4},
+      {"wine_tab_empty.tsv",
+       {"-d", "s"},
+       "delim2svm: line 2 has two tabs in a row where line 1 has them: an empty cell of a "
+       "tab-separated file, which -d s and -d t skip\n"
+       "delim2svm: if single tabs separate the values, give -d tab; if the tabs only line the "
+       "values up, squeeze them first, for example with tr -s '\\t'\n",
+       0},
+      {"wine_utf16.txt",
+       {"-d", "tab", "--header"},
+       "delim2svm: line 1: the input is UTF-16 text (it begins with a UTF-16 byte order mark), "
+       "which is not read\n"
+       "delim2svm: give the file UTF-8 first, for example with iconv -f UTF-16 -t UTF-8\n",
+       0},
+      {"wine_r_csv2.csv",
+       {"-d", ",", "--header"},
+       "delim2svm: line 1, column 1: text after the closing double quote\n"
+       "delim2svm: if the values are separated by another character, give -d ';' "
+       "--decimal-comma\n",
+       0},
+      {"wine_subnormal.csv",
+       {"-d", ",", "--header"},
+       "delim2svm: line 2, column 3: \"4.9e-324\" is too small for SVM readers, which refuse "
+       "a number other than 0 nearer to 0 than 2.2250738585072014e-308\n",
        0},
   };
   for (const stopCase& c : cases) {

@@ -419,16 +419,14 @@ TEST(Table, Numbers) {
        "line 2, column 2: \"0x1F\" is not a number\n"
        "if column 2 holds the class names, give --label last --label-map FILE; --ignore 2 "
        "leaves it out"},
-      {"inf and nan are not numbers", "1,inf\n", comma, "",
-       "line 1, column 2: \"inf\" is not a number\n"
-       "if column 2 holds the class names, give --label last --label-map FILE; --ignore 2 "
-       "leaves it out"},
+      {"inf is infinite, not a class name", "1,inf\n", comma, "",
+       "line 1, column 2: \"inf\" is infinite, which SVM readers refuse"},
       {"a label that is a name", "1,2\nsetosa,3\n", comma, "1 1:2\n",
        "line 2, column 1: \"setosa\" is not a number\n"
        "if the labels are class names, add --label-map FILE"},
       {"a long text is cut and escaped", "1,2\n1,abcdefghij\x01klmnopqrstuvwxyz\n", comma,
        "1 1:2\n",
-       "line 2, column 2: \"abcdefghij\\x01klmnopqrs\" is not a number\n"
+       "line 2, column 2: \"abcdefghij\\x01klmnopqrs...\" is not a number\n"
        "if column 2 holds the class names, give --label last --label-map FILE; --ignore 2 "
        "leaves it out"},
       {"a decimal comma", "1;2,5;-,5\n", with(delimited(';'), [](tableChoices& c) {
@@ -472,6 +470,319 @@ TEST(Table, Numbers) {
          c.check = false;
        }),
        "", "line 1, column 2: empty value; add --missing=skip to leave such values out"},
+  });
+}
+
+// Lines that end in CR alone (a spreadsheet's "CSV (Macintosh)") with any
+// delimiter: the whole file would be one line, or with a header nothing.
+TEST(Table, LinesEndingInCrAlone) {
+  const std::string stop =
+      "line 1 ends in a CR with no LF after it, as lines of old Mac files do\n"
+      "give the file LF line ends first, for example with tr '\\r' '\\n'";
+  std::vector<tableCase> cases;
+  for (const char delimiter : {',', ';', '\t', '|'}) {
+    const std::string d(1, delimiter);
+    const tableChoices choices = delimited(delimiter);
+    const tableChoices withHeader = with(choices, [](tableChoices& c) { c.header = true; });
+    cases.push_back({"rows", "1" + d + "2\r3" + d + "4\r", choices, "", stop});
+    cases.push_back({"a header", "a" + d + "b\r1" + d + "2\r", withHeader, "", stop});
+    cases.push_back({"quoted fields", "\"a\"" + d + "\"b\"\r\"1\"" + d + "\"2\"\r", withHeader, "",
+                     stop});
+    cases.push_back({"CR LF", "1" + d + "2\r\n3" + d + "4\r\n", choices, "1 1:2\n3 1:4\n", ""});
+    cases.push_back({"a CR at the very end", "1" + d + "2\n3" + d + "4\r", choices,
+                     "1 1:2\n3 1:4\n", ""});
+  }
+  cases.push_back({"on a later line", "1,2\n3,4\r5,6\n", delimited(','), "1 1:2\n",
+                   "line 2 ends in a CR with no LF after it, as lines of old Mac files do\n"
+                   "give the file LF line ends first, for example with tr '\\r' '\\n'"});
+  cases.push_back({"a CR inside quotes is data", "1,\"2\r\"\n", with(delimited(','), [](tableChoices& c) {
+                     c.check = false;
+                   }),
+                   "", "line 1, column 2: \"2\\x0D\" holds a blank, a control character, a ':' or "
+                       "a '#', which a row cannot hold"});
+  expectTables(cases);
+}
+
+// Numbers SVM readers refuse (an overflow, an underflow, a subnormal) stop
+// the run with every delimiter, -x included, on the first line and later
+// ones, in the label too; --no-check still copies them.
+TEST(Table, NumbersSvmReadersRefuse) {
+  const std::string tooSmall =
+      "\" is too small for SVM readers, which refuse a number other than 0 nearer to 0 than "
+      "2.2250738585072014e-308";
+  const std::string tooLarge =
+      "\" is too large for SVM readers, which refuse a number beyond the largest double, "
+      "1.7976931348623157e308";
+  const std::string tiny = "0." + std::string(310, '0') + "1";  // no exponent
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"1e400", tooLarge},         {"-1e400", tooLarge},   {"1.797693134862316e308", tooLarge},
+      {"1e-400", tooSmall},        {"1e-310", tooSmall},   {"4.9e-324", tooSmall},
+      {"-2.2250738585072e-308", tooSmall}, {tiny, tooSmall}};
+  const tableChoices exact = with(whiteSpace(), [](tableChoices& c) { c.exact = true; });
+  std::vector<tableCase> cases;
+  for (const tableChoices& choices : {delimited(','), delimited(';'), whiteSpace(), exact}) {
+    const std::string d =
+        choices.separator == fieldSeparator::whiteSpace ? " " : std::string(1, choices.delimiter);
+    for (const auto& [value, why] : refused) {
+      const std::string shown =
+          value.size() > 20 ? value.substr(0, 20) + "..." : value;
+      cases.push_back({"refused on a later line", "1" + d + "2" + d + "3\n4" + d + value + d + "6\n",
+                       choices, "1 1:2 2:3\n", "line 2, column 2: \"" + shown + why});
+      cases.push_back({"refused on the first line", "1" + d + value + "\n", choices, "",
+                       "line 1, column 2: \"" + shown + why});
+      cases.push_back({"a refused label", "1" + d + "2\n" + value + d + "2\n", choices, "1 1:2\n",
+                       "line 2, column 1: \"" + shown + why});
+    }
+    const bool copied = choices.separator == fieldSeparator::character || choices.exact;
+    for (const char* fits :
+         {"0e-999", "1e-300", "2.2250738585072014e-308", "1.7976931348623157e308", "-0.0e400"}) {
+      if (copied)
+        cases.push_back({"in range", "1" + d + "2\n1" + d + fits + "\n", choices,
+                         "1 1:2\n1 1:" + std::string(fits) + "\n", ""});
+    }
+    for (const char* infinite : {"inf", "-inf", "Infinity", "+INF"}) {
+      cases.push_back({"infinite", "1" + d + "2\n1" + d + infinite + "\n", choices, "1 1:2\n",
+                       "line 2, column 2: \"" + std::string(infinite) +
+                           "\" is infinite, which SVM readers refuse"});
+    }
+  }
+  // White space rewrites: in range, and where six digits leave the range.
+  cases.push_back({"rewritten in range", "1 1e-300 1.7976931348623157e308 0e-999\n", whiteSpace(),
+                   "1 1:1e-300 2:1.79769e+308 3:0\n", ""});
+  cases.push_back({"rewritten out of range", "1 2\n1 2.2250738585072014e-308\n", whiteSpace(),
+                   "1 1:2\n",
+                   "line 2, column 2: \"2.2250738585072014e-...\" is written 2.22507e-308, which is "
+                   "too small for SVM readers, which refuse a number other than 0 nearer to 0 than "
+                   "2.2250738585072014e-308\nadd -x to copy such numbers as they are written"});
+  cases.push_back({"rewritten out of range, a label", "2.2250738585072014e-308 2\n", whiteSpace(),
+                   "",
+                   "line 1, column 1: \"2.2250738585072014e-...\" is written 2.22507e-308, which is "
+                   "too small for SVM readers, which refuse a number other than 0 nearer to 0 than "
+                   "2.2250738585072014e-308\nadd -x to copy such numbers as they are written"});
+  cases.push_back({"and -x copies it", "1 2\n1 2.2250738585072014e-308\n", exact,
+                   "1 1:2\n1 1:2.2250738585072014e-308\n", ""});
+  std::map<std::string, int> numbers;
+  cases.push_back({"a class name is not checked", "1e-310,2\n", with(delimited(','), [&](tableChoices& c) {
+                     c.nameLabel = namesInOrder(numbers);
+                   }),
+                   "1 1:2\n", ""});
+  for (const tableChoices& choices : {delimited(','), whiteSpace(), exact}) {
+    cases.push_back({"--no-check copies", "1 2 3 4\n1e-310 1e400 inf 4.9e-324\n",
+                     with(choices, [](tableChoices& c) {
+                       c.check = false;
+                       c.separator = fieldSeparator::whiteSpace;
+                     }),
+                     "1 1:2 2:3 3:4\n1e-310 1:1e400 2:inf 3:4.9e-324\n", ""});
+  }
+  expectTables(cases);
+}
+
+// --decimal-comma stops at a point; --thousands drops its character between
+// groups of three digits, and stops at groups of another length.
+TEST(Table, DecimalCommaAndThousands) {
+  const tableChoices semicolon = delimited(';');
+  const tableChoices decimalComma = with(semicolon, [](tableChoices& c) { c.decimalComma = true; });
+  const tableChoices germanThousands = with(decimalComma, [](tableChoices& c) { c.thousands = '.'; });
+  const tableChoices blankThousands = with(decimalComma, [](tableChoices& c) { c.thousands = ' '; });
+  const tableChoices commaThousands = with(semicolon, [](tableChoices& c) { c.thousands = ','; });
+  const tableChoices swissThousands = with(semicolon, [](tableChoices& c) { c.thousands = '\''; });
+  const std::string names = "a;b;c\n";
+  const tableChoices withHeader = with(decimalComma, [](tableChoices& c) { c.header = true; });
+  expectTables({
+      {"a point under the decimal comma", names + "1;2,5;3\n1;1.234;3\n", withHeader,
+       "1 1:2.5 2:3\n",
+       "line 3, column 2: \"1.234\" holds a point, which --decimal-comma does not read\n"
+       "if the point separates thousands, add --thousands ."},
+      {"a decimal point under the decimal comma", names + "1;2,5;3\n1;1.5;3\n", withHeader,
+       "1 1:2.5 2:3\n",
+       "line 3, column 2: \"1.5\" holds a point, which --decimal-comma does not read\n"
+       "if the values have decimal points, leave --decimal-comma out"},
+      {"the quick lines too", "1;2;3\n1;2.5;3\n", decimalComma, "1 1:2 2:3\n",
+       "line 2, column 2: \"2.5\" holds a point, which --decimal-comma does not read\n"
+       "if the values have decimal points, leave --decimal-comma out"},
+      {"white space too", "1 2 3\n1 2.5 3\n", with(whiteSpace(), [](tableChoices& c) {
+         c.decimalComma = true;
+       }),
+       "1 1:2 2:3\n",
+       "line 2, column 2: \"2.5\" holds a point, which --decimal-comma does not read\n"
+       "if the values have decimal points, leave --decimal-comma out"},
+      {"points between thousands", "1;1.234,5;-12.345.678;999;1.000e3\n", germanThousands,
+       "1 1:1234.5 2:-12345678 3:999 4:1000e3\n", ""},
+      {"groups of two", "1;2\n1;12.34\n", germanThousands, "1 1:2\n",
+       "line 2, column 2: \"12.34\" is not a number: its thousands separator (--thousands) does "
+       "not stand between groups of three digits"},
+      {"a first group of four", "1;2\n1;1234.567\n", germanThousands, "1 1:2\n",
+       "line 2, column 2: \"1234.567\" is not a number: its thousands separator (--thousands) "
+       "does not stand between groups of three digits"},
+      {"a separator in the fraction", "1;2\n1;1,234.5\n", germanThousands, "1 1:2\n",
+       "line 2, column 2: \"1,234.5\" is not a number: its thousands separator (--thousands) "
+       "does not stand between groups of three digits"},
+      {"a separator first", "1;2\n1;.123\n", germanThousands, "1 1:2\n",
+       "line 2, column 2: \".123\" is not a number: its thousands separator (--thousands) does "
+       "not stand between groups of three digits"},
+      {"blanks: a space, U+00A0 and U+202F", "1;1 234,5;1\xC2\xA0" "234;1\xE2\x80\xAF" "234\n",
+       blankThousands, "1 1:1234.5 2:1234 3:1234\n", ""},
+      {"commas", "1;1,234.5;-1,000,000\n", commaThousands, "1 1:1234.5 2:-1000000\n", ""},
+      {"apostrophes", "1;1'234.5\n", swissThousands, "1 1:1234.5\n", ""},
+      {"a label", "1.000;2\n", germanThousands, "1000 1:2\n", ""},
+  });
+}
+
+// White space input of a tab-separated file with an empty column: the first
+// two lines hold two tabs in a row in the same places. Files aligned with
+// runs of tabs still convert.
+TEST(Table, EmptyCellsBetweenTabs) {
+  const std::string stop =
+      "line 2 has two tabs in a row where line 1 has them: an empty cell of a tab-separated "
+      "file, which -d s and -d t skip\n"
+      "if single tabs separate the values, give -d tab; if the tabs only line the values up, "
+      "squeeze them first, for example with tr -s '\\t'";
+  expectTables({
+      {"an empty column", "1\t2\t\t4\n5\t6\t\t8\n", whiteSpace(), "", stop},
+      {"after a blank line", "1\t2\t\t4\n\n5\t6\t\t8\n", whiteSpace(), "",
+       "line 3 has two tabs in a row where line 1 has them: an empty cell of a tab-separated "
+       "file, which -d s and -d t skip\n"
+       "if single tabs separate the values, give -d tab; if the tabs only line the values up, "
+       "squeeze them first, for example with tr -s '\\t'"},
+      {"-x too", "1\t2\t\t4\n5\t6\t\t8\n", with(whiteSpace(), [](tableChoices& c) { c.exact = true; }),
+       "", stop},
+      {"CR LF", "1\t2\t\t4\r\n5\t6\t\t8\r\n", whiteSpace(), "", stop},
+      {"a header with an empty name", "a\tb\t\tc\n1\t2\t\t4\n", with(whiteSpace(), [](tableChoices& c) {
+         c.header = true;
+       }),
+       "", stop},
+      {"aligned with two tabs after every value", "1\t\t2.5\t\t3\n10\t\t22.5\t\t3\n", whiteSpace(),
+       "1 1:2.5 2:3\n10 1:22.5 2:3\n", ""},
+      {"aligned, the tabs moving with the widths", "1\t2\t\t3\n12345678\t2\t3\n1\t2\t\t3\n",
+       whiteSpace(), "1 1:2 2:3\n1.23457e+007 1:2 2:3\n1 1:2 2:3\n", ""},
+      {"a header aligned", "class\tpetal_length\twidth\n1\t5.1\t\t3.5\n",
+       with(whiteSpace(), [](tableChoices& c) { c.header = true; }), "1 1:5.1 2:3.5\n", ""},
+      {"by count, not told", "1\t2\t\t4\n5\t6\t\t8\n", with(whiteSpace(), [](tableChoices& c) {
+         c.rowsByCount = true;
+         c.attributes = 2;
+       }),
+       "1 1:2 2:4\n5 1:6 2:8\n", ""},
+      {"with -d tab the cells are empty", "1\t2\t\t4\n5\t6\t\t8\n", with(delimited('\t'), [](tableChoices& c) {
+         c.skipMissing = true;
+       }),
+       "1 1:2 3:4\n5 1:6 3:8\n", ""},
+  });
+}
+
+// UTF-16 input stops at its first line, with how to convert it.
+TEST(Table, Utf16) {
+  const std::string marked =
+      "line 1: the input is UTF-16 text (it begins with a UTF-16 byte order mark), which is not "
+      "read\ngive the file UTF-8 first, for example with iconv -f UTF-16 -t UTF-8";
+  const std::string unmarked =
+      "line 1: the input is UTF-16 text (its characters are two bytes each, one of them NUL), "
+      "which is not read\ngive the file UTF-8 first, for example with iconv -f UTF-16";
+  const std::string little = "1\0,\0002\0\r\0\n\0"s;
+  const std::string big = "\0001\0,\0002\0\r\0\n"s;
+  expectTables({
+      {"little-endian, marked", "\xFF\xFE" + little, delimited(','), "", marked},
+      {"big-endian, marked", "\xFE\xFF" + big, delimited(','), "", marked},
+      {"little-endian", little, delimited(','), "", unmarked + "LE -t UTF-8"},
+      {"big-endian", big, whiteSpace(), "", unmarked + "BE -t UTF-8"},
+      {"a header", "\xFF\xFE" "a\0,\0b\0\n\0"s, with(delimited(','), [](tableChoices& c) {
+         c.header = true;
+       }),
+       "", marked},
+  });
+}
+
+// A line of only delimiters, what spreadsheets write for an empty row, is
+// a blank line.
+TEST(Table, LinesOfOnlyDelimiters) {
+  expectTables({
+      {"commas", "1,2,3\n,,\n ,\t, \n4,5,6\n,,\n", delimited(','), "1 1:2 2:3\n4 1:5 2:6\n", ""},
+      {"before the header", ";;\na;b\n1;2\n", with(delimited(';'), [](tableChoices& c) {
+         c.header = true;
+       }),
+       "1 1:2\n", ""},
+      {"an empty field is still one", "1,,3\n", delimited(','), "",
+       "line 1, column 2: empty value; add --missing=skip to leave such values out"},
+  });
+}
+
+// The hint of a value that is not a number says what it is, and names
+// another delimiter only when the value is cut into numbers by it.
+TEST(Table, ValueHints) {
+  const tableChoices comma = delimited(',');
+  const tableChoices semicolon = delimited(';');
+  const auto second = [](const std::string& value, const std::string& hint) {
+    return "line 2, column 2: \"" + value + "\" is not a number\n" + hint;
+  };
+  const std::string classNames =
+      "if column 2 holds the class names, give --label 2 --label-map FILE; --ignore 2 leaves it "
+      "out";
+  const std::string cellFormat = "export the values without their cell format";
+  expectTables({
+      {"text with a blank", "1,2,3\n1,New York,3\n", comma, "1 1:2 2:3\n",
+       second("New York", classNames)},
+      {"text with a comma", "1;2;3\n1;York, PA;3\n", semicolon, "1 1:2 2:3\n",
+       second("York, PA", classNames)},
+      {"a currency sign", "1,2,3\n1,$12.50,3\n", comma, "1 1:2 2:3\n",
+       second("$12.50", "it is written with a currency sign: " + cellFormat)},
+      {"a currency sign after", "1;2;3\n1;12,50 \xE2\x82\xAC;3\n", semicolon, "1 1:2 2:3\n",
+       second("12,50 \xE2\x82\xAC", "it is written with a currency sign: " + cellFormat)},
+      {"a percent sign", "1,2,3\n1,15%,3\n", comma, "1 1:2 2:3\n",
+       second("15%", "it is written with a percent sign: " + cellFormat)},
+      {"thousands with commas", "1;2;3\n1;1,234.50;3\n", semicolon, "1 1:2 2:3\n",
+       second("1,234.50", "it is grouped in thousands: add --thousands , (or " + cellFormat + ")")},
+      {"thousands with points", "1;2;3\n1;1.234,50;3\n", semicolon, "1 1:2 2:3\n",
+       second("1.234,50", "it is grouped in thousands: add --decimal-comma --thousands . (or " +
+                              cellFormat + ")")},
+      {"thousands with blanks", "1\t2\t3\n1\t12 500\t3\n", delimited('\t'), "1 1:2 2:3\n",
+       second("12 500", "it is grouped in thousands: add --thousands ' ' (or " + cellFormat + ")")},
+      {"thousands with apostrophes", "1;2;3\n1;1'234.50;3\n", semicolon, "1 1:2 2:3\n",
+       second("1'234.50", "it is grouped in thousands: add --thousands \"'\" (or " + cellFormat +
+                              ")")},
+      {"thousands no option reads", "1,2,3\n1,\"1,234\",3\n", comma, "1 1:2 2:3\n",
+       second("1,234", "it is grouped in thousands: " + cellFormat)},
+      {"a decimal comma still", "1;2;3\n1;2,5;3\n", semicolon, "1 1:2 2:3\n",
+       second("2,5", "if the comma is a decimal point, add --decimal-comma")},
+      {"a decimal comma or thousands", "1;2;3\n1;1,234;3\n", semicolon, "1 1:2 2:3\n",
+       second("1,234", "if the comma is a decimal point, add --decimal-comma; if it separates "
+                       "thousands, add --thousands ,")},
+      {"another delimiter between numbers", "1,2,3\n1,2;3,3\n", comma, "1 1:2 2:3\n",
+       second("2;3", "if the values are separated by another character, give -d ';'")},
+      {"write.csv2 read with -d ,", "5,1;3,5;2,0\n", comma, "",
+       "line 1 is not numbers; if it names the columns, add --header\n"
+       "if its values are separated by another character, give -d ';' --decimal-comma"},
+      {"write.csv2 with its quoted header", "\"a\";\"b\"\n5,1;3,5\n", with(comma, [](tableChoices& c) {
+         c.header = true;
+       }),
+       "",
+       "line 1, column 1: text after the closing double quote\n"
+       "if the values are separated by another character, give -d ';' --decimal-comma"},
+      {"a header with a blank in a name", "a,\"b c\",d\n1,2,3\n1,2\n", with(comma, [](tableChoices& c) {
+         c.header = true;
+       }),
+       "1 1:2 2:3\n",
+       "line 3 has 2 values; expected 3 (a label and 2 attributes)\n"
+       "the count comes from the first line; a field that holds the delimiter must be in double "
+       "quotes"},
+  });
+}
+
+// Text in messages: valid UTF-8 as it is, control bytes, C1 controls and
+// bytes that are not UTF-8 as \xNN; a long value cut at a character.
+TEST(Table, ShownText) {
+  const tableChoices comma = delimited(',');
+  const std::string classNames =
+      "\" is not a number\nif column 2 holds the class names, give --label last --label-map "
+      "FILE; --ignore 2 leaves it out";
+  expectTables({
+      {"UTF-8 letters", "1,2\n1,Größe\n", comma, "1 1:2\n", "line 2, column 2: \"Größe" + classNames},
+      {"control bytes, C1 and bad bytes", "1,2\n1,a\x1B\xC2\x9B\xFF\n", comma, "1 1:2\n",
+       "line 2, column 2: \"a\\x1B\\xC2\\x9B\\xFF" + classNames},
+      {"cut at a character", "1,2\n1,abcdefghijklmnopqr\xC3\xA9z\n", comma, "1 1:2\n",
+       "line 2, column 2: \"abcdefghijklmnopqr\xC3\xA9..." + classNames},
+      {"not inside one", "1,2\n1,abcdefghijklmnopqrs\xC3\xA9z\n", comma, "1 1:2\n",
+       "line 2, column 2: \"abcdefghijklmnopqrs..." + classNames},
+      {"twenty bytes whole", "1,2\n1,abcdefghijklmnopqrst\n", comma, "1 1:2\n",
+       "line 2, column 2: \"abcdefghijklmnopqrst" + classNames},
   });
 }
 
@@ -531,9 +842,13 @@ TEST(Table, WhiteSpaceNumbers) {
        "give the file LF line ends first, for example with tr '\\r' '\\n'"},
       {"a CR at the very end", "1 2\n3 4\r", whiteSpace(), "1 1:2\n3 1:4\n", ""},
       {"out of the doubles' range", "1 1e999\n", whiteSpace(), "",
-       "line 1, column 2: \"1e999\" is out of the range of doubles\n"
-       "add -x to copy such numbers as they are"},
-      {"out of range, copied", "1 1e999\n", exact, "1 1:1e999\n", ""},
+       "line 1, column 2: \"1e999\" is too large for SVM readers, which refuse a number beyond "
+       "the largest double, 1.7976931348623157e308"},
+      {"out of range, not copied with -x", "1 1e999\n", exact, "",
+       "line 1, column 2: \"1e999\" is too large for SVM readers, which refuse a number beyond "
+       "the largest double, 1.7976931348623157e308"},
+      {"out of range, copied with --no-check", "1 1e999\n",
+       with(whiteSpace(), [](tableChoices& c) { c.check = false; }), "1 1:1e999\n", ""},
       {"a decimal comma", "1 2,5\n", with(whiteSpace(), [](tableChoices& c) {
          c.decimalComma = true;
        }),
@@ -554,9 +869,11 @@ TEST(Table, Quotes) {
       {"R's write.csv", "\"\",\"x\",\"Species\"\n\"1\",5.1,\"setosa\"\n\"2\",4.9,\"a \"\"b\"\", c\"\n",
        with(named, [](tableChoices& c) { c.ignored = {{1, ""}}; }), "1 1:5.1\n2 1:4.9\n", ""},
       {"a line end inside quotes", "1,\"2\n3\"\n", comma, "",
-       "line 1, column 2: the line ends inside double quotes"},
+       "line 1, column 2: the line ends inside double quotes; a line end inside quotes is not "
+       "read"},
       {"the input ends inside quotes", "1,2\n3,\"4", comma, "1 1:2\n",
-       "line 2, column 2: the line ends inside double quotes"},
+       "line 2, column 2: the line ends inside double quotes; a line end inside quotes is not "
+       "read"},
       {"text after the closing quote", "1,\"2\"x\n", comma, "",
        "line 1, column 2: text after the closing double quote"},
       {"a quoted field in white space input", "\"1\" \"2\"\n", whiteSpace(), "1 1:2\n", ""},
@@ -729,7 +1046,10 @@ TEST(Table, QuickWayAgreesWithFieldByField) {
       "0.0",   "-0.0",   "0e9",   "000",  "12345678901234567890", "0.000000000000000000000000000001",
       "7",     "42",     "-.25",  "1.",   "0.123456789012345678901234567890123456789012345678901",
       "NA",    "",       "?",     "nan",  "\"3\"", " 4 ",    "x",    "1.2.3", "e5",   "-",
-      ".",     "1e",     "4\r",   "\"a,b\"", "null", "N/A",  "+",    "--1",   "1-",   "0x1"};
+      ".",     "1e",     "4\r",   "\"a,b\"", "null", "N/A",  "+",    "--1",   "1-",   "0x1",
+      // Numbers SVM readers refuse, and their neighbours in range.
+      "1e-310", "-1E400", "4.9e-324", "inf",  "1.5e-307", "-1.7976931348623157e308",
+      "0." + std::string(320, '0') + "1"};
   std::mt19937 random(2026);
   for (int round = 0; round < 400; ++round) {
     const int columns = 1 + static_cast<int>(random() % 6);
@@ -783,7 +1103,10 @@ void expectQuickWhiteSpaceWayAgrees(numberPath path) {
       "1.234565", "999999.5",  "1.2345649999999999",     "12345678901234567890123",
       "1e-300",   "4.9e-320",  "1e999",       "0.1",      "9.899999",  "1234567",
       "NA",       "x",         "\"3\"",       "1.2.3",    "e5",        "-",     "1e",
-      "4\r",      "nan",       "?"};
+      "4\r",      "nan",       "?",
+      // Numbers SVM readers refuse, and their neighbours in range.
+      "1e-310",   "-1E400",    "2.2250738585072014e-308", "1.5e-307", "1.7976931348623157e308",
+      "-Infinity"};
   const std::vector<std::string> blanks = {" ", "\t", "  ", " \t ", "\t\t"};
   const std::vector<std::string> decidedWhole = {"1.234565", "999999.5", "0.1",     "9.899999",
                                                  "1234567",  "-3.25",    "12.7500", "-0.0625",
@@ -932,8 +1255,8 @@ TEST(Table, FirstRowsAndNamedColumns) {
   const tableChoices comma = delimited(',');
   const std::string dupHeader = "a,b,a\n1,2,3\n";
   expectTables({
-      {"one value of the first row fails", "1,inf,2\n", comma, "",
-       "line 1, column 2: \"inf\" is not a number\n"
+      {"one value of the first row fails", "1,0x1F,2\n", comma, "",
+       "line 1, column 2: \"0x1F\" is not a number\n"
        "if column 2 holds the class names, give --label 2 --label-map FILE; --ignore 2 leaves "
        "it out"},
       {"a class name in the first row", "setosa,1,2\n", comma, "",

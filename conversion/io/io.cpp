@@ -1,5 +1,6 @@
 #include "io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <istream>
@@ -119,5 +120,14 @@ std::string shownText(std::string_view text, keptBytes keep) {
 }
 
 std::string shownField(std::string_view text) {
-  return shownText(text.substr(0, maxShownTextLength), keptBytes::printableAscii);
+  if (text.size() <= maxShownTextLength) return shownText(text, keptBytes::utf8Letters);
+  // Cut at the last character that starts within the length and ends
+  // within it: a sequence of UTF-8 is shown whole or not at all.
+  std::size_t cut = 0;
+  for (;;) {
+    const std::size_t length = std::max<std::size_t>(utf8SequenceLength(text.substr(cut)), 1);
+    if (cut + length > maxShownTextLength) break;
+    cut += length;
+  }
+  return shownText(text.substr(0, cut), keptBytes::utf8Letters) + "...";
 }

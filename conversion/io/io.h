@@ -68,6 +68,8 @@ enum class keptBytes {
 // written as \xNN (upper-case hex): the one escaper of values and names.
 std::string shownText(std::string_view text, keptBytes keep);
 
-// A value's text as a stop message shows it: at most maxShownTextLength
-// (split_number.h) bytes, those outside printable ASCII as \xNN.
+// A value's text as a stop message shows it: valid UTF-8 as it is, other
+// bytes as shownText's utf8Letters shows them; a text longer than
+// maxShownTextLength (split_number.h) bytes cut at a character boundary
+// within them, with "..." after it.
 std::string shownField(std::string_view text);

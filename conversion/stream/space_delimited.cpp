@@ -27,7 +27,7 @@ std::string badText(std::string consumed, blockInput& input) {
     if (isNumberSpace(*input.cur)) break;
     consumed.push_back(*input.cur++);
   }
-  return shownField(consumed);
+  return shownText(consumed, keptBytes::printableAscii);
 }
 
 // One number: white space skipped, the number read and its number text

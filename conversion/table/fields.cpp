@@ -83,11 +83,56 @@ bool passBlankLine(tableInput& in) {
       ++in.line;
       return true;
     }
-    if (!isNumberSpace(c)) break;
+    if (!isNumberSpace(c) && (in.whiteSpace || c != in.delimiter)) break;
     ++p;
   }
   input.cur = in.whiteSpace ? p : mark;
   return false;
+}
+
+void readAhead(tableInput& in, std::size_t count, int lineEnds) {
+  const char* mark = in.block.cur;
+  const char* p = mark;
+  const auto enough = [&] {
+    const std::string_view rest(mark, static_cast<std::size_t>(in.block.end - mark));
+    if (rest.size() >= count) return true;
+    std::size_t at = 0;
+    for (int found = 0; found < lineEnds; ++found, ++at) {
+      at = rest.find('\n', at);
+      if (at == std::string_view::npos) return false;
+    }
+    return true;
+  };
+  while (!enough() && readOn(in, mark, p)) {
+  }
+  in.block.cur = mark;
+}
+
+utf16Kind utf16At(std::string_view start) {
+  if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF"))
+    return utf16Kind::marked;
+  const std::string_view line = start.substr(0, start.find('\n'));
+  const std::size_t nul = line.find('\0');
+  if (nul == std::string_view::npos) return utf16Kind::none;
+  return nul % 2 == 1 ? utf16Kind::littleEndian : utf16Kind::bigEndian;
+}
+
+bool emptyTabCells(std::string_view line, std::vector<bool>& empty) {
+  empty.clear();
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  bool between = false;    // an empty cell between two tabs
+  bool singleTab = false;  // two values with one tab between them
+  for (;;) {
+    const std::size_t tab = line.find('\t');
+    const std::string_view cell = line.substr(0, tab);
+    const bool blank = cell.find_first_not_of(' ') == std::string_view::npos;
+    singleTab = singleTab || (!blank && !empty.empty() && !empty.back());
+    empty.push_back(blank);
+    if (tab == std::string_view::npos) return between && singleTab;
+    between = between || (blank && empty.size() > 1);
+    line.remove_prefix(tab + 1);
+  }
 }
 
 namespace {
@@ -168,7 +213,7 @@ fieldFault finishField(tableInput& in, const char*& mark, const char*& p, fieldE
       end = fieldEnd::delimiter;
       return fieldFault::none;
     }
-    if (in.whiteSpace && c == '\r') {
+    if (c == '\r') {
       // A CR is white space before a LF; between two values it is the line
       // end of a file whose lines end in CR alone, which would otherwise
       // come out as one long row.
@@ -262,6 +307,11 @@ fieldFault readField(tableInput& in, fieldText& field) {
     field.text = std::string_view(mark, size);
   } else {
     if (field.end != fieldEnd::delimiter) last = lineTextEnd(mark, last);
+    // A CR left in the text is no line end's: lines that end in CR alone.
+    if (std::memchr(mark, '\r', static_cast<std::size_t>(last - mark)) != nullptr) {
+      input.cur = static_cast<const char*>(std::memchr(mark, '\r', static_cast<std::size_t>(last - mark)));
+      return fieldFault::loneCarriageReturn;
+    }
     while (last != mark && (last[-1] == ' ' || (last[-1] == '\t' && in.delimiter != '\t'))) --last;
     field.text = std::string_view(mark, static_cast<std::size_t>(last - mark));
   }

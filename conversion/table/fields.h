@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/block_input.h"
 
@@ -30,7 +31,7 @@ enum class fieldFault {
   none,
   lineEndInQuotes,
   textAfterQuote,
-  loneCarriageReturn,  // white space input: a CR that no LF follows
+  loneCarriageReturn,  // a CR that no LF follows, outside double quotes
 };
 
 // The input side of a table: the block, the line being read, and the text of
@@ -71,6 +72,32 @@ bool holdWholeLine(tableInput& in, const char*& lineFeed);
 // has no more fields. Character delimited: spaces and tabs around it are
 // dropped (not the delimiter itself), and so is a CR before the line end.
 fieldFault readField(tableInput& in, fieldText& field);
+
+// A line of nothing but blanks and delimiters (",,,", what spreadsheets
+// write for an empty row) is a blank line, as an empty one is.
+
+// UTF-16 input, told from the first bytes of the input (the table gives it
+// four): a byte order mark FF FE or FE FF, or a NUL byte on the first line,
+// which UTF-16 puts after (little-endian) or before (big-endian) every ASCII
+// character.
+enum class utf16Kind { none, marked, littleEndian, bigEndian };
+utf16Kind utf16At(std::string_view start);
+
+// Reads on until the block holds count bytes from input.cur, or lineEnds
+// line ends, or the input has ended: the first read of a pipe may give a
+// single byte, and a block may end inside a line. Memory grows with the
+// lines read ahead, which are read whole in any case.
+void readAhead(tableInput& in, std::size_t count, int lineEnds);
+
+// White space input and tab-separated files: the cells of a line cut at
+// every tab (blanks before the first value passed over), each told empty
+// or not in empty. True when the line looks tab-separated with an empty
+// cell: one cell between two tabs is empty (two tabs in a row, which white
+// space delimiting reads as one) and two values have a single tab between
+// them. A line aligned with runs of tabs after every value has no single
+// tab between two values, and its empty cells move from line to line with
+// the widths of the values; the table compares the first two lines.
+bool emptyTabCells(std::string_view line, std::vector<bool>& empty);
 
 // The end of a line's text that ends at lineEnd (its LF, or the end of the
 // input): a CR just before it belongs to the line end. The one rule of CR

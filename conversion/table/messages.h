@@ -15,6 +15,7 @@
 
 #include "fields.h"
 #include "rows.h"
+#include "value_rules.h"
 
 // "1 value", "2 values".
 [[gnu::cold]] std::string counted(std::int64_t count, const char* one, const char* many);
@@ -35,8 +36,12 @@
                                              std::int64_t column);
 [[gnu::cold]] std::string unreadableValueMessage(const tableRun& run, std::string_view text,
                                                 std::int64_t line, std::int64_t column);
-[[gnu::cold]] std::string outOfRangeMessage(std::string_view text, std::int64_t line,
-                                           std::int64_t column);
+// A number that SVM readers refuse (value_rules.h): text as given, and
+// written when the run's rewrite of it (number text) is what leaves the
+// range, empty otherwise.
+[[gnu::cold]] std::string refusedNumberMessage(std::string_view text, std::string_view written,
+                                              readersRange range, std::int64_t line,
+                                              std::int64_t column);
 
 // A class name that the label map cannot hold (isMapName), at a line and a
 // column (from 0).
@@ -47,7 +52,23 @@
 [[gnu::cold]] std::string countMessage(const tableRun& run, std::int64_t line, std::int64_t found);
 
 // A field that breaks the table's form, at a line and a column (from 0).
-[[gnu::cold]] std::string faultMessage(fieldFault fault, std::int64_t line, std::int64_t column);
+// hint, when not empty, is a second line (quoteFaultHint).
+[[gnu::cold]] std::string faultMessage(fieldFault fault, std::int64_t line, std::int64_t column,
+                                      const std::string& hint = {});
+
+// The hint of text after a closing quote: the character there (rest is the
+// input from it on, as far as it is at hand) when it is another delimiter,
+// as in a write.csv2 file read with -d , ("-d ';' --decimal-comma" when
+// the input at hand has decimal commas).
+[[gnu::cold]] std::string quoteFaultHint(const tableChoices& choices, std::string_view rest);
+
+// UTF-16 input, at its first line.
+[[gnu::cold]] std::string utf16Message(utf16Kind kind);
+
+// White space input whose line holds empty cells between tabs in the
+// places where the first line holds them: a tab-separated file with an
+// empty column, which white space delimiting reads a value short.
+[[gnu::cold]] std::string emptyTabCellsMessage(std::int64_t line, std::int64_t firstLine);
 
 // A first line that gives no attribute at all: nearly always a wrong
 // delimiter, every line one field. It is converted only when -n 0 says so.

@@ -47,8 +47,12 @@ namespace {
 // Told from the line's bits, with no loop over the field's bytes, so that
 // no branch depends on how long the field is; a field of more than 48
 // bytes (or a build without SSE2) is told by isNumberText instead.
+// surelyFits is set when the number is surely in the range of SVM readers
+// (value_rules.h): at most 48 digits with no exponent or one of at most two
+// digits.
 inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char* text,
-                          std::size_t size) {
+                          std::size_t size, bool& surelyFits) {
+  surelyFits = false;
 #if defined(__SSE2__)
   if (size == 0 || size > 48) return false;
   const std::size_t entry = start / 16;
@@ -62,8 +66,10 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
   points = points >> shift & field;
   const std::uint64_t sign = text[0] == '-' || text[0] == '+' ? 1 : 0;
   const std::uint64_t others = nonDigits & ~points & ~sign;
-  if (others == 0)  // no exponent
+  if (others == 0) {  // no exponent
+    surelyFits = true;
     return (points & (points - 1)) == 0 && size > sign + static_cast<std::uint64_t>(points != 0);
+  }
   // The first other byte must start the exponent; the mantissa before it
   // follows the rule above, and after it come a sign or not and digits.
   const auto e = static_cast<unsigned>(std::countr_zero(others));
@@ -75,6 +81,7 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
   const std::size_t rest = size - e - 1;
   const std::uint64_t exponentSign =
       rest != 0 && (text[e + 1] == '-' || text[e + 1] == '+') ? 1 : 0;
+  surelyFits = rest <= exponentSign + 2;
   return (others >> e >> 1 & ~exponentSign) == 0 && rest > exponentSign;
 #else
   (void)quick;
@@ -92,8 +99,11 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
 // that is the delimiter), or a count that is off. The steps read up to 15
 // bytes past the line, within the block and its padding. Its length is the
 // SSE2 scan beside the plain loop of a build without SSE2: one scan, whole.
+// With refusePoints (--decimal-comma) a point sends the line the other way
+// too.
 [[gnu::always_inline]] inline bool findQuickFields(const tableInput& in, quickWay& quick,
-                                                   const char* line, std::size_t length) {
+                                                   const char* line, std::size_t length,
+                                                   bool refusePoints) {
   const std::size_t columns = quick.uses.size();
   if (quick.starts.size() < columns + 1) quick.starts.resize(columns + 1);
   std::uint32_t* const starts = quick.starts.data();
@@ -127,6 +137,7 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
     auto others = static_cast<unsigned>(
                       _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), controlOrSpace))) &
                   ~delimiters;
+    if (refusePoints) others |= points[offset / 16];
     if (length - offset < 16) {
       const unsigned inLine = (1u << (length - offset)) - 1;
       delimiters &= inLine;
@@ -145,7 +156,7 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
     if (c == in.delimiter) {
       if (fields == columns) return false;
       starts[fields++] = static_cast<std::uint32_t>(offset + 1);
-    } else if (c == '"' || static_cast<unsigned char>(c) <= ' ') {
+    } else if (c == '"' || static_cast<unsigned char>(c) <= ' ' || (refusePoints && c == '.')) {
       return false;
     }
   }
@@ -169,9 +180,13 @@ bool streamQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*
     if (quick.uses[column] != columnUse::attribute) continue;
     const char* const text = line + starts[column];
     const std::size_t size = starts[column + 1] - 1 - starts[column];
-    if (!isPlainNumber(quick, starts[column], text, size) &&
-        !isNumberText(std::string_view(text, size)))
-      return false;  // missing, text, a decimal comma
+    const std::string_view value(text, size);
+    bool surelyFits = false;
+    if (!isPlainNumber(quick, starts[column], text, size, surelyFits)) {
+      if (!isNumberText(value)) return false;  // missing, text, a decimal comma
+      surelyFits = false;
+    }
+    if (!surelyFits && !fitsReaders(value)) return false;  // a number SVM readers refuse
   }
   const auto labelColumn = static_cast<std::size_t>(run.layout.labelColumn);
   const std::string_view field(line + starts[labelColumn],
@@ -226,7 +241,8 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
   const std::size_t length = wholeLineAt(in.block, lineFeed);
-  if (length == 0 || length > quickLineLength || !findQuickFields(in, quick, line, length))
+  if (length == 0 || length > quickLineLength ||
+      !findQuickFields(in, quick, line, length, choices.decimalComma))
     return false;
   const std::size_t columns = quick.uses.size();
   const std::uint32_t* const starts = quick.starts.data();
@@ -243,8 +259,12 @@ bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& 
     const char* const text = line + starts[column];
     const std::size_t size = starts[column + 1] - 1 - starts[column];
     const std::string_view value(text, size);
-    if (!isPlainNumber(quick, starts[column], text, size) && !isNumberText(value))
-      return false;  // missing, text, a decimal comma
+    bool surelyFits = false;
+    if (!isPlainNumber(quick, starts[column], text, size, surelyFits)) {
+      if (!isNumberText(value)) return false;  // missing, text, a decimal comma
+      surelyFits = false;
+    }
+    if (!surelyFits && !fitsReaders(value)) return false;  // a number SVM readers refuse
     if (leavesOut(choices, value, false)) continue;
     out = putIndex(quick, column, out);
     if (size <= shortCopy) {

@@ -120,7 +120,8 @@ inline bool finishQuickRow(std::string_view label, char* pairs, char* out, const
 // field numbered when it is a class name, else a number, rewritten into
 // room (quickLabelRoom bytes) when rewrite, with the zero label applied.
 // False when the line must go the field-at-a-time way: a missing label, a
-// namer that failed, no number, one out of range or too long. Inlined: a
+// namer that failed, no number, one out of range (of the doubles or of SVM
+// readers) or too long. Inlined: a
 // call for every row's label cost the white space lines 2% more
 // instructions.
 [[gnu::always_inline]] inline bool takeQuickLabel(const tableChoices& choices,
@@ -135,14 +136,16 @@ inline bool finishQuickRow(std::string_view label, char* pairs, char* out, const
     return true;
   }
   if (!rewrite) {
-    if (!isNumberText(field)) return false;
+    if (!isNumberText(field) || !fitsReaders(field)) return false;
     label = labelShown(choices, field, false);
     return true;
   }
   if (field.size() > quickLabelRoom - numberTextRoom) return false;
   char* textEnd = nullptr;
   if (!rewriteNumber(field.data(), field.size(), room, textEnd)) return false;
-  label = labelShown(choices, std::string_view(room, static_cast<std::size_t>(textEnd - room)), true);
+  const std::string_view written(room, static_cast<std::size_t>(textEnd - room));
+  if (!writtenFits(written)) return false;
+  label = labelShown(choices, written, true);
   return true;
 }
 

@@ -60,8 +60,9 @@ namespace {
                                 out, out)) {
         return false;
       }
-      if (leavesOut(run.choices, std::string_view(value, static_cast<std::size_t>(out - value)), true))
-        out = mark;
+      const std::string_view written(value, static_cast<std::size_t>(out - value));
+      if (!writtenFits(written)) return false;  // a number SVM readers refuse
+      if (leavesOut(run.choices, written, true)) out = mark;
     }
     at = batch[count - 1].end;
   }
@@ -193,6 +194,8 @@ bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
       std::memcpy(out, text, size);
     }
     const std::string_view written(out, static_cast<std::size_t>(textEnd - out));
+    // A number SVM readers refuse goes the other way, which tells it.
+    if (rewrite ? !writtenFits(written) : !fitsReaders(written)) return false;
     out = textEnd;
     if (leavesOut(choices, written, rewrite)) out = mark;
   }
@@ -212,6 +215,12 @@ bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
 bool takeWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick, const char*& rowStart,
                         const char*& rowEnd) {
 #if defined(__SSE2__)
+  if (run.choices.decimalComma) {
+    // A point under the decimal comma is told by the other way.
+    const char* lineFeed = nullptr;
+    const std::size_t length = wholeLineAt(in.block, lineFeed);
+    if (std::memchr(in.block.cur, '.', length) != nullptr) return false;
+  }
   if (quick.decideBatch != nullptr) {
     if (quick.portableLeft == 0) {
       if (takeBatchedWhiteSpaceLine(run, in, quick, rowStart, rowEnd)) return true;

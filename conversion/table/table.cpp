@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -41,6 +42,12 @@ struct tableLoop {
   // The rows left out for a missing label: how many, and the first lines.
   std::int64_t leftOut = 0;
   std::vector<std::int64_t> leftOutLines;
+  // White space input: the empty cells between tabs of the first line
+  // (emptyTabCells), held until the next line is compared with them
+  // (tabCellsDiffer).
+  std::vector<bool> firstTabCells;
+  std::int64_t firstLine = 0;
+  bool tabCellsPending = false;
 };
 
 // The lines of rows left out that the note names.
@@ -56,6 +63,46 @@ std::uint64_t positionOf(const blockInput& input) {
 bool passedLimit(tableInput& in, std::uint64_t lineStart) {
   if (positionOf(in.block) - lineStart > in.heldLimit) in.overLimit = true;
   return in.overLimit;
+}
+
+// How far the input is read ahead for a hint, and for the line compared by
+// the tab-cell check: a line longer than this (or lines that end in CR
+// alone, which have no LF) is not checked, so that memory stays small.
+constexpr std::size_t hintReach = std::size_t{1} << 16;
+constexpr std::size_t tabLineReach = std::size_t{1} << 18;
+
+// The input from input.cur as far as it lies in the block.
+std::string_view restAtHand(const blockInput& input) {
+  return {input.cur, static_cast<std::size_t>(input.end - input.cur)};
+}
+
+// The hint of a field that breaks the table's form (quoteFaultHint), from
+// the input up to the end of the next line (hintReach bytes at most). Only
+// text after a quote has such a hint.
+std::string quoteHint(tableInput& in, fieldFault fault, const tableChoices& choices) {
+  if (fault != fieldFault::textAfterQuote) return {};
+  readAhead(in, hintReach, 2);
+  // What the block holds beyond that depends on its size: left out.
+  std::string_view ahead = restAtHand(in.block).substr(0, hintReach);
+  const std::size_t lineEnd = ahead.find('\n');
+  if (lineEnd != std::string_view::npos) ahead = ahead.substr(0, ahead.find('\n', lineEnd + 1));
+  return quoteFaultHint(choices, ahead);
+}
+
+// Reads the line at input.cur whole into the block, up to tabLineReach
+// bytes; false when it is longer (told the same whatever the block size).
+bool wholeLineAhead(tableInput& in) {
+  readAhead(in, tabLineReach, 1);
+  const std::string_view rest = restAtHand(in.block);
+  const std::size_t lineEnd = rest.find('\n');
+  if (lineEnd != std::string_view::npos) return lineEnd < tabLineReach;
+  return in.block.ended && rest.size() < tabLineReach;
+}
+
+// The line at input.cur as far as it lies in the block, without its LF.
+std::string_view lineAtHand(const blockInput& input) {
+  const std::string_view rest = restAtHand(input);
+  return rest.substr(0, rest.find('\n'));
 }
 
 // A row written: every 100th is reported.
@@ -149,13 +196,21 @@ bool readWholeLine(tableLoop& loop, std::vector<std::string>& fields, std::int64
     if (passCommentLine(in, loop.run.choices.comment)) continue;
     if (passBlankLine(in)) continue;
     line = in.line;
+    if (loop.firstLine == 0) {
+      loop.firstLine = line;
+      if (in.whiteSpace && !loop.run.choices.rowsByCount) {
+        loop.tabCellsPending =
+            wholeLineAhead(in) && emptyTabCells(lineAtHand(in.block), loop.firstTabCells);
+      }
+    }
     const std::uint64_t lineStart = positionOf(in.block);
     fieldText field;
     do {
       const fieldFault broken = readField(in, field);
       if (passedLimit(in, lineStart)) return false;
       if (broken != fieldFault::none) {
-        fault = faultMessage(broken, in.line, static_cast<std::int64_t>(fields.size()));
+        fault = faultMessage(broken, in.line, static_cast<std::int64_t>(fields.size()),
+                             quoteHint(in, broken, loop.run.choices));
         return false;
       }
       fields.emplace_back(field.text);
@@ -164,6 +219,27 @@ bool readWholeLine(tableLoop& loop, std::vector<std::string>& fields, std::int64
     if (field.end == fieldEnd::lineEnd) ++in.line;
     return true;
   }
+}
+
+// White space input whose first line has empty cells between tabs: the
+// line after it, its empty cells between tabs in the same places, makes a
+// tab-separated file with an empty column, told before the first row is
+// written. False, with the stop set, then.
+bool tabCellsDiffer(tableLoop& loop) {
+  tableInput& in = loop.in;
+  if (!loop.tabCellsPending) return true;
+  loop.tabCellsPending = false;
+  for (;;) {
+    if (inputDone(in)) return true;
+    if (!passBlankLine(in)) break;
+  }
+  std::vector<bool> cells;
+  if (wholeLineAhead(in) && emptyTabCells(lineAtHand(in.block), cells) &&
+      cells == loop.firstTabCells) {
+    loop.stop = emptyTabCellsMessage(in.line, loop.firstLine);
+    return false;
+  }
+  return true;
 }
 
 // The first line with anything on it: the header or the first row, read
@@ -179,7 +255,14 @@ bool readFirstLine(tableLoop& loop, std::vector<std::string>& first, std::int64_
   if (!readWholeLine(loop, first, firstLine, loop.stop)) return false;
   loop.run.firstLine = firstLine;
   if (choices.header && !choices.rowsByCount) {
-    readWholeLine(loop, row, rowLine, rowFault);
+    // A tab-separated file with an empty column is told before the first
+    // row, after the header's own checks (takeFirstLine).
+    if (!tabCellsDiffer(loop)) {
+      rowFault = std::move(loop.stop);
+      loop.stop.clear();
+    } else {
+      readWholeLine(loop, row, rowLine, rowFault);
+    }
     // A last field that is empty is more likely a delimiter too many.
     if (rowFault.empty() && !row.empty() && row.size() == first.size() + 1 &&
         !row.back().empty()) {
@@ -225,6 +308,7 @@ void takeFirstLine(tableLoop& loop, const std::vector<std::string>& first, std::
     }
     return;
   }
+  if (!tabCellsDiffer(loop)) return;
   for (const std::string& text : first)
     if (!takeCountedValue(loop, text, firstLine)) return;
 }
@@ -246,7 +330,8 @@ bool takeLineByFields(tableLoop& loop) {
     // Rows cut by count are held a row at a time, whatever the line.
     if (!byCount && passedLimit(in, lineStart)) return false;
     if (fault != fieldFault::none) {
-      loop.stop = faultMessage(fault, in.line, byCount ? loop.column : found);
+      loop.stop = faultMessage(fault, in.line, byCount ? loop.column : found,
+                               quoteHint(in, fault, run.choices));
       return false;
     }
     if (found == 0 && field.text.starts_with('#')) run.hashLine = true;
@@ -453,7 +538,9 @@ bool takeQuickFirstLine(tableLoop& loop, quickWay& quick, bool batchesPay) {
   // Only a long line pays for this way; every other first line is read a
   // field at a time, where the first line's own rules (a line that numbers
   // the columns, names, the delimiter hints) are decided.
-  if (length < quickFirstLineLength || mayNumberColumns(in, line, length)) return false;
+  if (length < quickFirstLineLength || mayNumberColumns(in, line, length) ||
+      (in.whiteSpace && std::string_view(line, length).find("\t\t") != std::string_view::npos))
+    return false;
   loop.run.firstLine = in.line;
   const std::int64_t found = quickFieldCount(in, line, length);
   tableRun& run = loop.run;
@@ -511,7 +598,10 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
                  0,
                  0,
                  0,
-                 {}};
+                 {},
+                 {},
+                 0,
+                 false};
   try {
     convertTable(loop, choices);
   } catch (const std::bad_alloc&) {
@@ -533,6 +623,14 @@ void convertTable(tableLoop& loop, const tableChoices& choices) {
       rewritesNumbers(choices) ? batchDeciderFor(choices.path) : nullptr;
   const bool batchesPay =
       decideBatch != nullptr && batchesPayOff(decideBatch, loop.in.block.cur, loop.in.block.end);
+
+  // UTF-16 is told at the start, before its bytes are read as fields.
+  readAhead(loop.in, 4, 1);
+  const utf16Kind utf16 = utf16At(restAtHand(loop.in.block).substr(0, 4));
+  if (utf16 != utf16Kind::none) {
+    loop.stop = utf16Message(utf16);
+    return;
+  }
 
   for (std::int64_t skipped = 0; skipped < choices.skipLines && !inputDone(loop.in); ++skipped)
     passLine(loop.in);

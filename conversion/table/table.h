@@ -77,6 +77,10 @@ struct tableChoices {
   std::optional<std::int64_t> attributes;  // the count; else found on the first line
   bool skipMissing = false;   // a missing attribute is left out instead of stopping
   bool decimalComma = false;  // "1,5" reads as 1.5
+  // --thousands: the character dropped between groups of three digits
+  // ("1.234,5" with decimalComma), or none; ' ' stands for every blank a
+  // number is grouped with (a space, U+00A0, U+202F).
+  char thousands = '\0';
   bool sparse = false;        // attributes equal to zero are left out
   bool exact = false;         // white space input: numbers copied as text, not rewritten
   bool zeroBased = false;     // attributes numbered from 0

@@ -38,16 +38,91 @@ void commasMadePoints(std::string_view text, std::string& pointed) {
   std::replace(pointed.begin(), pointed.end(), ',', '.');
 }
 
-bool readsAsNumber(tableRun& run, std::string_view& text) {
-  if (isNumberText(text)) return true;
-  if (run.choices.decimalComma && text.find(',') != std::string_view::npos) {
-    commasMadePoints(text, run.scratch);
-    if (isNumberText(run.scratch)) {
-      text = run.scratch;
-      return true;
+readersRange rangeForReaders(std::string_view number) {
+  double value = 0;
+  const char* const end = number.data() + number.size();
+  if (readNumber(number.data(), end, value).ec != std::errc::result_out_of_range)
+    return readersRange::fits;
+  // Out of range: its decimal order, from the first digit that is not zero
+  // and the exponent, tells too large from too small.
+  std::size_t i = number[0] == '+' || number[0] == '-' ? 1 : 0;
+  std::int64_t order = 0;
+  bool point = false;
+  bool seen = false;  // a digit that is not zero
+  for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+    if (number[i] == '.') {
+      point = true;
+    } else if (!seen && number[i] == '0') {
+      if (point) --order;
+    } else {
+      if (!seen && point) --order;
+      seen = true;
+      if (!point) ++order;
     }
   }
-  return false;
+  std::int64_t exponent = 0;
+  if (i < number.size()) {
+    const char* p = number.data() + i + 1;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    for (; p != end && exponent < 100000; ++p) exponent = exponent * 10 + (*p - '0');
+    if (negative) exponent = -exponent;
+  }
+  return order + exponent > 0 ? readersRange::tooLarge : readersRange::tooSmall;
+}
+
+std::size_t thousandsAt(const tableChoices& choices, std::string_view text, std::size_t at) {
+  const char separator = choices.thousands;
+  if (separator == '\0') return 0;
+  const std::string_view rest = text.substr(at);
+  if (separator != ' ') return !rest.empty() && rest[0] == separator ? 1 : 0;
+  if (rest.starts_with(' ')) return 1;
+  if (rest.starts_with("\xC2\xA0")) return 2;       // U+00A0 NO-BREAK SPACE
+  if (rest.starts_with("\xE2\x80\xAF")) return 3;  // U+202F NARROW NO-BREAK SPACE
+  return 0;
+}
+
+bool localNumber(const tableChoices& choices, std::string_view text, std::string& out) {
+  out.clear();
+  std::size_t i = 0;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) out += text[i++];
+  std::size_t group = 0;  // digits since the last separator
+  bool grouped = false;   // a separator was met
+  bool integer = true;    // in the integer part
+  while (i < text.size()) {
+    const char c = text[i];
+    if (integer) {
+      if (c >= '0' && c <= '9') {
+        out += c;
+        ++group;
+        ++i;
+        continue;
+      }
+      if (const std::size_t length = thousandsAt(choices, text, i)) {
+        if (group == 0 || group > 3 || (grouped && group != 3)) return false;
+        grouped = true;
+        group = 0;
+        i += length;
+        continue;
+      }
+      if (grouped && group != 3) return false;
+      integer = false;
+    }
+    if (thousandsAt(choices, text, i) != 0) return false;
+    if (choices.decimalComma && c == '.') return false;
+    out += choices.decimalComma && c == ',' ? '.' : c;
+    ++i;
+  }
+  if (grouped && integer && group != 3) return false;
+  return isNumberText(out);
+}
+
+bool readsAsNumber(tableRun& run, std::string_view& text) {
+  const tableChoices& choices = run.choices;
+  if (!choices.decimalComma && choices.thousands == '\0') return isNumberText(text);
+  if (!localNumber(choices, text, run.scratch)) return false;
+  text = run.scratch;
+  return true;
 }
 
 namespace {
@@ -135,14 +210,28 @@ bool takeValue(tableRun& run, std::string_view text, std::int64_t line, std::int
     out.append(index, static_cast<std::size_t>(writeIndex(index, indexOf(run.layout, column)) - index));
   }
   const std::size_t valueStart = out.size();
-  const bool rewritten = isNumber && rewritesNumbers(choices);
+  bool rewritten = isNumber && rewritesNumbers(choices);
   if (!appendValue(number, rewritten, out)) {
-    out.resize(start);
-    run.fault = outOfRangeMessage(text, line, column);
-    return false;
+    if (choices.check) {
+      out.resize(start);
+      run.fault = refusedNumberMessage(text, {}, rangeForReaders(number), line, column);
+      return false;
+    }
+    rewritten = false;  // --no-check copies what it cannot rewrite
+    out.resize(valueStart);
+    out.append(number);
   }
   if (!isNumber) return true;  // text that --no-check copies is no zero
   const std::string_view written(out.data() + valueStart, out.size() - valueStart);
+  if (choices.check && !(rewritten ? writtenFits(written) : fitsReaders(written))) {
+    // A rewrite that leaves the range (2.2250738585072014e-308 is written
+    // 2.22507e-308) is told apart from a number out of it as given.
+    const std::string shown(written);
+    out.resize(start);
+    run.fault = refusedNumberMessage(text, rewritten && fitsReaders(number) ? shown : "",
+                                     rangeForReaders(shown), line, column);
+    return false;
+  }
   if (isLabel) {
     const std::string_view shown = labelShown(choices, written, rewritten);
     if (shown.data() != written.data()) out = std::string(shown);

@@ -89,6 +89,62 @@ inline bool rewriteNumber(const char* text, std::size_t size, char* out, char*& 
 // The decimal comma: text with every comma made a point, in pointed.
 void commasMadePoints(std::string_view text, std::string& pointed);
 
+// Numbers SVM readers refuse: their reader takes a value only when it is
+// zero or its double is a normal one, of a magnitude from the smallest
+// normal double (2.2250738585072014e-308) to the largest; an overflow, an
+// underflow or a subnormal (1e400, 1e-400, 1e-310, 4.9e-324) makes the
+// whole file "Wrong input format". The text checked is the text written.
+enum class readersRange : std::uint8_t { fits, tooSmall, tooLarge };
+
+// The range of a number of the grammar, read exactly.
+readersRange rangeForReaders(std::string_view number);
+
+// A number of the grammar with no exponent and at most this many bytes
+// fits: any digit that is not zero lies within 10^-300 and 10^300.
+inline constexpr std::size_t surelyFittingLength = 300;
+
+// Whether copied number text (of the grammar) fits. Told from its end: no
+// exponent and at most surelyFittingLength bytes, or at most 48 bytes (so
+// at most 48 digits) and an exponent of at most 250 (three digits), fit;
+// anything else is read exactly. Reading every number with an exponent
+// tripled the CPU time of a table of such numbers.
+inline bool fitsReaders(std::string_view number) {
+  const std::size_t size = number.size();
+  std::size_t at = size;
+  while (at != 0 && number[at - 1] >= '0' && number[at - 1] <= '9') --at;
+  const std::size_t digits = size - at;
+  std::size_t e = at;
+  if (e != 0 && (number[e - 1] == '+' || number[e - 1] == '-')) --e;
+  if (e == 0 || (number[e - 1] != 'e' && number[e - 1] != 'E')) {
+    if (size <= surelyFittingLength) return true;  // no exponent
+  } else if (size <= 48 && digits <= 3) {
+    unsigned exponent = 0;
+    for (std::size_t i = at; i != size; ++i)
+      exponent = exponent * 10 + static_cast<unsigned>(number[i] - '0');
+    if (exponent <= 250) return true;
+  }
+  return rangeForReaders(number) == readersRange::fits;
+}
+
+// Whether number text (number_text.h: at most 13 bytes, the exponent
+// "e+XXX" at its end) fits: only an exponent of 300 or more is read.
+inline bool writtenFits(std::string_view written) {
+  const std::size_t size = written.size();
+  if (size < 5 || written[size - 5] != 'e' || written[size - 3] < '3') return true;
+  return rangeForReaders(written) == readersRange::fits;
+}
+
+// Thousands separators and the decimal comma (--thousands, --decimal-comma):
+// the number of text with its separators dropped and its decimal comma
+// made a point, in out. False when text is no number so read: a point
+// under the decimal comma, a separator after the integer part or one that
+// does not stand between groups of three digits (1-3 before the first).
+bool localNumber(const tableChoices& choices, std::string_view text, std::string& out);
+
+// The length of a thousands separator of the choices at text[at], 0 when
+// there is none: a blank stands for a space, U+00A0 and U+202F.
+std::size_t thousandsAt(const tableChoices& choices, std::string_view text, std::size_t at);
+
 // The value of a field as a number's text, with the decimal comma made a
 // point (in run.scratch); returns whether it is a number.
 bool readsAsNumber(tableRun& run, std::string_view& text);
