@@ -2,6 +2,7 @@
 // the -b blocks and the signals that end a run with them, the progress line,
 // and the conversion through the front door (run.h) with the plan the
 // options filled in.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -228,7 +229,21 @@ conversionResult convertFile(int inFile, std::ostream& output, const conversionP
   if (buffered) catchEndingSignals();
   // Rows are counted only where a failed write can be cut back: a regular file.
   std::ostream& rowOutput = buffered ? blockOutput : mayWait ? output : countedOutput;
-  conversionResult result = convert(input, rowOutput, plan, progress);
+  // Rows by count go the dialogue's way, which has no note of its own for
+  // an input of no rows: an input of nothing but white space holds none.
+  const bool byCount = isCountedRowsPlan(plan);
+  bool anyValue = false;
+  const inputReader watched = [&input, &anyValue](char* buffer, std::size_t size, int& error) {
+    const std::size_t got = input(buffer, size, error);
+    if (!anyValue) {
+      anyValue = std::any_of(buffer, buffer + got, [](char c) {
+        return c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f';
+      });
+    }
+    return got;
+  };
+  conversionResult result = convert(byCount ? watched : input, rowOutput, plan, progress);
+  if (byCount && result.stop == conversionStop::complete && !anyValue) result.detail = noRowsNote();
   if (buffered && !writeAllHeld(blocks) && result.stop != conversionStop::writeFailed) {
     result = {conversionStop::writeFailed, std::strerror(blocks.error)};
   }

@@ -112,6 +112,13 @@ TEST(Command, Conversions) {
        std::nullopt, 0, "", "delim2svm: no rows in the input\n", ""},
       {"an empty input, quiet", command({"-i", "/dev/null", "-o", "out.txt", "-d", "c", "-q"}),
        std::nullopt, 0, "", "delim2svm: no rows in the input\n", ""},
+      // Rows by count with no table option go the dialogue's way.
+      {"blank lines, rows by count",
+       command({"-i", "-", "-o", "out.txt", "-n", "2", "-d", "s", "--rows-by-count"}), " \n\n\t\n",
+       0, "", "delim2svm: no rows in the input\n", ""},
+      {"an empty input, rows by count, comma",
+       command({"-i", "/dev/null", "-o", "-", "-n", "2", "-d", "c", "--rows-by-count"}),
+       std::nullopt, 0, "", "delim2svm: no rows in the input\n", untouched},
   });
 }
 

@@ -90,7 +90,6 @@
 [[gnu::cold]] std::string numberedColumnsMessage(std::int64_t line);
 [[gnu::cold]] std::string labelIgnoredMessage(const tableChoices& choices, std::int64_t column,
                                              std::int64_t line, bool rowNames);
-[[gnu::cold]] std::string noRowsNote();
 [[gnu::cold]] std::string leftOutNote(std::int64_t rows, const std::vector<std::int64_t>& lines);
 
 // A line longer than the most a row is built from (tableChoices'

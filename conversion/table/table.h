@@ -108,3 +108,7 @@ conversionResult formatTable(std::istream& inFile, std::ostream& outFile,
                              const tableChoices& choices, const progressReport& progress = {},
                              std::size_t blockSize = inputBlockSize);
 
+// The note of a conversion that completed with no row: an empty input, or
+// a header alone. Every way of the command's that finds no row tells it.
+std::string noRowsNote();
+
