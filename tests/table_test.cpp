@@ -574,6 +574,16 @@ TEST(Table, NumbersSvmReadersRefuse) {
                      }),
                      "1 1:2 2:3 3:4\n1e-310 1:1e400 2:inf 3:4.9e-324\n", ""});
   }
+  // Under --decimal-comma a point makes no number, but the text --no-check
+  // copies is read by SVM readers all the same: "0." is their zero.
+  cases.push_back({"--no-check, a point under --decimal-comma", "0.;0.0;1,5;2.5\n",
+                   with(delimited(';'), [](tableChoices& c) {
+                     c.check = false;
+                     c.decimalComma = true;
+                     c.zeroLabel = true;
+                     c.sparse = true;
+                   }),
+                   "-1 2:1.5 3:2.5\n", ""});
   expectTables(cases);
 }
 

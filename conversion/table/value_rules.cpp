@@ -221,8 +221,10 @@ bool takeValue(tableRun& run, std::string_view text, std::int64_t line, std::int
     out.resize(valueStart);
     out.append(number);
   }
-  if (!isNumber) return true;  // text that --no-check copies is no zero
   const std::string_view written(out.data() + valueStart, out.size() - valueStart);
+  // Text that --no-check copies is no zero, unless SVM readers read it as a
+  // number all the same: "0." under --decimal-comma is still their zero.
+  if (!isNumber && !isNumberText(written)) return true;
   if (choices.check && !(rewritten ? writtenFits(written) : fitsReaders(written))) {
     // A rewrite that leaves the range (2.2250738585072014e-308 is written
     // 2.22507e-308) is told apart from a number out of it as given.
