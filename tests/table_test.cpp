@@ -176,7 +176,7 @@ TEST(Table, MemoryThatRunsOutStopsTheRun) {
     int named = 0;
     choices.nameLabel = [&named](std::string_view, std::string& number, std::string&) {
       if (++named == 2) throw std::bad_alloc();
-      number = "1";
+      number.assign(1, '1');
       return true;
     };
     std::string rows;
@@ -1354,6 +1354,14 @@ TEST(Table, LinesAroundAndMissingWords) {
          c.comment = '#';
        }),
        "1 1:2\n3 1:4\n", ""},
+      // A comment starts its line: after blank lines, a first line that
+      // starts with a blank is no comment, whichever way reads it.
+      {"white space: a blank before the mark", " \t\r\n\n ;x 1 2\n3 4 5\n",
+       with(whiteSpace(), [](tableChoices& c) {
+         c.comment = ';';
+         c.check = false;
+       }),
+       ";x 1:1 2:2\n3 1:4 2:5\n", ""},
       {"other missing words", "1,None,3\n4,5,-\n", with(words, [](tableChoices&) {}), "",
        "line 1, column 2: missing value \"None\"; add --missing=skip to leave such values out"},
       {"other missing words, left out", "1,none,3\n4,5,-\n7,-999,8\n", skipWords,

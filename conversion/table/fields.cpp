@@ -83,7 +83,7 @@ bool passBlankLine(tableInput& in) {
       ++in.line;
       return true;
     }
-    if (!isNumberSpace(c) && (in.whiteSpace || c != in.delimiter)) break;
+    if (!isBlankLineByte(in, c)) break;
     ++p;
   }
   input.cur = in.whiteSpace ? p : mark;

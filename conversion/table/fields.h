@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "io/block_input.h"
+#include "numbers/number_reading.h"
 
 // How a field ended.
 enum class fieldEnd {
@@ -55,6 +56,13 @@ inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool inputDone(tableInput& in) {
   blockInput& input = in.block;
   return input.cur == input.end && !refill(input);
+}
+
+// Whether c may be part of a blank line: white space (not the LF that
+// ends it), or with a character delimiter that delimiter (",,," is what
+// spreadsheets write for an empty row).
+inline bool isBlankLineByte(const tableInput& in, char c) {
+  return c != '\n' && (isNumberSpace(c) || (!in.whiteSpace && c == in.delimiter));
 }
 
 // A line of nothing but white space at input.cur is passed over, with its

@@ -526,12 +526,21 @@ bool takeQuickFirstLine(tableLoop& loop, quickWay& quick, bool batchesPay) {
   tableInput& in = loop.in;
   const tableChoices& choices = loop.run.choices;
   if (choices.header || choices.rowsByCount) return false;
+  // Blank and comment lines are passed; the first other line stays where
+  // it starts (passBlankLine would move past its leading white space), so
+  // that the other way finds it as a line, with the comment rule's first
+  // byte.
   for (;;) {
     if (inputDone(in)) return false;
     if (passCommentLine(in, choices.comment)) continue;
-    if (!passBlankLine(in)) break;
+    if (!holdLine(in)) return false;
+    const blockInput& input = in.block;
+    const char* p = input.cur;
+    while (p != input.end && isBlankLineByte(in, *p)) ++p;
+    if (p != input.end && *p != '\n') break;               // the first line
+    if (p == input.end && !input.ended) return false;      // not whole in the block
+    passBlankLine(in);
   }
-  if (!holdLine(in)) return false;
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
   const std::size_t length = wholeLineAt(in.block, lineFeed);
