@@ -321,5 +321,6 @@ int runCommand(int argc, char* argv[]) {
     return exitUsage;
   }
   options.plan.path = pathChoice.path;
+  options.plan.adviseHeld = adviseLargeBuffer;
   return convertFiles(options);
 }

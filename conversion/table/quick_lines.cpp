@@ -13,6 +13,7 @@ void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay) {
   const tableChoices& choices = run.choices;
   const std::int64_t columns = run.layout.columns;
   quick.enabled = !choices.rowsByCount;
+  quick.advise = choices.adviseHeld;
   // A missing word that is a number (-999) is told only the other way.
   if (choices.missingWords)
     for (const std::string& word : *choices.missingWords)

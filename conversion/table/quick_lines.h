@@ -45,6 +45,7 @@ struct quickWay {
   // so that only the bytes a row writes take memory.
   std::unique_ptr<char[]> row;
   std::size_t rowRoom = 0;
+  memoryAdvice advise = nullptr;        // told of a large row buffer
   std::ostream* output = nullptr;       // set: a long line's row goes out in pieces
   int* writeError = nullptr;            // where a failed write of a piece is told
   batchDecider decideBatch = nullptr;   // white space numbers rewritten on a vector path
@@ -96,6 +97,8 @@ inline char* rowPairs(quickWay& quick, std::size_t room) {
   if (quick.rowRoom < room) {
     quick.rowRoom = std::max(room, quick.rowRoom * 2);
     quick.row = std::make_unique_for_overwrite<char[]>(quick.rowRoom);
+    if (quick.advise != nullptr && quick.rowRoom >= advisedSize)
+      quick.advise(quick.row.get(), quick.rowRoom);
   }
   return quick.row.get() + quickLabelRoom;
 }

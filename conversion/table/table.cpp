@@ -586,7 +586,7 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
                              const tableChoices& choices, const progressReport& progress,
                              std::size_t blockSize) {
   assert(blockSize > 0);
-  tableLoop loop{tableInput{startInput(read, blockSize), choices.delimiter,
+  tableLoop loop{tableInput{startInput(read, blockSize, choices.adviseHeld), choices.delimiter,
                             choices.separator == fieldSeparator::whiteSpace, 1, {},
                             choices.heldLineLimit, false},
                  tableRun{choices, {}, {}, {}, {}, {}, {}, 0, false, false, false, false},
