@@ -48,6 +48,9 @@ struct quickWay {
   memoryAdvice advise = nullptr;        // told of a large row buffer
   std::ostream* output = nullptr;       // set: a long line's row goes out in pieces
   int* writeError = nullptr;            // where a failed write of a piece is told
+  // Set while a line held whole is taken: its LF, found as it was held, so
+  // that the line is not searched again.
+  const char* lineFeed = nullptr;
   batchDecider decideBatch = nullptr;   // white space numbers rewritten on a vector path
   int portableLeft = 0;                 // values to decide one at a time before a batch
 };
@@ -69,12 +72,16 @@ inline constexpr std::size_t quickLineLength = (std::size_t{1} << 32) - 64;
 void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay);
 
 // The length of the line at input.cur without its line end (LF, or CR LF)
-// when the line lies whole in the block, with lineFeed set to its LF; 0
-// when it does not, or is empty: either goes the field-at-a-time way.
-inline std::size_t wholeLineAt(const blockInput& input, const char*& lineFeed) {
+// when the line lies whole in the block, with lineFeed set to its LF (the
+// one known, quick.lineFeed, or found); 0 when it does not, or is empty:
+// either goes the field-at-a-time way.
+inline std::size_t wholeLineAt(const blockInput& input, const quickWay& quick,
+                               const char*& lineFeed) {
   const char* const line = input.cur;
-  lineFeed =
-      static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(input.end - line)));
+  lineFeed = quick.lineFeed != nullptr
+                 ? quick.lineFeed
+                 : static_cast<const char*>(
+                       std::memchr(line, '\n', static_cast<std::size_t>(input.end - line)));
   if (lineFeed == nullptr) return 0;
   return static_cast<std::size_t>(lineTextEnd(line, lineFeed) - line);
 }

@@ -85,7 +85,7 @@ bool takeBatchedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
                                const char*& rowStart, const char*& rowEnd) {
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
-  const std::size_t length = wholeLineAt(in.block, lineFeed);
+  const std::size_t length = wholeLineAt(in.block, quick, lineFeed);
   if (length == 0 || length > quickLineLength) return false;
   for (std::size_t offset = 0; offset < length; offset += 16) {
     unsigned others = otherSpaceBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + offset)));
@@ -168,7 +168,7 @@ bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
   const tableChoices& choices = run.choices;
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
-  const std::size_t length = wholeLineAt(in.block, lineFeed);
+  const std::size_t length = wholeLineAt(in.block, quick, lineFeed);
   if (length == 0 || length > quickLineLength || !findWhiteSpaceFields(quick, line, length))
     return false;
   const std::size_t columns = quick.uses.size();
@@ -218,7 +218,7 @@ bool takeWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick, const ch
   if (run.choices.decimalComma) {
     // A point under the decimal comma is told by the other way.
     const char* lineFeed = nullptr;
-    const std::size_t length = wholeLineAt(in.block, lineFeed);
+    const std::size_t length = wholeLineAt(in.block, quick, lineFeed);
     if (std::memchr(in.block.cur, '.', length) != nullptr) return false;
   }
   if (quick.decideBatch != nullptr) {
