@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <charconv>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -18,8 +19,10 @@
 #include <vector>
 
 #include "conversion_check.h"
+#include "io/row_output.h"
 #include "numbers/number_grammar.h"
 #include "table.h"
+#include "table/quick_lines.h"
 
 namespace {
 
@@ -227,6 +230,68 @@ TEST(Table, LongLinesAgreeWithFieldByField) {
       choices.exact = true;
       expectQuickWayAgrees(spaceLines, choices, false);
     }
+  }
+}
+
+// A line longer than a window (quickWindowSize) is checked a window at a
+// time: a fault in the first field of a window, the last of one, or the
+// last of the line, and a count off by one, are told as the
+// field-at-a-time way tells them, on the first line and on a later one,
+// and nothing of the line is written.
+TEST(Table, LongLineWindowsAgreeWithFieldByField) {
+  const std::string value = "12.50";  // each field and its comma: 6 bytes
+  const std::size_t stride = value.size() + 1;
+  const std::size_t fields = 3 * quickWindowSize / stride;
+  // The first window ends with the first field whose comma lies at
+  // quickWindowSize or after.
+  const std::size_t edge = (quickWindowSize - value.size() + stride - 1) / stride;
+  std::vector<std::string> line(fields, value);
+  line[0] = "1";
+  const auto joined = [](const std::vector<std::string>& values) {
+    std::string text;
+    for (const std::string& v : values) text += (text.empty() ? "" : ",") + v;
+    return text + "\n";
+  };
+  const std::string good = joined(line);
+  std::vector<std::pair<std::string, std::string>> faulty;  // what, the line
+  for (const std::string fault : {"", "NA", "x", "\"1\"", "1e999", "1,5", "\"1,5\"", " 2"}) {
+    for (const std::size_t place : {std::size_t{1}, edge - 1, edge, edge + 1, fields - 1}) {
+      std::vector<std::string> changed = line;
+      changed[place] = fault;
+      faulty.emplace_back("'" + fault + "' in field " + std::to_string(place), joined(changed));
+    }
+  }
+  std::vector<std::string> longer = line;
+  longer.push_back(value);
+  faulty.emplace_back("a value more", joined(longer));
+  std::vector<std::string> shorter = line;
+  shorter.pop_back();
+  faulty.emplace_back("a value less", joined(shorter));
+  for (const auto& [name, text] : faulty) {
+    SCOPED_TRACE(name);
+    expectQuickWayAgrees(text + good, delimited(','), false);
+    expectQuickWayAgrees(good + text + good, delimited(','), false);
+  }
+}
+
+// The index text of every width, at each edge where its number of digits
+// changes, and past the eight digits written without std::to_chars, as
+// std::to_chars writes it; the bytes after its ':' are left as they were
+// beyond the room of an index.
+TEST(Table, IndexTextAsToCharsWritesIt) {
+  std::vector<std::int64_t> indexes = {0, 1, 9, 2147483647};
+  for (std::int64_t edge = 10; edge <= 1'000'000'000; edge *= 10)
+    for (const std::int64_t near : {edge - 1, edge, edge + 1, edge + edge / 3})
+      indexes.push_back(near);
+  for (const std::int64_t index : indexes) {
+    char expected[32];
+    char* const end = std::to_chars(expected, expected + sizeof expected, index).ptr;
+    *end = ':';
+    const std::string_view shown(expected, static_cast<std::size_t>(end + 1 - expected));
+    std::string room(32, '#');
+    const char* const written = writeIndex(room.data(), index);
+    EXPECT_EQ(std::string_view(room.data(), static_cast<std::size_t>(written - room.data())), shown);
+    EXPECT_EQ(room.substr(maxIndexLength + 1), std::string(32 - maxIndexLength - 1, '#')) << index;
   }
 }
 

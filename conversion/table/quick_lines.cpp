@@ -1,6 +1,7 @@
 #include "quick_lines.h"
 
 #include <bit>
+#include <type_traits>
 
 #include "io/row_output.h"
 #include "value_rules.h"
@@ -108,7 +109,9 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
 // delimiter (left out). The steps read up to 15 bytes past them, within
 // the block and its padding. Its length is the SSE2 scan beside the plain
 // loop of a build without SSE2: one scan, whole. With refusePoints
-// (--decimal-comma) a point sends the line the other way too.
+// (--decimal-comma) a point sends the line the other way too. With
+// justStarts, bytes already checked: the starts alone, no bits.
+template <bool justStarts = false>
 [[gnu::always_inline]] inline bool findQuickFields(const tableInput& in, quickWay& quick,
                                                    const char* line, std::size_t length,
                                                    bool refusePoints, std::size_t most,
@@ -134,6 +137,17 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
   std::uint16_t* const points = quick.points.data();
   for (std::size_t offset = 0; offset < length; offset += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + offset));
+    if constexpr (justStarts) {
+      auto delimiters = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, delimiter)));
+      if (length - offset < 16) delimiters &= (1u << (length - offset)) - 1;
+      while (delimiters != 0) {
+        if (fields == most) return false;
+        starts[fields++] = static_cast<std::uint32_t>(
+            offset + static_cast<std::size_t>(std::countr_zero(delimiters)) + 1);
+        delimiters &= delimiters - 1;
+      }
+      continue;
+    }
     // Bytes of 0x80 and more are negative here, so below '0' too.
     const __m128i digits =
         _mm_and_si128(_mm_cmpgt_epi8(bytes, belowZero), _mm_cmplt_epi8(bytes, aboveNine));
@@ -174,15 +188,8 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
   return true;
 }
 
-// A long line is checked, then written, a window at a time: about this
-// many bytes, cut after a field, so that a window's bytes, field starts
-// and bits stay in the cache between finding its fields and checking them
-// (a line of 19 MB at once: its starts and bits alone took 13 MB).
-inline constexpr std::size_t quickWindowSize = std::size_t{1} << 17;
-
 // The length of the window of the line that starts at at and ends at
-// lineEnd: up to the first delimiter from quickWindowSize bytes on, or the
-// rest of the line.
+// lineEnd (quickWindowSize).
 std::size_t windowLength(const char* at, const char* lineEnd, char delimiter) {
   const auto left = static_cast<std::size_t>(lineEnd - at);
   if (left <= quickWindowSize) return left;
@@ -229,13 +236,14 @@ bool streamQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*
   const std::size_t columns = quick.uses.size();
   const char* const lineEnd = line + length;
   // Each window from a field's start; after the last, the line's end.
-  const auto eachWindow = [&](const auto& take) {
+  const auto eachWindow = [&](auto justStarts, const auto& take) {
     std::size_t column = 0;
     for (const char* at = line;;) {
       const std::size_t size = windowLength(at, lineEnd, in.delimiter);
       std::size_t found = 0;
       if (column == columns ||
-          !findQuickFields(in, quick, at, size, choices.decimalComma, columns - column, found) ||
+          !findQuickFields<justStarts>(in, quick, at, size, choices.decimalComma,
+                                       columns - column, found) ||
           !take(at, column, found))
         return false;
       column += found;
@@ -244,7 +252,7 @@ bool streamQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*
     }
   };
   std::string_view labelField;
-  if (!eachWindow([&](const char* window, std::size_t first, std::size_t found) {
+  if (!eachWindow(std::false_type{}, [&](const char* window, std::size_t first, std::size_t found) {
         return checkQuickWindow(run, quick, window, first, found, labelField);
       }))
     return false;
@@ -263,7 +271,8 @@ bool streamQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*
   const auto writePiece = [&](const char* data, std::size_t size) {
     writeOut(*quick.output, data, size, false, *quick.writeError);
   };
-  eachWindow([&](const char* window, std::size_t first, std::size_t found) {
+  // The second time the bytes are known to be right: their starts alone.
+  eachWindow(std::true_type{}, [&](const char* window, std::size_t first, std::size_t found) {
     const std::uint32_t* const starts = quick.starts.data();
     for (std::size_t field = 0; field < found; ++field) {
       const std::size_t column = first + field;

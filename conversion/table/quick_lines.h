@@ -63,6 +63,12 @@ inline constexpr std::size_t quickIndexedColumns = std::size_t{1} << 16;
 // A character delimited line longer than this is taken without its row
 // built whole: checked, then written in pieces of this size from the line.
 inline constexpr std::size_t quickPieceSize = std::size_t{1} << 16;
+// Such a line is checked, then written, a window at a time: from a field's
+// start up to the first delimiter from this many bytes on (or the line's
+// end), so that a window's bytes, field starts and bits stay in the cache
+// between finding its fields and checking them (a line of 19 MB at once:
+// its starts and bits alone took 13 MB).
+inline constexpr std::size_t quickWindowSize = std::size_t{1} << 17;
 // A quick line's offsets are 32-bit: a longer line goes the other way.
 inline constexpr std::size_t quickLineLength = (std::size_t{1} << 32) - 64;
 
