@@ -190,7 +190,10 @@ TEST(Table, MemoryThatRunsOutStopsTheRun) {
   }
 }
 
-void expectQuickWayAgrees(const std::string& input, const tableChoices& choices, bool named);
+// slowBlock: the block size of the field-at-a-time way, too small to hold
+// any line whole (below 4096 bytes), or a line longer than it.
+void expectQuickWayAgrees(const std::string& input, const tableChoices& choices, bool named,
+                          std::size_t slowBlock = 1);
 
 // Lines of more values than the quick way makes index text for ahead
 // (65,536), and longer than a block: the quick way takes them whole, as
@@ -237,40 +240,49 @@ TEST(Table, LongLinesAgreeWithFieldByField) {
 // time: a fault in the first field of a window, the last of one, or the
 // last of the line, and a count off by one, are told as the
 // field-at-a-time way tells them, on the first line and on a later one,
-// and nothing of the line is written.
+// and nothing of the line is written; comma and white space input alike.
 TEST(Table, LongLineWindowsAgreeWithFieldByField) {
-  const std::string value = "12.50";  // each field and its comma: 6 bytes
+  const std::string value = "12.50";  // each field and its delimiter: 6 bytes
   const std::size_t stride = value.size() + 1;
-  const std::size_t fields = 3 * quickWindowSize / stride;
-  // The first window ends with the first field whose comma lies at
-  // quickWindowSize or after.
+  const std::size_t fields = 9 * quickWindowSize / 4 / stride;
+  // The first window ends with the first field whose delimiter lies at
+  // quickWindowSize or after: edge; the next begins with edge + 1.
   const std::size_t edge = (quickWindowSize - value.size() + stride - 1) / stride;
   std::vector<std::string> line(fields, value);
   line[0] = "1";
-  const auto joined = [](const std::vector<std::string>& values) {
-    std::string text;
-    for (const std::string& v : values) text += (text.empty() ? "" : ",") + v;
-    return text + "\n";
-  };
-  const std::string good = joined(line);
-  std::vector<std::pair<std::string, std::string>> faulty;  // what, the line
-  for (const std::string fault : {"", "NA", "x", "\"1\"", "1e999", "1,5", "\"1,5\"", " 2"}) {
-    for (const std::size_t place : {std::size_t{1}, edge - 1, edge, edge + 1, fields - 1}) {
-      std::vector<std::string> changed = line;
-      changed[place] = fault;
-      faulty.emplace_back("'" + fault + "' in field " + std::to_string(place), joined(changed));
+  for (const auto& [delimiter, choices] :
+       {std::pair{',', delimited(',')}, std::pair{' ', whiteSpace()}}) {
+    SCOPED_TRACE(std::string("delimiter '") + delimiter + "'");
+    const auto joined = [delimiter](const std::vector<std::string>& values) {
+      std::string text = values.front();
+      for (std::size_t i = 1; i < values.size(); ++i) {
+        text += delimiter;
+        text += values[i];
+      }
+      text += '\n';
+      return text;
+    };
+    const std::string good = joined(line);
+    std::vector<std::pair<std::string, std::string>> faulty;  // what, the line
+    for (const std::string fault : {"", "NA", "x", "\"1\"", "\"1,5\"", "1e999", "1,5"}) {
+      for (const std::size_t place : {std::size_t{1}, edge, edge + 1, fields - 1}) {
+        std::vector<std::string> changed = line;
+        changed[place] = fault;
+        faulty.emplace_back("'" + fault + "' in field " + std::to_string(place), joined(changed));
+      }
     }
-  }
-  std::vector<std::string> longer = line;
-  longer.push_back(value);
-  faulty.emplace_back("a value more", joined(longer));
-  std::vector<std::string> shorter = line;
-  shorter.pop_back();
-  faulty.emplace_back("a value less", joined(shorter));
-  for (const auto& [name, text] : faulty) {
-    SCOPED_TRACE(name);
-    expectQuickWayAgrees(text + good, delimited(','), false);
-    expectQuickWayAgrees(good + text + good, delimited(','), false);
+    std::vector<std::string> longer = line;
+    longer.push_back(value);
+    faulty.emplace_back("a value more", joined(longer));
+    std::vector<std::string> shorter = line;
+    shorter.pop_back();
+    faulty.emplace_back("a value less", joined(shorter));
+    // The other way in blocks of 4000 bytes: none holds a line whole.
+    for (const auto& [name, text] : faulty) {
+      SCOPED_TRACE(name);
+      expectQuickWayAgrees(text + good, choices, false, 4000);
+      expectQuickWayAgrees(good + text + good, choices, false, 4000);
+    }
   }
 }
 
@@ -1081,7 +1093,8 @@ void chooseAtRandom(tableChoices& choices, int columns, std::mt19937& random) {
 // quick way where it can) and with blocks of one byte (never a whole line:
 // the field-at-a-time way throughout) gives the same rows, the same stop and,
 // with class names, the same numbers.
-void expectQuickWayAgrees(const std::string& input, const tableChoices& choices, bool named) {
+void expectQuickWayAgrees(const std::string& input, const tableChoices& choices, bool named,
+                          std::size_t slowBlock) {
   std::map<std::string, int> quickNames;
   std::map<std::string, int> slowNames;
   tableChoices quickChoices = choices;
@@ -1093,7 +1106,7 @@ void expectQuickWayAgrees(const std::string& input, const tableChoices& choices,
   std::string quickRows;
   std::string slowRows;
   const conversionResult quick = convert(input, quickChoices, 0, false, quickRows);
-  const conversionResult slow = convert(input, slowChoices, 1, false, slowRows);
+  const conversionResult slow = convert(input, slowChoices, slowBlock, false, slowRows);
   ASSERT_EQ(quickRows, slowRows) << asLiteral(input);
   ASSERT_EQ(quick, slow) << asLiteral(input);
   ASSERT_EQ(quickNames, slowNames) << asLiteral(input);
