@@ -25,8 +25,10 @@ inline constexpr std::size_t blockPadding = 64;
 // anywhere in the block (number_paths.h: tokenLookBehind).
 inline constexpr std::size_t blockFrontRoom = 32;
 
-// Buffers of at least this size are advised (memoryAdvice) before use.
+// Buffers of at least this size are advised (memoryAdvice) before use, and
+// aligned to the size of a huge page on x86-64 (2 MiB).
 inline constexpr std::size_t advisedSize = std::size_t{4} << 20;
+inline constexpr std::align_val_t advisedAlignment{std::size_t{2} << 20};
 
 // The allocator of held bytes: its elements are left uninitialised (a read
 // fills them: zero-filling a long line's block first cost a pass over
@@ -41,12 +43,23 @@ struct heldAllocator {
   template <class U>
   heldAllocator(const heldAllocator<U>& other) : advise(other.advise) {}  // NOLINT
 
+  // An advised allocation starts at a multiple of advisedAlignment, so that
+  // huge pages can back it from its first byte.
   T* allocate(std::size_t n) {
-    T* const p = std::allocator<T>{}.allocate(n);
-    if (advise != nullptr && n * sizeof(T) >= advisedSize) advise(p, n * sizeof(T));
+    if (advise == nullptr || n * sizeof(T) < advisedSize) return std::allocator<T>{}.allocate(n);
+    if (n > std::allocator_traits<std::allocator<T>>::max_size(std::allocator<T>{}))
+      throw std::bad_array_new_length();
+    T* const p = static_cast<T*>(::operator new(n * sizeof(T), advisedAlignment));
+    advise(p, n * sizeof(T));
     return p;
   }
-  void deallocate(T* p, std::size_t n) { std::allocator<T>{}.deallocate(p, n); }
+  void deallocate(T* p, std::size_t n) {
+    if (advise == nullptr || n * sizeof(T) < advisedSize) {
+      std::allocator<T>{}.deallocate(p, n);
+      return;
+    }
+    ::operator delete(p, n * sizeof(T), advisedAlignment);
+  }
   template <class U>
   void construct(U* p) {
     ::new (static_cast<void*>(p)) U;
