@@ -58,7 +58,7 @@ struct heldAllocator {
       std::allocator<T>{}.deallocate(p, n);
       return;
     }
-    ::operator delete(p, n * sizeof(T), advisedAlignment);
+    ::operator delete(p, advisedAlignment);
   }
   template <class U>
   void construct(U* p) {

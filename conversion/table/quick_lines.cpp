@@ -242,8 +242,9 @@ bool streamQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*
       const std::size_t size = windowLength(at, lineEnd, in.delimiter);
       std::size_t found = 0;
       if (column == columns ||
-          !findQuickFields<justStarts>(in, quick, at, size, choices.decimalComma,
-                                       columns - column, found) ||
+          !findQuickFields<decltype(justStarts)::value>(in, quick, at, size,
+                                                        choices.decimalComma, columns - column,
+                                                        found) ||
           !take(at, column, found))
         return false;
       column += found;
