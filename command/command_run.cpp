@@ -336,5 +336,6 @@ int runCommand(int argc, char* argv[]) {
     return exitUsage;
   }
   options.plan.path = pathChoice.path;
+  options.plan.adviseHeld = adviseLargeBuffer;
   return convertFiles(options);
 }

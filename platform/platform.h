@@ -193,6 +193,11 @@ int standardInputFile();
 
 void closeInputFile(int file);
 
+// Asks the system to back the large buffer [start, start + size), not yet
+// touched, with huge pages where it can (Linux: madvise MADV_HUGEPAGE, for
+// a long line held whole); elsewhere nothing.
+void adviseLargeBuffer(void* start, std::size_t size);
+
 // What one read of file gives, at most size bytes into buffer: a regular
 // file fills the buffer, a pipe, a FIFO or a terminal gives what has
 // arrived, waiting only while nothing has. Returns how many bytes, 0 at the

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -184,6 +185,20 @@ void putTerminalBack(void (*putBack)(void* context), void* context) {
   sigprocmask(SIG_BLOCK, &backgroundStop, &previous);
   putBack(context);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void adviseLargeBuffer(void* start, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  // Whole pages only, inside the buffer.
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto first = (reinterpret_cast<std::uintptr_t>(start) + page - 1) & ~(page - 1);
+  const auto last = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(page - 1);
+  // Advice only: a system that refuses it runs as without it.
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)start;
+  (void)size;
+#endif
 }
 
 void ignoreWriteSignals() {

@@ -149,6 +149,9 @@ void actAsDefault(int number) {
 
 void putTerminalBack(void (*putBack)(void* context), void* context) { putBack(context); }
 
+// Huge pages need a privilege that a user's program lacks: no advice.
+void adviseLargeBuffer(void*, std::size_t) {}
+
 // Writing to a pipe whose reader has gone fails with an error on Windows; no
 // signal ends the program, so there is nothing to ignore.
 void ignoreWriteSignals() {}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <charconv>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -18,8 +19,10 @@
 #include <vector>
 
 #include "conversion_check.h"
+#include "io/row_output.h"
 #include "numbers/number_grammar.h"
 #include "table.h"
+#include "table/quick_lines.h"
 
 namespace {
 
@@ -187,7 +190,10 @@ TEST(Table, MemoryThatRunsOutStopsTheRun) {
   }
 }
 
-void expectQuickWayAgrees(const std::string& input, const tableChoices& choices, bool named);
+// slowBlock: the block size of the field-at-a-time way, too small to hold
+// any line whole (below 4096 bytes), or a line longer than it.
+void expectQuickWayAgrees(const std::string& input, const tableChoices& choices, bool named,
+                          std::size_t slowBlock = 1);
 
 // Lines of more values than the quick way makes index text for ahead
 // (65,536), and longer than a block: the quick way takes them whole, as
@@ -227,6 +233,77 @@ TEST(Table, LongLinesAgreeWithFieldByField) {
       choices.exact = true;
       expectQuickWayAgrees(spaceLines, choices, false);
     }
+  }
+}
+
+// A line longer than a window (quickWindowSize) is checked a window at a
+// time: a fault in the first field of a window, the last of one, or the
+// last of the line, and a count off by one, are told as the
+// field-at-a-time way tells them, on the first line and on a later one,
+// and nothing of the line is written; comma and white space input alike.
+TEST(Table, LongLineWindowsAgreeWithFieldByField) {
+  const std::string value = "12.50";  // each field and its delimiter: 6 bytes
+  const std::size_t stride = value.size() + 1;
+  const std::size_t fields = 9 * quickWindowSize / 4 / stride;
+  // The first window ends with the first field whose delimiter lies at
+  // quickWindowSize or after: edge; the next begins with edge + 1.
+  const std::size_t edge = (quickWindowSize - value.size() + stride - 1) / stride;
+  std::vector<std::string> line(fields, value);
+  line[0] = "1";
+  for (const auto& [delimiter, choices] :
+       {std::pair{',', delimited(',')}, std::pair{' ', whiteSpace()}}) {
+    SCOPED_TRACE(std::string("delimiter '") + delimiter + "'");
+    const auto joined = [delimiter](const std::vector<std::string>& values) {
+      std::string text = values.front();
+      for (std::size_t i = 1; i < values.size(); ++i) {
+        text += delimiter;
+        text += values[i];
+      }
+      text += '\n';
+      return text;
+    };
+    const std::string good = joined(line);
+    std::vector<std::pair<std::string, std::string>> faulty;  // what, the line
+    for (const std::string fault : {"", "NA", "x", "\"1\"", "\"1,5\"", "1e999", "1,5"}) {
+      for (const std::size_t place : {std::size_t{1}, edge, edge + 1, fields - 1}) {
+        std::vector<std::string> changed = line;
+        changed[place] = fault;
+        faulty.emplace_back("'" + fault + "' in field " + std::to_string(place), joined(changed));
+      }
+    }
+    std::vector<std::string> longer = line;
+    longer.push_back(value);
+    faulty.emplace_back("a value more", joined(longer));
+    std::vector<std::string> shorter = line;
+    shorter.pop_back();
+    faulty.emplace_back("a value less", joined(shorter));
+    // The other way in blocks of 4000 bytes: none holds a line whole.
+    for (const auto& [name, text] : faulty) {
+      SCOPED_TRACE(name);
+      expectQuickWayAgrees(text + good, choices, false, 4000);
+      expectQuickWayAgrees(good + text + good, choices, false, 4000);
+    }
+  }
+}
+
+// The index text of every width, at each edge where its number of digits
+// changes, and past the eight digits written without std::to_chars, as
+// std::to_chars writes it; the bytes after its ':' are left as they were
+// beyond the room of an index.
+TEST(Table, IndexTextAsToCharsWritesIt) {
+  std::vector<std::int64_t> indexes = {0, 1, 9, 2147483647};
+  for (std::int64_t edge = 10; edge <= 1'000'000'000; edge *= 10)
+    for (const std::int64_t near : {edge - 1, edge, edge + 1, edge + edge / 3})
+      indexes.push_back(near);
+  for (const std::int64_t index : indexes) {
+    char expected[32];
+    char* const end = std::to_chars(expected, expected + sizeof expected, index).ptr;
+    *end = ':';
+    const std::string_view shown(expected, static_cast<std::size_t>(end + 1 - expected));
+    std::string room(32, '#');
+    const char* const written = writeIndex(room.data(), index);
+    EXPECT_EQ(std::string_view(room.data(), static_cast<std::size_t>(written - room.data())), shown);
+    EXPECT_EQ(room.substr(maxIndexLength + 1), std::string(32 - maxIndexLength - 1, '#')) << index;
   }
 }
 
@@ -1026,7 +1103,8 @@ void chooseAtRandom(tableChoices& choices, int columns, std::mt19937& random) {
 // quick way where it can) and with blocks of one byte (never a whole line:
 // the field-at-a-time way throughout) gives the same rows, the same stop and,
 // with class names, the same numbers.
-void expectQuickWayAgrees(const std::string& input, const tableChoices& choices, bool named) {
+void expectQuickWayAgrees(const std::string& input, const tableChoices& choices, bool named,
+                          std::size_t slowBlock) {
   std::map<std::string, int> quickNames;
   std::map<std::string, int> slowNames;
   tableChoices quickChoices = choices;
@@ -1038,7 +1116,7 @@ void expectQuickWayAgrees(const std::string& input, const tableChoices& choices,
   std::string quickRows;
   std::string slowRows;
   const conversionResult quick = convert(input, quickChoices, 0, false, quickRows);
-  const conversionResult slow = convert(input, slowChoices, 1, false, slowRows);
+  const conversionResult slow = convert(input, slowChoices, slowBlock, false, slowRows);
   ASSERT_EQ(quickRows, slowRows) << asLiteral(input);
   ASSERT_EQ(quick, slow) << asLiteral(input);
   ASSERT_EQ(quickNames, slowNames) << asLiteral(input);

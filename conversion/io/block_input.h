@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io.h"
@@ -22,11 +25,63 @@ inline constexpr std::size_t blockPadding = 64;
 // anywhere in the block (number_paths.h: tokenLookBehind).
 inline constexpr std::size_t blockFrontRoom = 32;
 
+// Buffers of at least this size are advised (memoryAdvice) before use, and
+// aligned to the size of a huge page on x86-64 (2 MiB).
+inline constexpr std::size_t advisedSize = std::size_t{4} << 20;
+inline constexpr std::align_val_t advisedAlignment{std::size_t{2} << 20};
+
+// The allocator of held bytes: its elements are left uninitialised (a read
+// fills them: zero-filling a long line's block first cost a pass over
+// it), and a large allocation is advised before anything touches it.
+template <class T>
+struct heldAllocator {
+  using value_type = T;
+  memoryAdvice advise = nullptr;
+
+  heldAllocator() = default;
+  explicit heldAllocator(memoryAdvice given) : advise(given) {}
+  template <class U>
+  heldAllocator(const heldAllocator<U>& other) : advise(other.advise) {}  // NOLINT
+
+  // An advised allocation starts at a multiple of advisedAlignment, so that
+  // huge pages can back it from its first byte.
+  T* allocate(std::size_t n) {
+    if (advise == nullptr || n * sizeof(T) < advisedSize) return std::allocator<T>{}.allocate(n);
+    if (n > std::allocator_traits<std::allocator<T>>::max_size(std::allocator<T>{}))
+      throw std::bad_array_new_length();
+    T* const p = static_cast<T*>(::operator new(n * sizeof(T), advisedAlignment));
+    advise(p, n * sizeof(T));
+    return p;
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (advise == nullptr || n * sizeof(T) < advisedSize) {
+      std::allocator<T>{}.deallocate(p, n);
+      return;
+    }
+    ::operator delete(p, advisedAlignment);
+  }
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Arguments>
+  void construct(U* p, Arguments&&... arguments) {
+    ::new (static_cast<void*>(p)) U(std::forward<Arguments>(arguments)...);
+  }
+  template <class U>
+  bool operator==(const heldAllocator<U>& other) const {
+    return advise == other.advise;
+  }
+};
+
+// The bytes of a block.
+using heldBytes = std::vector<char, heldAllocator<char>>;
+
 // The input side: the current block, its unread part [cur, end), and what
 // the reads so far gave. *end is always 0 (see blockPadding).
 struct blockInput {
   const inputReader& read;
-  std::vector<char> block;
+  heldBytes block;
   std::size_t blockSize;
   const char* cur;
   const char* end;
@@ -50,7 +105,7 @@ inline std::size_t loadBlock(blockInput& input, std::size_t kept, std::size_t si
   std::size_t n = 0;
   if (!input.ended) n = input.read(first + kept, size, input.readError);
   if (n == 0) input.ended = true;
-  first[kept + n] = '\0';
+  std::fill_n(first + kept + n, blockPadding, '\0');
   input.cur = first;
   input.end = first + kept + n;
   input.bytesRead += n;
@@ -83,10 +138,14 @@ inline void loadFirstBlock(blockInput& input) {
 // The input of a run, its first block loaded: a block of blockSize bytes
 // (at least a byte order mark's three) with the room kept before and after
 // it.
-inline blockInput startInput(const inputReader& read, std::size_t blockSize) {
+inline blockInput startInput(const inputReader& read, std::size_t blockSize,
+                             memoryAdvice advise = nullptr) {
   const std::size_t largestLoad = std::max(blockSize, byteOrderMark.size());
-  blockInput input{read,      std::vector<char>(blockFrontRoom + largestLoad + blockPadding),
+  blockInput input{read,
+                   heldBytes(blockFrontRoom + largestLoad + blockPadding,
+                             heldAllocator<char>(advise)),
                    blockSize, nullptr, nullptr, 0, 0, false};
+  std::fill_n(input.block.data(), blockFrontRoom, '\0');
   loadFirstBlock(input);
   return input;
 }

@@ -52,6 +52,11 @@ inline constexpr std::size_t inputBlockSize = std::size_t{1} << 16;
 // called again.
 using inputReader = std::function<std::size_t(char* buffer, std::size_t size, int& error)>;
 
+// What the system may be told of a large buffer about to be filled (on
+// Linux: back it with huge pages, so that a long line held in memory costs
+// a few page faults, not thousands); nullptr tells it nothing.
+using memoryAdvice = void (*)(void* start, std::size_t size);
+
 // A reader of a stream: istream::read, which waits until the block is full
 // or the stream ends. For input at hand in memory (tests, benchmarks); the
 // program reads its files through the platform's one-read reader.

@@ -29,12 +29,13 @@ bool readOn(tableInput& in, const char*& mark, const char*& p) {
   const std::size_t needed = blockFrontRoom + kept + input.blockSize + blockPadding;
   // Room at eight times the size (but not far past the limit), so that a
   // long line is copied a few times only, each copy touching fresh memory;
-  // only the bytes read are touched, so that memory holds the line and no
-  // more.
+  // only the bytes read are touched (the block's bytes are not zero-filled),
+  // so that memory holds the line and no more.
   if (input.block.size() < needed) {
     if (input.block.capacity() < needed) {
       const std::size_t most = std::max(in.heldLimit, input.blockSize) + needed - kept;
       input.block.reserve(std::max(needed, std::min(input.block.capacity() * 8, most)));
+      std::fill_n(input.block.data(), blockFrontRoom, '\0');
     }
     input.block.resize(needed);
   }

@@ -45,8 +45,12 @@ struct quickWay {
   // so that only the bytes a row writes take memory.
   std::unique_ptr<char[]> row;
   std::size_t rowRoom = 0;
+  memoryAdvice advise = nullptr;        // told of a large row buffer
   std::ostream* output = nullptr;       // set: a long line's row goes out in pieces
   int* writeError = nullptr;            // where a failed write of a piece is told
+  // Set while a line held whole is taken: its LF, found as it was held, so
+  // that the line is not searched again.
+  const char* lineFeed = nullptr;
   batchDecider decideBatch = nullptr;   // white space numbers rewritten on a vector path
   int portableLeft = 0;                 // values to decide one at a time before a batch
 };
@@ -59,6 +63,12 @@ inline constexpr std::size_t quickIndexedColumns = std::size_t{1} << 16;
 // A character delimited line longer than this is taken without its row
 // built whole: checked, then written in pieces of this size from the line.
 inline constexpr std::size_t quickPieceSize = std::size_t{1} << 16;
+// Such a line is checked, then written, a window at a time: from a field's
+// start up to the first delimiter from this many bytes on (or the line's
+// end), so that a window's bytes, field starts and bits stay in the cache
+// between finding its fields and checking them (a line of 19 MB at once:
+// its starts and bits alone took 13 MB).
+inline constexpr std::size_t quickWindowSize = std::size_t{1} << 17;
 // A quick line's offsets are 32-bit: a longer line goes the other way.
 inline constexpr std::size_t quickLineLength = (std::size_t{1} << 32) - 64;
 
@@ -68,12 +78,16 @@ inline constexpr std::size_t quickLineLength = (std::size_t{1} << 32) - 64;
 void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay);
 
 // The length of the line at input.cur without its line end (LF, or CR LF)
-// when the line lies whole in the block, with lineFeed set to its LF; 0
-// when it does not, or is empty: either goes the field-at-a-time way.
-inline std::size_t wholeLineAt(const blockInput& input, const char*& lineFeed) {
+// when the line lies whole in the block, with lineFeed set to its LF (the
+// one known, quick.lineFeed, or found); 0 when it does not, or is empty:
+// either goes the field-at-a-time way.
+inline std::size_t wholeLineAt(const blockInput& input, const quickWay& quick,
+                               const char*& lineFeed) {
   const char* const line = input.cur;
-  lineFeed =
-      static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(input.end - line)));
+  lineFeed = quick.lineFeed != nullptr
+                 ? quick.lineFeed
+                 : static_cast<const char*>(
+                       std::memchr(line, '\n', static_cast<std::size_t>(input.end - line)));
   if (lineFeed == nullptr) return 0;
   return static_cast<std::size_t>(lineTextEnd(line, lineFeed) - line);
 }
@@ -96,6 +110,8 @@ inline char* rowPairs(quickWay& quick, std::size_t room) {
   if (quick.rowRoom < room) {
     quick.rowRoom = std::max(room, quick.rowRoom * 2);
     quick.row = std::make_unique_for_overwrite<char[]>(quick.rowRoom);
+    if (quick.advise != nullptr && quick.rowRoom >= advisedSize)
+      quick.advise(quick.row.get(), quick.rowRoom);
   }
   return quick.row.get() + quickLabelRoom;
 }

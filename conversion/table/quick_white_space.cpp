@@ -85,7 +85,7 @@ bool takeBatchedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
                                const char*& rowStart, const char*& rowEnd) {
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
-  const std::size_t length = wholeLineAt(in.block, lineFeed);
+  const std::size_t length = wholeLineAt(in.block, quick, lineFeed);
   if (length == 0 || length > quickLineLength) return false;
   for (std::size_t offset = 0; offset < length; offset += 16) {
     unsigned others = otherSpaceBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + offset)));
@@ -109,20 +109,23 @@ bool takeBatchedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
 }
 
 // Where the values of the line [line, line + length) start and end, in
-// quick.starts and quick.ends: a start is a byte that is not a blank after
-// one that is (or the line's start), an end a blank after one that is not;
-// the bytes past the line count as blanks. False when the line must go
-// another way: a quote, a CR, VT or FF in it, or a count that is off.
+// quick.starts and quick.ends, and how many there are in fields: a start
+// is a byte that is not a blank after one that is (or the line's start),
+// an end a blank after one that is not; the bytes past the line count as
+// blanks. The bytes may be a window of a long line that ends before a
+// blank. False when the line must go another way: a quote, a CR, VT or FF
+// in it, or more values than most.
 [[gnu::always_inline]] inline bool findWhiteSpaceFields(quickWay& quick, const char* line,
-                                                        std::size_t length) {
-  const std::size_t columns = quick.uses.size();
-  if (quick.starts.size() < columns + 1) {
-    quick.starts.resize(columns + 1);
-    quick.ends.resize(columns + 1);
+                                                        std::size_t length, std::size_t most,
+                                                        std::size_t& fields) {
+  const std::size_t room = std::min(most, length + 1) + 1;
+  if (quick.starts.size() < room) {
+    quick.starts.resize(room);
+    quick.ends.resize(room);
   }
   std::uint32_t* const starts = quick.starts.data();
   std::uint32_t* const ends = quick.ends.data();
-  std::size_t fields = 0;
+  fields = 0;
   std::size_t fieldEnds = 0;
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i tab = _mm_set1_epi8('\t');
@@ -143,7 +146,7 @@ bool takeBatchedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
     unsigned endBits = blanks & ~before & 0xFFFFu;
     blankBefore = blanks >> 15 & 1;
     while (startBits != 0) {
-      if (fields == columns) return false;  // a longer line
+      if (fields == most) return false;  // a longer line
       starts[fields++] =
           static_cast<std::uint32_t>(offset + static_cast<std::size_t>(std::countr_zero(startBits)));
       startBits &= startBits - 1;
@@ -155,7 +158,18 @@ bool takeBatchedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
     }
   }
   if (fieldEnds < fields) ends[fieldEnds++] = static_cast<std::uint32_t>(length);
-  return fields == columns;
+  return true;
+}
+
+// The length of the window of a long line that starts at at and ends at
+// lineEnd: up to the first blank from quickWindowSize bytes on, or the rest
+// of the line.
+std::size_t blankWindowLength(const char* at, const char* lineEnd) {
+  const auto left = static_cast<std::size_t>(lineEnd - at);
+  if (left <= quickWindowSize) return left;
+  const char* cut = at + quickWindowSize;
+  while (cut != lineEnd && !isBlank(*cut)) ++cut;
+  return static_cast<std::size_t>(cut - at);
 }
 
 // The quick way through a plain line of white space input: spaces and tabs
@@ -168,40 +182,54 @@ bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
   const tableChoices& choices = run.choices;
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
-  const std::size_t length = wholeLineAt(in.block, lineFeed);
-  if (length == 0 || length > quickLineLength || !findWhiteSpaceFields(quick, line, length))
-    return false;
+  const std::size_t length = wholeLineAt(in.block, quick, lineFeed);
+  if (length == 0 || length > quickLineLength) return false;
   const std::size_t columns = quick.uses.size();
-  const std::uint32_t* const starts = quick.starts.data();
-  const std::uint32_t* const ends = quick.ends.data();
+  const auto labelColumn = static_cast<std::size_t>(run.layout.labelColumn);
 
   const bool rewrite = rewritesNumbers(choices);
   const std::size_t room = quickLabelRoom + columns * (quickIndexRoom + numberTextRoom) + length;
   char* const pairs = rowPairs(quick, room);
   char* out = pairs;
-  for (std::size_t column = 0; column < columns; ++column) {
-    if (quick.uses[column] != columnUse::attribute) continue;
-    char* const mark = out;
-    out = putIndex(quick, column, out);
-    // The value's text, rewritten or copied; no number sends the line on.
-    const char* const text = line + starts[column];
-    const std::size_t size = ends[column] - starts[column];
-    char* textEnd = out + size;
-    if (rewrite) {
-      if (!rewriteNumber(text, size, out, textEnd)) return false;
-    } else {
-      if (!isNumberText(std::string_view(text, size))) return false;
-      std::memcpy(out, text, size);
+  // A window at a time (a line within quickWindowSize is one), so that
+  // the starts and ends of a long line's fields stay few and in the cache.
+  std::string_view field;
+  std::size_t column = 0;
+  const char* const lineEnd = line + length;
+  for (const char* window = line;;) {
+    const std::size_t windowSize = blankWindowLength(window, lineEnd);
+    std::size_t found = 0;
+    if (!findWhiteSpaceFields(quick, window, windowSize, columns - column, found)) return false;
+    const std::uint32_t* const starts = quick.starts.data();
+    const std::uint32_t* const ends = quick.ends.data();
+    for (std::size_t place = 0; place < found; ++place, ++column) {
+      const char* const text = window + starts[place];
+      const std::size_t size = ends[place] - starts[place];
+      if (quick.uses[column] != columnUse::attribute) {
+        if (column == labelColumn) field = std::string_view(text, size);
+        continue;
+      }
+      char* const mark = out;
+      out = putIndex(quick, column, out);
+      // The value's text, rewritten or copied; no number sends the line on.
+      char* textEnd = out + size;
+      if (rewrite) {
+        if (!rewriteNumber(text, size, out, textEnd)) return false;
+      } else {
+        if (!isNumberText(std::string_view(text, size))) return false;
+        std::memcpy(out, text, size);
+      }
+      const std::string_view written(out, static_cast<std::size_t>(textEnd - out));
+      // A number SVM readers refuse goes the other way, which tells it.
+      if (rewrite ? !writtenFits(written) : !fitsReaders(written)) return false;
+      out = textEnd;
+      if (leavesOut(choices, written, rewrite)) out = mark;
     }
-    const std::string_view written(out, static_cast<std::size_t>(textEnd - out));
-    // A number SVM readers refuse goes the other way, which tells it.
-    if (rewrite ? !writtenFits(written) : !fitsReaders(written)) return false;
-    out = textEnd;
-    if (leavesOut(choices, written, rewrite)) out = mark;
+    if (window + windowSize == lineEnd) break;
+    window += windowSize;
   }
+  if (column != columns) return false;
 
-  const auto labelColumn = static_cast<std::size_t>(run.layout.labelColumn);
-  const std::string_view field(line + starts[labelColumn], ends[labelColumn] - starts[labelColumn]);
   char labelRoom[quickLabelRoom];
   std::string number;
   std::string_view label;
@@ -218,7 +246,7 @@ bool takeWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick, const ch
   if (run.choices.decimalComma) {
     // A point under the decimal comma is told by the other way.
     const char* lineFeed = nullptr;
-    const std::size_t length = wholeLineAt(in.block, lineFeed);
+    const std::size_t length = wholeLineAt(in.block, quick, lineFeed);
     if (std::memchr(in.block.cur, '.', length) != nullptr) return false;
   }
   if (quick.decideBatch != nullptr) {

@@ -365,12 +365,15 @@ bool takeLineByFields(tableLoop& loop) {
 constexpr std::size_t holdingBlockSize = 4096;
 
 // Holds the line at input.cur whole in the block for the quick way, read on
-// as far as it goes, however long (a line cut by the block's end too); false
-// when it is longer than the limit (overLimit).
-bool holdLine(tableInput& in) {
+// as far as it goes, however long (a line cut by the block's end too), and
+// sets lineFeed to its LF (nullptr when there is none, or when the blocks
+// are too small to hold lines); false when it is longer than the limit
+// (overLimit).
+bool holdLine(tableInput& in, const char*& lineFeed) {
   const blockInput& input = in.block;
+  lineFeed = nullptr;
   if (input.blockSize < holdingBlockSize) return true;
-  const char* lineFeed = static_cast<const char*>(
+  lineFeed = static_cast<const char*>(
       std::memchr(input.cur, '\n', static_cast<std::size_t>(input.end - input.cur)));
   if (lineFeed == nullptr && !holdWholeLine(in, lineFeed)) return false;
   // Its bytes with the line end, as the field-at-a-time way counts them.
@@ -387,21 +390,27 @@ void convertRest(tableLoop& loop, quickWay& quick) {
     const char* rowStart = nullptr;
     const char* rowEnd = nullptr;
     if (passCommentLine(in, loop.run.choices.comment)) continue;
+    // The LF of a line just held is known to the quick way while it takes
+    // the line, and only then.
     const auto takeQuickly = [&] {
-      return in.whiteSpace ? takeWhiteSpaceLine(loop.run, in, quick, rowStart, rowEnd)
-                           : takeQuickLine(loop.run, in, quick, rowStart, rowEnd);
+      const bool done = in.whiteSpace ? takeWhiteSpaceLine(loop.run, in, quick, rowStart, rowEnd)
+                                      : takeQuickLine(loop.run, in, quick, rowStart, rowEnd);
+      quick.lineFeed = nullptr;
+      return done;
     };
     // A line that may pass the limit is measured before it is taken; one
     // that the block's end cuts is held whole and tried again.
     bool taken = false;
     if (quick.enabled) {
       const blockInput& input = in.block;
-      if (static_cast<std::size_t>(input.end - input.cur) > in.heldLimit && !holdLine(in)) return;
+      if (static_cast<std::size_t>(input.end - input.cur) > in.heldLimit &&
+          !holdLine(in, quick.lineFeed))
+        return;
       taken = takeQuickly();
       const auto left = static_cast<std::size_t>(input.end - input.cur);
       if (!taken && input.blockSize >= holdingBlockSize &&
           std::memchr(input.cur, '\n', left) == nullptr) {
-        if (!holdLine(in)) return;
+        if (!holdLine(in, quick.lineFeed)) return;
         taken = takeQuickly();
       }
     }
@@ -425,63 +434,63 @@ void writeRowsThrough(tableLoop& loop, quickWay& quick) {
 }
 
 // The number of fields on the line [line, line + length) as the quick way
-// finds them: one more than its delimiters, or its runs of other bytes than
-// spaces and tabs. A line that holds quotes or other white space may have
-// another count, but the quick way does not take it.
-std::int64_t quickFieldCount(const tableInput& in, const char* line, std::size_t length) {
-  if (!in.whiteSpace) {
-    // 16 bytes at a step with SSE2, where std::count goes a byte at a time
-    // (a line of 19 MB: 16 ms): each byte's count in a lane, up to 255
-    // steps, then the lanes summed.
-    std::int64_t delimiters = 0;
-    std::size_t at = 0;
-#if defined(__SSE2__)
-    const __m128i delimiter = _mm_set1_epi8(in.delimiter);
-    while (at + 16 <= length) {
-      __m128i counts = _mm_setzero_si128();
-      for (int step = 0; step < 255 && at + 16 <= length; ++step, at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
-        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, delimiter));
-      }
-      const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-      delimiters += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
-    }
-#endif
-    return 1 + delimiters + std::count(line + at, line + length, in.delimiter);
-  }
-  // A field starts at a byte that is no blank after one that is: written
-  // without a branch, so that the compiler counts them a vector at a time.
-  const auto isBlank = [](char c) {
-    return static_cast<int>(c == ' ') | static_cast<int>(c == '\t');
-  };
-  std::int64_t fields = length != 0 && isBlank(line[0]) == 0 ? 1 : 0;
-  for (std::size_t i = 1; i < length; ++i) fields += isBlank(line[i - 1]) & (isBlank(line[i]) ^ 1);
-  return fields;
-}
-
-// The characters of the line [line, length) that may hint at another
-// delimiter (otherDelimiter), each once, found in one pass over it: a
-// search for each in turn would pass over a long line five times.
-std::string hintCharacters(const char* line, std::size_t length) {
+// finds them (one more than its delimiters, or its runs of other bytes
+// than spaces and tabs), and in hints the characters of the line that may
+// hint at another delimiter (otherDelimiter), each once: both in one pass
+// over it, where a pass for each cost a line of 19 MB 3 ms more. A line
+// that holds quotes or other white space may have another count, but the
+// quick way does not take it.
+std::int64_t scanFirstLine(const tableInput& in, const char* line, std::size_t length,
+                           std::string& hints) {
   constexpr std::array<char, 5> candidates{'\t', ';', ',', '|', ' '};
   std::array<bool, candidates.size()> found{};
+  // With white space, a byte counts when it starts a field: no blank after
+  // a blank, or the line's start.
+  const auto counts = [&](std::size_t at) {
+    return in.whiteSpace ? !isBlank(line[at]) && (at == 0 || isBlank(line[at - 1]))
+                         : line[at] == in.delimiter;
+  };
+  std::int64_t fields = in.whiteSpace ? 0 : 1;
   std::size_t at = 0;
+  if (in.whiteSpace && length != 0) fields += counts(at++) ? 1 : 0;
 #if defined(__SSE2__)
+  // 16 bytes at a step, where std::count goes a byte at a time (a line of
+  // 19 MB: 16 ms): each byte's count in a lane, up to 255 steps, then the
+  // lanes summed.
   __m128i seen[candidates.size()] = {};
-  for (; at + 16 <= length; at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-      seen[i] = _mm_or_si128(seen[i], _mm_cmpeq_epi8(bytes, _mm_set1_epi8(candidates[i])));
+  const __m128i delimiter = _mm_set1_epi8(in.delimiter);
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const auto blanks = [&](__m128i bytes) {
+    return _mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab));
+  };
+  while (at + 16 <= length) {
+    __m128i sums = _mm_setzero_si128();
+    for (int step = 0; step < 255 && at + 16 <= length; ++step, at += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+      for (std::size_t i = 0; i < candidates.size(); ++i)
+        seen[i] = _mm_or_si128(seen[i], _mm_cmpeq_epi8(bytes, _mm_set1_epi8(candidates[i])));
+      if (in.whiteSpace) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at - 1));
+        sums = _mm_sub_epi8(sums, _mm_andnot_si128(blanks(bytes), blanks(before)));
+      } else {
+        sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, delimiter));
+      }
+    }
+    const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+    fields += _mm_cvtsi128_si32(total) + _mm_extract_epi16(total, 4);
   }
   for (std::size_t i = 0; i < candidates.size(); ++i) found[i] = _mm_movemask_epi8(seen[i]) != 0;
 #endif
-  for (; at < length; ++at)
+  for (; at < length; ++at) {
+    fields += counts(at) ? 1 : 0;
     for (std::size_t i = 0; i < candidates.size(); ++i)
       found[i] = found[i] || line[at] == candidates[i];
-  std::string characters;
+  }
+  hints.clear();
   for (std::size_t i = 0; i < candidates.size(); ++i)
-    if (found[i]) characters += candidates[i];
-  return characters;
+    if (found[i]) hints += candidates[i];
+  return fields;
 }
 
 // The first line goes the quick way from this length on.
@@ -530,10 +539,11 @@ bool takeQuickFirstLine(tableLoop& loop, quickWay& quick, bool batchesPay) {
   // it starts (passBlankLine would move past its leading white space), so
   // that the other way finds it as a line, with the comment rule's first
   // byte.
+  const char* lineFeed = nullptr;
   for (;;) {
     if (inputDone(in)) return false;
     if (passCommentLine(in, choices.comment)) continue;
-    if (!holdLine(in)) return false;
+    if (!holdLine(in, lineFeed)) return false;
     const blockInput& input = in.block;
     const char* p = input.cur;
     while (p != input.end && isBlankLineByte(in, *p)) ++p;
@@ -542,8 +552,8 @@ bool takeQuickFirstLine(tableLoop& loop, quickWay& quick, bool batchesPay) {
     passBlankLine(in);
   }
   const char* const line = in.block.cur;
-  const char* lineFeed = nullptr;
-  const std::size_t length = wholeLineAt(in.block, lineFeed);
+  if (lineFeed == nullptr) return false;  // no LF: the other way tells what it holds
+  const std::size_t length = static_cast<std::size_t>(lineTextEnd(line, lineFeed) - line);
   // Only a long line pays for this way; every other first line is read a
   // field at a time, where the first line's own rules (a line that numbers
   // the columns, names, the delimiter hints) are decided.
@@ -551,7 +561,8 @@ bool takeQuickFirstLine(tableLoop& loop, quickWay& quick, bool batchesPay) {
       (in.whiteSpace && std::string_view(line, length).find("\t\t") != std::string_view::npos))
     return false;
   loop.run.firstLine = in.line;
-  const std::int64_t found = quickFieldCount(in, line, length);
+  std::string hints;
+  const std::int64_t found = scanFirstLine(in, line, length, hints);
   tableRun& run = loop.run;
   const char* rowStart = nullptr;
   const char* rowEnd = nullptr;
@@ -559,8 +570,10 @@ bool takeQuickFirstLine(tableLoop& loop, quickWay& quick, bool batchesPay) {
       layOutByCount(run, found, in.line).empty() && found == run.layout.columns &&
       (choices.attributes || run.layout.columns - 1 - run.layout.ignoredCount != 0) &&
       (prepareQuickWay(quick, run, batchesPay), writeRowsThrough(loop, quick), quick.enabled) &&
-      (in.whiteSpace ? takeWhiteSpaceLine(run, in, quick, rowStart, rowEnd)
+      (quick.lineFeed = lineFeed,
+       in.whiteSpace ? takeWhiteSpaceLine(run, in, quick, rowStart, rowEnd)
                      : takeQuickLine(run, in, quick, rowStart, rowEnd));
+  quick.lineFeed = nullptr;
   if (!taken) {
     run.layout = rowLayout{};
     quick = quickWay{};
@@ -568,7 +581,7 @@ bool takeQuickFirstLine(tableLoop& loop, quickWay& quick, bool batchesPay) {
   }
   // Every attribute is a number: a hint of another delimiter can come from
   // the label and the ignored columns alone, which the line holds.
-  run.otherDelimiter = otherDelimiter(choices, hintCharacters(line, length));
+  run.otherDelimiter = otherDelimiter(choices, hints);
   if (writeOut(loop.outFile, rowStart, static_cast<std::size_t>(rowEnd - rowStart), true,
                loop.writeError))
     countRow(loop);
@@ -595,7 +608,7 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
                              const tableChoices& choices, const progressReport& progress,
                              std::size_t blockSize) {
   assert(blockSize > 0);
-  tableLoop loop{tableInput{startInput(read, blockSize), choices.delimiter,
+  tableLoop loop{tableInput{startInput(read, blockSize, choices.adviseHeld), choices.delimiter,
                             choices.separator == fieldSeparator::whiteSpace, 1, {},
                             choices.heldLineLimit, false},
                  tableRun{choices, {}, {}, {}, {}, {}, {}, 0, false, false, false, false},

@@ -90,6 +90,7 @@ struct tableChoices {
   labelNamer nameLabel;       // set: every label is a class name, numbered by it
   numberPath path = bestNumberPath();  // how white space numbers are decided
   std::size_t heldLineLimit = defaultHeldLineLimit;  // the longest line a row is built from
+  memoryAdvice adviseHeld = nullptr;  // told of the large buffers a long line is held in
   // The lines around the table and what a missing value is.
   bool noHeader = false;         // a first line that numbers the columns is a row
   std::int64_t skipLines = 0;    // the first lines left out, whatever they hold
