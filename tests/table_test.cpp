@@ -1440,6 +1440,12 @@ TEST(Table, LinesAroundAndMissingWords) {
          c.check = false;
        }),
        ";x 1:1 2:2\n3 1:4 2:5\n", ""},
+      {"white space: a blank before the mark after a line of tab cells",
+       "1\t2\t\t3\n ;x 5 6\n", with(whiteSpace(), [](tableChoices& c) {
+         c.comment = ';';
+         c.check = false;
+       }),
+       "1 1:2 2:3\n;x 1:5 2:6\n", ""},
       {"other missing words", "1,None,3\n4,5,-\n", with(words, [](tableChoices&) {}), "",
        "line 1, column 2: missing value \"None\"; add --missing=skip to leave such values out"},
       {"other missing words, left out", "1,none,3\n4,5,-\n7,-999,8\n", skipWords,

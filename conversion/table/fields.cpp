@@ -9,6 +9,12 @@ namespace {
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Whether c may be part of a blank line: white space but the LF that ends
+// it, or with a character delimiter that delimiter.
+inline bool isBlankLineByte(const tableInput& in, char c) {
+  return c != '\n' && (isNumberSpace(c) || (!in.whiteSpace && c == in.delimiter));
+}
+
 // A byte that separates white space delimited fields: white space but LF.
 inline bool isSeparator(char c) { return c != '\n' && isNumberSpace(c); }
 
@@ -87,7 +93,7 @@ bool passBlankLine(tableInput& in) {
     if (!isBlankLineByte(in, c)) break;
     ++p;
   }
-  input.cur = in.whiteSpace ? p : mark;
+  input.cur = mark;
   return false;
 }
 

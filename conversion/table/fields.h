@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "io/block_input.h"
-#include "numbers/number_reading.h"
 
 // How a field ended.
 enum class fieldEnd {
@@ -58,16 +57,12 @@ inline bool inputDone(tableInput& in) {
   return input.cur == input.end && !refill(input);
 }
 
-// Whether c may be part of a blank line: white space (not the LF that
-// ends it), or with a character delimiter that delimiter (",,," is what
-// spreadsheets write for an empty row).
-inline bool isBlankLineByte(const tableInput& in, char c) {
-  return c != '\n' && (isNumberSpace(c) || (!in.whiteSpace && c == in.delimiter));
-}
-
-// A line of nothing but white space at input.cur is passed over, with its
-// line end; returns true then. Otherwise input.cur stays where it was (with
-// white space delimited input it moves past the leading white space).
+// A line of nothing but white space at input.cur (or, with a character
+// delimiter, white space and that delimiter: ",,," is what spreadsheets
+// write for an empty row) is passed over, with its line end; returns true
+// then. Otherwise input.cur stays at the line's start, its leading white
+// space left to the field reader, so that the rules of a line's first
+// byte (--comment) see the line whole whoever passed the blank lines.
 bool passBlankLine(tableInput& in);
 
 // Reads on until the line at input.cur lies whole in the block, its LF

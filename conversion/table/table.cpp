@@ -421,7 +421,6 @@ void convertRest(tableLoop& loop, quickWay& quick) {
       countRow(loop);
       continue;
     }
-    if (passCommentLine(in, loop.run.choices.comment)) continue;
     if (passBlankLine(in)) continue;
     if (!takeLineByFields(loop)) return;
   }
@@ -535,22 +534,13 @@ bool takeQuickFirstLine(tableLoop& loop, quickWay& quick, bool batchesPay) {
   tableInput& in = loop.in;
   const tableChoices& choices = loop.run.choices;
   if (choices.header || choices.rowsByCount) return false;
-  // Blank and comment lines are passed; the first other line stays where
-  // it starts (passBlankLine would move past its leading white space), so
-  // that the other way finds it as a line, with the comment rule's first
-  // byte.
-  const char* lineFeed = nullptr;
   for (;;) {
     if (inputDone(in)) return false;
     if (passCommentLine(in, choices.comment)) continue;
-    if (!holdLine(in, lineFeed)) return false;
-    const blockInput& input = in.block;
-    const char* p = input.cur;
-    while (p != input.end && isBlankLineByte(in, *p)) ++p;
-    if (p != input.end && *p != '\n') break;               // the first line
-    if (p == input.end && !input.ended) return false;      // not whole in the block
-    passBlankLine(in);
+    if (!passBlankLine(in)) break;
   }
+  const char* lineFeed = nullptr;
+  if (!holdLine(in, lineFeed)) return false;
   const char* const line = in.block.cur;
   if (lineFeed == nullptr) return false;  // no LF: the other way tells what it holds
   const std::size_t length = static_cast<std::size_t>(lineTextEnd(line, lineFeed) - line);
