@@ -132,6 +132,7 @@ struct lineBits {
   std::uint64_t lineFeeds;  // LF
   std::uint64_t returns;    // CR
   std::uint64_t signs;      // '+' and '-'
+  std::uint64_t exponents;  // 'e' and 'E'
 };
 
 // lineBitsIn64 eight bytes at a time, for processors without SSE2 (and for
@@ -147,7 +148,7 @@ inline lineBits lineBitsIn64ByWords(const char* p, char delimiter) noexcept {
   auto below = [](std::uint64_t x, std::uint64_t n) {
     return ~(((x & lows) + ones * (0x80 - n)) | x) & highs;
   };
-  lineBits bits{0, 0, 0, 0, 0, 0, 0};
+  lineBits bits{0, 0, 0, 0, 0, 0, 0, 0};
   for (int offset = 0; offset < 64; offset += 8) {
     std::uint64_t word;
     std::memcpy(&word, p + offset, 8);
@@ -160,6 +161,7 @@ inline lineBits lineBitsIn64ByWords(const char* p, char delimiter) noexcept {
     const std::uint64_t lineFeeds = zeroBytes(word ^ (ones * '\n'));
     const std::uint64_t returns = zeroBytes(word ^ (ones * '\r'));
     const std::uint64_t signs = zeroBytes(word ^ (ones * '+')) | zeroBytes(word ^ (ones * '-'));
+    const std::uint64_t exponents = zeroBytes((word | (ones * 0x20)) ^ (ones * 'e'));
     for (int i = 0; i < 8; ++i) {  // each byte's flag to its bit, in memory order
       const int shift = std::endian::native == std::endian::little ? 8 * i + 7 : 8 * (7 - i) + 7;
       const int bit = offset + i;
@@ -170,6 +172,7 @@ inline lineBits lineBitsIn64ByWords(const char* p, char delimiter) noexcept {
       bits.lineFeeds |= (lineFeeds >> shift & 1) << bit;
       bits.returns |= (returns >> shift & 1) << bit;
       bits.signs |= (signs >> shift & 1) << bit;
+      bits.exponents |= (exponents >> shift & 1) << bit;
     }
   }
   return bits;
@@ -178,7 +181,7 @@ inline lineBits lineBitsIn64ByWords(const char* p, char delimiter) noexcept {
 #if defined(__SSE2__)
 // lineBitsIn64 in four 16-byte steps: SSE2 is part of every x86-64.
 inline lineBits lineBitsIn64(const char* p, char delimiter) noexcept {
-  lineBits bits{0, 0, 0, 0, 0, 0, 0};
+  lineBits bits{0, 0, 0, 0, 0, 0, 0, 0};
   for (int quarter = 0; quarter < 4; ++quarter) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * quarter));
     const __m128i stops =
@@ -203,6 +206,9 @@ inline lineBits lineBitsIn64(const char* p, char delimiter) noexcept {
     bits.signs |= bitsOf(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')),
                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))))
                   << shift;
+    bits.exponents |= bitsOf(_mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)),
+                                            _mm_set1_epi8('e')))
+                      << shift;
   }
   return bits;
 }
@@ -241,10 +247,14 @@ inline lineBits lineBitsIn64(const char* p, char delimiter) noexcept {
                     << shift;
   bits.returns |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(returns))} << shift;
   bits.signs |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(signs))} << shift;
+  const __m256i exponents =
+      _mm256_cmpeq_epi8(_mm256_or_si256(bytes, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('e'));
+  bits.exponents |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(exponents))}
+                    << shift;
 }
 [[DELIM2SVM_AVX2_TARGET]] inline lineBits lineBitsIn64Avx2(
     const char* p, char delimiter) noexcept {
-  lineBits bits{0, 0, 0, 0, 0, 0, 0};
+  lineBits bits{0, 0, 0, 0, 0, 0, 0, 0};
   lineBitsIn32Avx2(p, delimiter, bits, 0);
   lineBitsIn32Avx2(p + 32, delimiter, bits, 32);
   return bits;

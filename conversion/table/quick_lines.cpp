@@ -184,20 +184,24 @@ template <linePass pass, auto bitsAt>
     if (step >= end) return ended(passEnd::refused);  // no LF in the block
     const lineBits bits = bitsAt(step, delimiter);
     std::uint64_t stops = bits.stops;
-    // Whether every field that ends in this step is a plain decimal
-    // number, with no exponent, CR, or column other than an attribute's,
-    // as the step's bits alone tell; then its fields are taken in a quick
-    // loop. Told from the line's bytes up to its LF (lineBytes), the
-    // fields' bytes (fieldBytes) and their first bytes (firsts), for all
+    // Whether every field that ends in this step is a number, with no CR
+    // and no exponent of more than two digits, as the step's bits alone
+    // tell; then those of its fields in the run of attributes are taken
+    // without a look at each. Told from the line's bytes up to its LF
+    // (lineBytes), the fields' bytes (fieldBytes), their first bytes
+    // (firsts) and the bytes right after an exponent's e (afterE), for all
     // its fields at once. A carry of a sum runs through the bytes of a
-    // field from a bit set in it up to the next 0, a stop at the latest:
+    // field from a bit set in it up to the next 0, its stop at the latest:
     //   fieldBytes + points: a point's carry that meets another point, a
     //     second point in the field;
-    //   (nonDigits in the field) + firsts: a carry from the field's start
-    //     through non-digits that reaches its stop, a field with no digit
-    //     (or none at all).
-    // A field begun in the step before goes on with its carries; one begun
-    // in a step that was not all plain is looked at by itself.
+    //   fieldBytes + exponents: the same for a second e, and the bytes it
+    //     runs over are the exponent's, where no point may be;
+    //   (non-digits but e in the field) + firsts + afterE: a carry from the
+    //     field's start or from after its e through non-digits that reaches
+    //     its stop or its e, a mantissa or an exponent with no digit.
+    // A field begun in the step before goes on with the carries; one begun
+    // in a step that was not all plain, or whose e lies in that step, is
+    // looked at by itself.
     bool plainStep = !sparse && plainSpan != 0;
     std::uint64_t lineFeeds = bits.lineFeeds;
     if constexpr (check) {
@@ -216,20 +220,28 @@ template <linePass pass, auto bitsAt>
       const std::uint64_t firsts = (ends << 1 | (fieldStart == step ? 1 : 0)) & lineBytes;
       const std::uint64_t fieldBytes = lineBytes & ~ends;
       const std::uint64_t points = bits.points & fieldBytes;
-      const std::uint64_t nonDigits = bits.nonDigits & fieldBytes;
+      const std::uint64_t exponents = bits.exponents & fieldBytes;
+      const std::uint64_t afterE = exponents << 1 & lineBytes;
+      const std::uint64_t nonDigits = bits.nonDigits & fieldBytes & ~exponents;
       std::uint64_t pointSum = 0;
+      std::uint64_t exponentSum = 0;
       std::uint64_t digitSum = 0;
       const bool pointOver = __builtin_add_overflow(fieldBytes, points, &pointSum);
       const bool pointCarryOver = __builtin_add_overflow(pointSum, std::uint64_t{pointCarry}, &pointSum);
-      const bool digitOver = __builtin_add_overflow(nonDigits, firsts, &digitSum);
+      const bool exponentOver = __builtin_add_overflow(fieldBytes, exponents, &exponentSum);
+      const bool digitOver = __builtin_add_overflow(nonDigits, firsts | afterE, &digitSum);
       const bool digitCarryOver = __builtin_add_overflow(digitSum, std::uint64_t{digitCarry}, &digitSum);
       pointCarry = pointOver || pointCarryOver;
       digitCarry = digitOver || digitCarryOver;
-      const std::uint64_t wrong = (nonDigits & ~points & ~(bits.signs & firsts)) |
-                                  (pointSum & points) | (digitSum & ends) |
-                                  (bits.returns & lineBytes);
+      const std::uint64_t inExponents = (exponentSum ^ fieldBytes) & fieldBytes & ~exponents;
+      const std::uint64_t exponentDigits = inExponents & ~bits.nonDigits;
+      const std::uint64_t wrong =
+          (nonDigits & ~points & ~(bits.signs & (firsts | afterE))) | (pointSum & points) |
+          (exponentSum & exponents) | (inExponents & points) | (digitSum & (ends | exponents)) |
+          (exponentDigits & exponentDigits >> 1 & exponentDigits >> 2) |
+          (bits.returns & lineBytes);
       plainStep = plainStep && wrong == 0 && (plainBefore || fieldStart >= step);
-      plainBefore = wrong == 0;
+      plainBefore = wrong == 0 && !exponentOver;
     }
     if constexpr (pass == linePass::whole) {
       if (o > roomEnd) {
