@@ -1160,6 +1160,58 @@ TEST(Table, QuickWayAgreesWithFieldByField) {
   }
 }
 
+// The quick way checks a delimited line 64 bytes at a time, every field
+// that ends in a step from the step's bits at once, a field begun in the
+// step before from the bits of both: lines of many columns whose fields
+// fall across every step boundary, with each kind of value the steps tell
+// right or wrong (a second point or e, a sign or a point with no digit, an
+// exponent of three digits, a CR in a field, an empty field...), now and
+// then a field
+// of 32 bytes or more, agree with the field-at-a-time way, on every scan
+// the processor has, with the label first or last and with -x.
+TEST(Table, QuickStepsAgreeWithFieldByField) {
+  const std::vector<std::string> good = {
+      "0",    "1",      "-1",   "+2",       "3.25",     "-0.5",  ".5",     "5.",    "1e5",
+      "-2E-3", "7.5e+12", "1e07", "-.25e1", "0.000", "42",    "1234.5678", "-0.0", "1.e5",
+      "12345678901234567890123456789012", "123456789012345678901234567890123"};
+  const std::vector<std::string> bad = {
+      "1.2.3", "1e5e5", "1e", "1e-", "e5",  "-",   ".",   "-.",  "+.e1", "1e5.5", "--1",
+      "1-",    "1e-310", "1E400", "",  "x",   "\"3\"", "4\r", " 4", "1,5", "NA", "1e+",
+      // Wrong only in their first bytes or their last, as a step boundary may cut them.
+      "x12345678", "-1x2345", "2.5e-310", "1E+999", "12e-3456", "2\r3", "1.5e99x"};
+  std::mt19937 random(20261218);
+  for (const byteScan scan : allByteScans) {
+    if (!byteScanSupported(scan)) {
+      std::cout << "  (" << byteScanName(scan) << " left out: this processor lacks it)\n";
+      continue;
+    }
+    SCOPED_TRACE(byteScanName(scan));
+    for (int round = 0; round < 300; ++round) {
+      const int columns = 2 + static_cast<int>(random() % 40);
+      std::string input;
+      const int lines = 1 + static_cast<int>(random() % 6);
+      const unsigned badness = static_cast<unsigned>(random() % 4);  // 0: every value right
+      for (int line = 0; line < lines; ++line) {
+        for (int column = 0; column < columns; ++column) {
+          // Now and then a CR where a comma should be: one field fewer.
+          if (column != 0) input += badness != 0 && random() % (40u * badness) == 0 ? '\r' : ',';
+          if (badness != 0 && random() % (20u * badness) == 0)
+            input += bad[random() % bad.size()];
+          else
+            input += good[random() % good.size()];
+        }
+        input += random() % 4 == 0 ? "\r\n" : "\n";
+      }
+      tableChoices choices = delimited(',');
+      choices.scan = scan;
+      choices.label = random() % 2 == 0 ? labelPlace::first : labelPlace::last;
+      choices.sparse = random() % 3 == 0;
+      expectQuickWayAgrees(input, choices, false);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

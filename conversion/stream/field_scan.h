@@ -116,7 +116,7 @@ inline std::uint64_t fieldStopsIn64(const char* p) noexcept {
       _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')));
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
 }
-[[DELIM2SVM_AVX2_TARGET, gnu::always_inline]] inline std::uint64_t fieldStopsIn64Avx2(
+[[DELIM2SVM_AVX2_TARGET]] inline std::uint64_t fieldStopsIn64Avx2(
     const char* p) noexcept {
   return fieldStopsIn32Avx2(p) | fieldStopsIn32Avx2(p + 32) << 32;
 }
