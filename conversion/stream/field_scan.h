@@ -123,7 +123,9 @@ inline std::uint64_t fieldStopsIn64(const char* p) noexcept {
 #endif
 
 // What the table's quick lines need to know of 64 bytes of a delimited
-// line, one bit a byte (bit i for p[i]):
+// line, one bit a byte (bit i for p[i]). A line ends at its LF: the vector
+// forms may leave every bit past the 16 or 32 bytes that hold the first LF
+// 0, and short lines take one vector step instead of two or four.
 struct lineBits {
   std::uint64_t stops;      // the delimiter, LF and CR: where a field ends
   std::uint64_t others;     // a quote, a blank or another control byte that is not a stop
@@ -182,7 +184,7 @@ inline lineBits lineBitsIn64ByWords(const char* p, char delimiter) noexcept {
 // lineBitsIn64 in four 16-byte steps: SSE2 is part of every x86-64.
 inline lineBits lineBitsIn64(const char* p, char delimiter) noexcept {
   lineBits bits{0, 0, 0, 0, 0, 0, 0, 0};
-  for (int quarter = 0; quarter < 4; ++quarter) {
+  for (int quarter = 0; quarter < 4 && bits.lineFeeds == 0; ++quarter) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * quarter));
     const __m128i stops =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(delimiter)),
@@ -256,7 +258,7 @@ inline lineBits lineBitsIn64(const char* p, char delimiter) noexcept {
     const char* p, char delimiter) noexcept {
   lineBits bits{0, 0, 0, 0, 0, 0, 0, 0};
   lineBitsIn32Avx2(p, delimiter, bits, 0);
-  lineBitsIn32Avx2(p + 32, delimiter, bits, 32);
+  if (bits.lineFeeds == 0) lineBitsIn32Avx2(p + 32, delimiter, bits, 32);
   return bits;
 }
 #endif

@@ -110,17 +110,19 @@ enum class passEnd {
 // overreach.
 constexpr std::size_t stepRoom = 64 * quickIndexRoom + 2 * 64 + shortCopy;
 
-// More room for the row being built, its bytes so far kept.
-void growRow(quickWay& quick, char*& pairs, char*& out, std::size_t more) {
+// More room for the row being built, its bytes up to out kept; returns
+// how far the row moved. (Its pointers are the caller's locals, kept in
+// registers: passed by reference, they would live in memory.)
+std::ptrdiff_t growRow(quickWay& quick, const char* out, std::size_t more) {
   const auto kept = static_cast<std::size_t>(out - quick.row.get());
   const std::size_t room = std::max(kept + more, quick.rowRoom * 2);
   auto grown = std::make_unique_for_overwrite<char[]>(room);
   if (quick.advise != nullptr && room >= advisedSize) quick.advise(grown.get(), room);
   std::memcpy(grown.get(), quick.row.get(), kept);
+  const std::ptrdiff_t moved = grown.get() - quick.row.get();
   quick.row = std::move(grown);
   quick.rowRoom = room;
-  pairs = quick.row.get() + quickLabelRoom;
-  out = quick.row.get() + kept;
+  return moved;
 }
 
 // One pass over the line at line, whose block ends at end, 64 bytes a step:
@@ -140,7 +142,7 @@ void growRow(quickWay& quick, char*& pairs, char*& out, std::size_t more) {
 template <linePass pass, auto bitsAt>
 [[gnu::always_inline]] inline passEnd passLine(const tableRun& run, quickWay& quick,
                                                const char* line, const char* end, char delimiter,
-                                               std::string_view& labelField,
+                                               std::string_view& labelField, bool& labelPlain,
                                                const char*& lineFeed, char*& pairs, char*& out,
                                                const char*& piece) {
   constexpr bool check = pass != linePass::write;
@@ -247,34 +249,46 @@ template <linePass pass, auto bitsAt>
       if (o > roomEnd) {
         if (quick.output != nullptr && o - rowBegin > static_cast<std::ptrdiff_t>(quickPieceSize))
           return ended(passEnd::long_);
-        growRow(quick, rowBegin, o, stepRoom);
+        const std::ptrdiff_t moved = growRow(quick, o, stepRoom);
+        rowBegin += moved;
+        o += moved;
         roomEnd = quick.row.get() + quick.rowRoom - stepRoom;
       }
     }
-    // The fields that end at a delimiter in a plain step, while they are
-    // short and in the run of attributes, are taken at once.
-    const std::uint64_t quickEnds = plainStep ? ends & ~lineFeeds : 0;
+    // The fields of a plain step that end at a delimiter or at the LF (a
+    // CR LF is left to the way below), while they are short and in the run
+    // of attributes or the label's, are taken at once.
+    const std::uint64_t quickEnds = plainStep ? ends & ~bits.returns : 0;
     while (stops != 0) {
       const auto at = static_cast<unsigned>(std::countr_zero(stops));
       const char* const stop = step + at;
       const auto size = static_cast<std::size_t>(stop - fieldStart);
-      if ((quickEnds >> at & 1) != 0 && size <= shortCopy && column - plainFrom < plainSpan)
-          [[likely]] {
-        if constexpr (pass == linePass::write) {
-          if (o - rowBegin >= static_cast<std::ptrdiff_t>(quickPieceSize)) {
-            writePiece(pieceStart, static_cast<std::size_t>(o - pieceStart));
-            pieceStart = o = rowBegin;
+      if ((quickEnds >> at & 1) != 0 && size <= shortCopy &&
+          (column - plainFrom < plainSpan || column == labelColumn)) [[likely]] {
+        if (column != labelColumn) [[likely]] {
+          if constexpr (pass == linePass::write) {
+            if (o - rowBegin >= static_cast<std::ptrdiff_t>(quickPieceSize)) {
+              writePiece(pieceStart, static_cast<std::size_t>(o - pieceStart));
+              pieceStart = o = rowBegin;
+            }
           }
-        }
-        if constexpr (build) {
-          std::memcpy(o, indexes + column * quickIndexRoom, quickIndexRoom);
-          o += indexLengths[column];
-          std::memcpy(o, fieldStart, shortCopy);
-          o += size;
+          if constexpr (build) {
+            std::memcpy(o, indexes + column * quickIndexRoom, quickIndexRoom);
+            o += indexLengths[column];
+            std::memcpy(o, fieldStart, shortCopy);
+            o += size;
+          }
+        } else {
+          labelField = std::string_view(fieldStart, size);
+          labelPlain = true;
         }
         ++column;
         fieldStart = stop + 1;
         stops &= stops - 1;
+        if ((lineFeeds >> at & 1) != 0) {
+          lineFeed = stop;
+          return ended(check && column != columns ? passEnd::refused : passEnd::taken);
+        }
         continue;
       }
       const char c = *stop;
@@ -332,7 +346,9 @@ template <linePass pass, auto bitsAt>
               pieceStart = o = rowBegin;
             } else {
               if (o + size > roomEnd) {
-                growRow(quick, rowBegin, o, size + stepRoom);
+                const std::ptrdiff_t moved = growRow(quick, o, size + stepRoom);
+                rowBegin += moved;
+                o += moved;
                 roomEnd = quick.row.get() + quick.rowRoom - stepRoom;
               }
               std::memcpy(o, fieldStart, size);
@@ -342,6 +358,7 @@ template <linePass pass, auto bitsAt>
         }
       } else if (column == labelColumn) {
         labelField = value;
+        labelPlain = false;
       }
       ++column;
       if (lineEnds) {
@@ -358,6 +375,20 @@ template <linePass pass, auto bitsAt>
   }
 }
 
+// The label of a line a pass took, as takeQuickLabel gives it; a label
+// field that a plain step took (labelPlain: a number of at most 32 bytes,
+// its exponent at most two digits, so in the readers' range) is not looked
+// at again.
+[[gnu::always_inline]] inline bool takeLineLabel(const tableChoices& choices,
+                                                 std::string_view labelField, bool labelPlain,
+                                                 std::string& number, std::string_view& label) {
+  if (labelPlain && !choices.nameLabel) {
+    label = labelShown(choices, labelField, false);
+    return true;
+  }
+  return takeQuickLabel(choices, labelField, false, nullptr, number, label);
+}
+
 // A line longer than a piece, taken the quick way without building its row
 // whole: its fields are checked first, in one pass, and only then is the
 // row written from the line held in the block, in pieces of quickPieceSize
@@ -369,16 +400,17 @@ template <auto bitsAt>
                                                 const char*& rowStart, const char*& rowEnd) {
   const char* const line = in.block.cur;
   std::string_view labelField;
+  bool labelPlain = false;
   const char* lineFeed = nullptr;
   char* pairs = nullptr;
   char* out = nullptr;
   const char* piece = nullptr;
   if (passLine<linePass::check, bitsAt>(run, quick, line, in.block.end, in.delimiter, labelField,
-                                lineFeed, pairs, out, piece) != passEnd::taken)
+                                        labelPlain, lineFeed, pairs, out, piece) != passEnd::taken)
     return false;
   std::string number;
   std::string_view label;
-  if (!takeQuickLabel(run.choices, labelField, false, nullptr, number, label) ||
+  if (!takeLineLabel(run.choices, labelField, labelPlain, number, label) ||
       label.size() > quickLabelRoom)
     return false;
   // Each pair fits the room after the piece (an index and a short copy), or
@@ -388,7 +420,7 @@ template <auto bitsAt>
   piece = pairs - label.size();
   out = pairs;
   passLine<linePass::write, bitsAt>(run, quick, line, in.block.end, in.delimiter, labelField,
-                            lineFeed, pairs, out, piece);
+                                    labelPlain, lineFeed, pairs, out, piece);
   *out++ = '\n';
   rowStart = piece;
   rowEnd = out;
@@ -410,17 +442,18 @@ template <auto bitsAt>
       static_cast<std::size_t>(quick.lineFeed - line) > quickPieceSize)
     return passEnd::long_;
   std::string_view labelField;
+  bool labelPlain = false;
   const char* lineFeed = nullptr;
   char* pairs = rowPairs(quick, 2 * stepRoom);
   char* out = pairs;
   const char* piece = nullptr;
   const passEnd ended = passLine<linePass::whole, bitsAt>(run, quick, line, in.block.end,
-                                                          in.delimiter, labelField, lineFeed,
-                                                          pairs, out, piece);
+                                                          in.delimiter, labelField, labelPlain,
+                                                          lineFeed, pairs, out, piece);
   if (ended != passEnd::taken) return ended;
   std::string number;
   std::string_view label;
-  if (!takeQuickLabel(run.choices, labelField, false, nullptr, number, label) ||
+  if (!takeLineLabel(run.choices, labelField, labelPlain, number, label) ||
       !finishQuickRow(label, pairs, out, lineFeed, in, rowStart, rowEnd))
     return passEnd::refused;
   return passEnd::taken;
