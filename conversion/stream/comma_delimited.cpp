@@ -158,7 +158,7 @@ template <auto stopsAt>
         if (!written) goto done;
       }
       if (column >= 2) {
-        if (column < indexed) [[likely]] {
+        if (column < indexed) {
           std::memcpy(out, texts + static_cast<std::size_t>(column) * indexRoom, indexRoom);
           out += lengths[column];
         } else {

@@ -220,6 +220,32 @@ inline lineBits lineBitsIn64(const char* p, char delimiter) noexcept {
 }
 #endif
 
+// The stops, LFs and CRs of lineBitsIn64 alone (its other bits 0): for a
+// line already checked, whose fields are only to be found.
+#if defined(__SSE2__)
+inline lineBits lineStopsIn64(const char* p, char delimiter) noexcept {
+  lineBits bits{0, 0, 0, 0, 0, 0, 0, 0};
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * quarter));
+    const __m128i lineFeeds = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
+    const __m128i returns = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(delimiter)), lineFeeds), returns);
+    const int shift = 16 * quarter;
+    bits.stops |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(stops))} << shift;
+    bits.lineFeeds |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(lineFeeds))}
+                      << shift;
+    bits.returns |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(returns))} << shift;
+  }
+  return bits;
+}
+#else
+inline lineBits lineStopsIn64(const char* p, char delimiter) noexcept {
+  const lineBits all = lineBitsIn64ByWords(p, delimiter);
+  return {all.stops, 0, 0, 0, all.lineFeeds, all.returns, 0, 0};
+}
+#endif
+
 #if DELIM2SVM_X86_PATHS
 // lineBitsIn64 in two 32-byte steps.
 [[DELIM2SVM_AVX2_TARGET, gnu::always_inline]] inline void lineBitsIn32Avx2(const char* p,
@@ -259,6 +285,29 @@ inline lineBits lineBitsIn64(const char* p, char delimiter) noexcept {
   lineBits bits{0, 0, 0, 0, 0, 0, 0, 0};
   lineBitsIn32Avx2(p, delimiter, bits, 0);
   if (bits.lineFeeds == 0) lineBitsIn32Avx2(p + 32, delimiter, bits, 32);
+  return bits;
+}
+
+// lineStopsIn64 in two 32-byte steps.
+[[DELIM2SVM_AVX2_TARGET, gnu::always_inline]] inline void lineStopsIn32Avx2(const char* p,
+                                                                          char delimiter,
+                                                                          lineBits& bits,
+                                                                          int shift) noexcept {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i lineFeeds = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
+  const __m256i returns = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'));
+  const __m256i stops = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(delimiter)), lineFeeds), returns);
+  bits.stops |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(stops))} << shift;
+  bits.lineFeeds |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(lineFeeds))}
+                    << shift;
+  bits.returns |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(returns))} << shift;
+}
+[[DELIM2SVM_AVX2_TARGET]] inline lineBits lineStopsIn64Avx2(const char* p,
+                                                           char delimiter) noexcept {
+  lineBits bits{0, 0, 0, 0, 0, 0, 0, 0};
+  lineStopsIn32Avx2(p, delimiter, bits, 0);
+  lineStopsIn32Avx2(p + 32, delimiter, bits, 32);
   return bits;
 }
 #endif

@@ -1,7 +1,9 @@
 #include "quick_lines.h"
 
+#include <algorithm>
 #include <bit>
 #include <type_traits>
+#include <vector>
 
 #include "io/row_output.h"
 #include "stream/field_scan.h"
@@ -40,13 +42,20 @@ void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay) {
     quick.indexLengths[column] =
         static_cast<std::uint8_t>(writeIndex(text + 1, indexOf(run.layout, place)) - text);
   }
-  for (std::size_t column = 0, from = 0; column <= indexed; ++column) {
-    if (column < indexed && quick.uses[column] == columnUse::attribute) continue;
-    if (column - from > quick.plainTo - quick.plainFrom) {
+  // The longest run of attributes, between the few columns that are not.
+  std::vector<std::size_t> others;
+  for (std::size_t column = 0; column < named; ++column)
+    if (quick.uses[column] != columnUse::attribute) others.push_back(column);
+  if (labelColumn < count) others.push_back(labelColumn);
+  std::sort(others.begin(), others.end());
+  others.push_back(count);
+  std::size_t from = 0;
+  for (const std::size_t other : others) {
+    if (other >= from && other - from > quick.plainTo - quick.plainFrom) {
       quick.plainFrom = from;
-      quick.plainTo = column;
+      quick.plainTo = other;
     }
-    from = column + 1;
+    from = std::max(from, other + 1);
   }
   // quick.starts and quick.ends are sized by the scans that fill them: a
   // line decided in batches needs neither.
@@ -125,6 +134,44 @@ std::ptrdiff_t growRow(quickWay& quick, const char* out, std::size_t more) {
   return moved;
 }
 
+// " index:" of a column past those with index text made ahead, on a line
+// of more columns than that, at out; returns the end. The index is the
+// column's less a fixed offset (and the label's column, when it lies
+// before), and a line's indexes only grow: their count of digits (digits,
+// up to tenPower) is kept from one to the next, and the digits are two
+// looked-up groups of four, as writeIndex makes them, with no branch on
+// their count. Past 8 digits writeIndex writes them.
+[[gnu::always_inline]] inline char* putFarIndex(char* out, std::int64_t index, std::size_t& digits,
+                                                std::int64_t& tenPower) {
+  if (index >= 100'000'000) {
+    *out = ' ';
+    return writeIndex(out + 1, index);
+  }
+  while (index >= tenPower) {
+    ++digits;
+    tenPower *= 10;
+  }
+  const auto number = static_cast<std::uint32_t>(index);
+  const std::uint32_t high = number / 10000;
+  const std::uint32_t low = number - high * 10000;
+  std::uint32_t highDigits = 0;
+  std::uint32_t lowDigits = 0;
+  std::memcpy(&highDigits, digitQuads.data() + 4 * high, 4);
+  std::memcpy(&lowDigits, digitQuads.data() + 4 * low, 4);
+  const std::uint64_t all = std::uint64_t{highDigits} | std::uint64_t{lowDigits} << 32;
+  *out = ' ';
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t shown = all >> (8 * (8 - digits));
+    std::memcpy(out + 1, &shown, 8);
+  } else {
+    char bytes[8];
+    for (std::size_t i = 0; i < 8; ++i) bytes[i] = static_cast<char>(all >> (8 * i));
+    std::memcpy(out + 1, bytes + 8 - digits, digits);
+  }
+  out[1 + digits] = ':';
+  return out + digits + 2;
+}
+
 // One pass over the line at line, whose block ends at end, 64 bytes a step:
 // each step's bits (bitsAt) tell where its fields end, whether a byte of
 // them sends the line the other way, and whether each attribute is a
@@ -171,6 +218,14 @@ template <linePass pass, auto bitsAt>
   const auto writePiece = [&](const char* data, std::size_t size) {
     writeOut(*quick.output, data, size, false, *quick.writeError);
   };
+  // The columns past those with index text and past the ignored ones the
+  // layout names: their index is the column less farOffset, less one more
+  // past the label.
+  const rowLayout& layout = *quick.layout;
+  const std::size_t farFrom = std::max(indexed, layout.ignoredBefore.size());
+  const std::int64_t farOffset = layout.ignoredCount - layout.firstIndex;
+  std::size_t farDigits = 1;
+  std::int64_t farTenPower = 10;
   const std::size_t plainFrom = quick.plainFrom;
   const std::size_t plainSpan = quick.plainTo - quick.plainFrom;
   std::size_t column = 0;
@@ -273,8 +328,16 @@ template <linePass pass, auto bitsAt>
             }
           }
           if constexpr (build) {
-            std::memcpy(o, indexes + column * quickIndexRoom, quickIndexRoom);
-            o += indexLengths[column];
+            if (column < indexed) {
+              std::memcpy(o, indexes + column * quickIndexRoom, quickIndexRoom);
+              o += indexLengths[column];
+            } else if (column >= farFrom) {
+              const auto place = static_cast<std::int64_t>(column);
+              o = putFarIndex(o, place - farOffset - (column > labelColumn ? 1 : 0), farDigits,
+                              farTenPower);
+            } else {
+              o = putIndex(quick, column, o);
+            }
             std::memcpy(o, fieldStart, shortCopy);
             o += size;
           }
@@ -331,7 +394,7 @@ template <linePass pass, auto bitsAt>
                 pieceStart = o = rowBegin;
               }
             }
-            if (column < indexed) [[likely]] {
+            if (column < indexed) {
               std::memcpy(o, indexes + column * quickIndexRoom, quickIndexRoom);
               o += indexLengths[column];
             } else {
@@ -395,7 +458,7 @@ template <linePass pass, auto bitsAt>
 // bytes, all but the last (left in [rowStart, rowEnd) for the caller's
 // write and flush) at once. The line is then the one copy of the row's
 // values in memory.
-template <auto bitsAt>
+template <auto bitsAt, auto stopsAt>
 [[gnu::always_inline]] inline bool takeLongLine(tableRun& run, tableInput& in, quickWay& quick,
                                                 const char*& rowStart, const char*& rowEnd) {
   const char* const line = in.block.cur;
@@ -419,7 +482,7 @@ template <auto bitsAt>
   std::memcpy(pairs - label.size(), label.data(), label.size());
   piece = pairs - label.size();
   out = pairs;
-  passLine<linePass::write, bitsAt>(run, quick, line, in.block.end, in.delimiter, labelField,
+  passLine<linePass::write, stopsAt>(run, quick, line, in.block.end, in.delimiter, labelField,
                                     labelPlain, lineFeed, pairs, out, piece);
   *out++ = '\n';
   rowStart = piece;
@@ -465,7 +528,7 @@ passEnd takeShortLine(tableRun& run, tableInput& in, quickWay& quick, const char
 }
 bool takeLongLine(tableRun& run, tableInput& in, quickWay& quick, const char*& rowStart,
                   const char*& rowEnd) {
-  return takeLongLine<lineBitsIn64>(run, in, quick, rowStart, rowEnd);
+  return takeLongLine<lineBitsIn64, lineStopsIn64>(run, in, quick, rowStart, rowEnd);
 }
 
 #if DELIM2SVM_X86_PATHS
@@ -476,7 +539,7 @@ bool takeLongLine(tableRun& run, tableInput& in, quickWay& quick, const char*& r
 }
 [[DELIM2SVM_AVX2_TARGET]] bool takeLongLineAvx2(tableRun& run, tableInput& in, quickWay& quick,
                                                 const char*& rowStart, const char*& rowEnd) {
-  return takeLongLine<lineBitsIn64Avx2>(run, in, quick, rowStart, rowEnd);
+  return takeLongLine<lineBitsIn64Avx2, lineStopsIn64Avx2>(run, in, quick, rowStart, rowEnd);
 }
 #endif
 

@@ -51,9 +51,9 @@ struct quickWay {
   // Set while a line held whole is taken: its LF, found as it was held, so
   // that the line is not searched again.
   const char* lineFeed = nullptr;
-  // The longest run of attribute columns [plainFrom, plainTo) among those
-  // with index text made ahead: a delimited line's fields there are copied
-  // by the quick steps without a look at their column.
+  // The longest run of attribute columns [plainFrom, plainTo): a delimited
+  // line's fields there are checked and copied by the quick steps without a
+  // look at their column.
   std::size_t plainFrom = 0;
   std::size_t plainTo = 0;
   batchDecider decideBatch = nullptr;   // white space numbers rewritten on a vector path
