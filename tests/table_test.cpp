@@ -198,7 +198,7 @@ void expectQuickWayAgrees(const std::string& input, const tableChoices& choices,
 // Lines of more values than the quick way makes index text for ahead
 // (65,536), and longer than a block: the quick way takes them whole, as
 // the field-at-a-time way would, whatever the label's place, the columns
-// left out or the number path.
+// left out, the line end (LF or CR LF), the number path or the field scan.
 TEST(Table, LongLinesAgreeWithFieldByField) {
   const int values = 70000;
   std::string comma = "1";
@@ -210,6 +210,7 @@ TEST(Table, LongLinesAgreeWithFieldByField) {
     space += (i % 3 == 0 ? "\t" : " ") + value;
   }
   const std::string commaLines = comma + "\n" + comma + "\n";
+  const std::string commaReturnLines = comma + "\r\n" + comma + "\r\n";
   const std::string spaceLines = space + "\n" + space + "\n";
   const std::vector<std::pair<std::string, std::function<void(tableChoices&)>>> changes = {
       {"defaults", [](tableChoices&) {}},
@@ -223,7 +224,14 @@ TEST(Table, LongLinesAgreeWithFieldByField) {
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);
-    expectQuickWayAgrees(commaLines, with(delimited(','), change), false);
+    for (const byteScan scan : allByteScans) {
+      if (!byteScanSupported(scan)) continue;
+      SCOPED_TRACE(byteScanName(scan));
+      tableChoices choices = with(delimited(','), change);
+      choices.scan = scan;
+      expectQuickWayAgrees(commaLines, choices, false);
+      expectQuickWayAgrees(commaReturnLines, choices, false);
+    }
     for (const numberPath path : allNumberPaths) {
       if (!numberPathSupported(path)) continue;
       SCOPED_TRACE(numberPathName(path));
