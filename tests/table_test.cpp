@@ -244,11 +244,12 @@ TEST(Table, LongLinesAgreeWithFieldByField) {
   }
 }
 
-// A line longer than a window (quickWindowSize) is checked a window at a
-// time: a fault in the first field of a window, the last of one, or the
-// last of the line, and a count off by one, are told as the
-// field-at-a-time way tells them, on the first line and on a later one,
-// and nothing of the line is written; comma and white space input alike.
+// A line longer than a window (quickWindowSize) is taken a window at a
+// time (white space) or 64 bytes a step in two passes (comma): a fault in
+// the first field of a window, the last of one, or the last of the line,
+// and a count off by one, are told as the field-at-a-time way tells them,
+// on the first line and on a later one, and nothing of the line is
+// written; comma and white space input alike.
 TEST(Table, LongLineWindowsAgreeWithFieldByField) {
   const std::string value = "12.50";  // each field and its delimiter: 6 bytes
   const std::size_t stride = value.size() + 1;
