@@ -446,7 +446,11 @@ template <linePass pass, auto bitsAt>
                                                  std::string_view labelField, bool labelPlain,
                                                  std::string& number, std::string_view& label) {
   if (labelPlain && !choices.nameLabel) {
-    label = labelShown(choices, labelField, false);
+    // A label of one byte, as most are, is a digit: zero when it is '0'.
+    if (labelField.size() == 1)
+      label = choices.zeroLabel && labelField[0] == '0' ? std::string_view("-1") : labelField;
+    else
+      label = labelShown(choices, labelField, false);
     return true;
   }
   return takeQuickLabel(choices, labelField, false, nullptr, number, label);
