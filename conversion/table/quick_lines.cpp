@@ -281,22 +281,25 @@ template <linePass pass, auto bitsAt>
       const std::uint64_t afterE = exponents << 1 & lineBytes;
       const std::uint64_t nonDigits = bits.nonDigits & fieldBytes & ~exponents;
       std::uint64_t pointSum = 0;
-      std::uint64_t exponentSum = 0;
       std::uint64_t digitSum = 0;
       const bool pointOver = __builtin_add_overflow(fieldBytes, points, &pointSum);
       const bool pointCarryOver = __builtin_add_overflow(pointSum, std::uint64_t{pointCarry}, &pointSum);
-      const bool exponentOver = __builtin_add_overflow(fieldBytes, exponents, &exponentSum);
       const bool digitOver = __builtin_add_overflow(nonDigits, firsts | afterE, &digitSum);
       const bool digitCarryOver = __builtin_add_overflow(digitSum, std::uint64_t{digitCarry}, &digitSum);
       pointCarry = pointOver || pointCarryOver;
       digitCarry = digitOver || digitCarryOver;
-      const std::uint64_t inExponents = (exponentSum ^ fieldBytes) & fieldBytes & ~exponents;
-      const std::uint64_t exponentDigits = inExponents & ~bits.nonDigits;
-      const std::uint64_t wrong =
-          (nonDigits & ~points & ~(bits.signs & (firsts | afterE))) | (pointSum & points) |
-          (exponentSum & exponents) | (inExponents & points) | (digitSum & (ends | exponents)) |
-          (exponentDigits & exponentDigits >> 1 & exponentDigits >> 2) |
-          (bits.returns & lineBytes);
+      std::uint64_t wrong = (nonDigits & ~points & ~(bits.signs & (firsts | afterE))) |
+                            (pointSum & points) | (digitSum & (ends | exponents)) |
+                            (bits.returns & lineBytes);
+      bool exponentOver = false;
+      if (exponents != 0) {  // most steps have none: their checks are left out
+        std::uint64_t exponentSum = 0;
+        exponentOver = __builtin_add_overflow(fieldBytes, exponents, &exponentSum);
+        const std::uint64_t inExponents = (exponentSum ^ fieldBytes) & fieldBytes & ~exponents;
+        const std::uint64_t exponentDigits = inExponents & ~bits.nonDigits;
+        wrong |= (exponentSum & exponents) | (inExponents & points) |
+                 (exponentDigits & exponentDigits >> 1 & exponentDigits >> 2);
+      }
       plainStep = plainStep && wrong == 0 && (plainBefore || fieldStart >= step);
       plainBefore = wrong == 0 && !exponentOver;
     }
