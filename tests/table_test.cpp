@@ -1195,6 +1195,18 @@ TEST(Table, QuickStepsAgreeWithFieldByField) {
       continue;
     }
     SCOPED_TRACE(byteScanName(scan));
+    // Each wrong value across a step's end at every offset, after a line
+    // of the same columns that is right.
+    for (const std::string wrongValue : {"2.5e-310", "1e400", "1.5e+999", "1.2.3", "-x1"}) {
+      for (std::size_t filler = 0; filler <= 70; ++filler) {
+        const std::string input =
+            "1,5,5,5\n1," + std::string(filler, '5') + "," + wrongValue + ",7\n";
+        tableChoices choices = delimited(',');
+        choices.scan = scan;
+        expectQuickWayAgrees(input, choices, false);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
     for (int round = 0; round < 300; ++round) {
       const int columns = 2 + static_cast<int>(random() % 40);
       std::string input;
