@@ -1175,19 +1175,22 @@ TEST(Table, QuickWayAgreesWithFieldByField) {
 // fall across every step boundary, with each kind of value the steps tell
 // right or wrong (a second point or e, a sign or a point with no digit, an
 // exponent of three digits, a CR in a field, an empty field...), now and
-// then a field
-// of 32 bytes or more, agree with the field-at-a-time way, on every scan
-// the processor has, with the label first or last and with -x.
+// then a field of 32, 33, 48, 49 or 64 bytes, agree with the
+// field-at-a-time way, on every scan the processor has, with the label
+// first or last and with -x.
 TEST(Table, QuickStepsAgreeWithFieldByField) {
   const std::vector<std::string> good = {
       "0",    "1",      "-1",   "+2",       "3.25",     "-0.5",  ".5",     "5.",    "1e5",
       "-2E-3", "7.5e+12", "1e07", "-.25e1", "0.000", "42",    "1234.5678", "-0.0", "1.e5",
-      "12345678901234567890123456789012", "123456789012345678901234567890123"};
+      "12345678901234567890123456789012", "123456789012345678901234567890123",
+      // 48 and 49 bytes (the longest told from its bits, and one more), 64.
+      std::string(47, '7') + ".", "-" + std::string(48, '9'), std::string(64, '1')};
   const std::vector<std::string> bad = {
       "1.2.3", "1e5e5", "1e", "1e-", "e5",  "-",   ".",   "-.",  "+.e1", "1e5.5", "--1",
       "1-",    "1e-310", "1E400", "",  "x",   "\"3\"", "4\r", " 4", "1,5", "NA", "1e+",
       // Wrong only in their first bytes or their last, as a step boundary may cut them.
-      "x12345678", "-1x2345", "2.5e-310", "1E+999", "12e-3456", "2\r3", "1.5e99x"};
+      "x12345678", "-1x2345", "2.5e-310", "1E+999", "12e-3456", "2\r3", "1.5e99x",
+      std::string(47, '7') + "x", std::string(63, '1') + "x", "1." + std::string(61, '2') + "."};
   std::mt19937 random(20261218);
   for (const byteScan scan : allByteScans) {
     if (!byteScanSupported(scan)) {
