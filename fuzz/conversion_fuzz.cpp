@@ -88,46 +88,54 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The space/tab conversion on every number path this processor runs; the
-  // comma conversion, which has no number paths, once.
+  // comma conversion, which has no number paths, on every field scan.
   // Each once with reads that fill the block, once with reads of uneven
   // sizes (as a pipe gives what has arrived), up to the block size.
   const std::size_t readSizes[] = {1u + repeatByte % 7u, blockSize, 1, 3u + repeatByte % 61u};
   for (const numberPath path : allNumberPaths) {
     if (comma ? path != numberPath::portable : !numberPathSupported(path)) continue;
-    for (const bool uneven : {false, true}) {
-      std::istringstream inFile(input);
-      std::ostringstream outFile;
-      std::ostringstream console;
-      const progressReport progress = referenceProgress(console);
-      std::size_t at = 0;
-      std::size_t turn = 0;
-      const inputReader reader =
-          uneven ? inputReader([&](char* buffer, std::size_t wanted, int&) {
-            const std::size_t n = std::min({wanted, readSizes[turn++ % 4], input.size() - at});
-            std::copy_n(input.data() + at, n, buffer);
-            at += n;
-            return n;
-          })
-                 : readerOfStream(inFile);
-      const conversionResult result =
-          comma ? formatCommaDelimited(reader, outFile, rowLength, zeroLabel, progress, blockSize)
-                : formatSpaceDelimitedOn(path, reader, outFile, rowLength, zeroLabel, progress,
-                                         blockSize);
-      std::string run = choices;
-      if (!comma) {
-        run += ", ";
-        run += numberPathName(path);
-        run += " path";
+    for (const byteScan scan : allByteScans) {
+      if (comma ? !byteScanSupported(scan) : scan != byteScan::portable) continue;
+      for (const bool uneven : {false, true}) {
+        std::istringstream inFile(input);
+        std::ostringstream outFile;
+        std::ostringstream console;
+        const progressReport progress = referenceProgress(console);
+        std::size_t at = 0;
+        std::size_t turn = 0;
+        const inputReader reader =
+            uneven ? inputReader([&](char* buffer, std::size_t wanted, int&) {
+              const std::size_t n = std::min({wanted, readSizes[turn++ % 4], input.size() - at});
+              std::copy_n(input.data() + at, n, buffer);
+              at += n;
+              return n;
+            })
+                   : readerOfStream(inFile);
+        const conversionResult result =
+            comma ? formatCommaDelimitedOn(scan, reader, outFile, rowLength, zeroLabel, progress,
+                                           blockSize)
+                  : formatSpaceDelimitedOn(path, reader, outFile, rowLength, zeroLabel, progress,
+                                           blockSize);
+        std::string run = choices;
+        if (!comma) {
+          run += ", ";
+          run += numberPathName(path);
+          run += " path";
+        } else {
+          run += ", ";
+          run += byteScanName(scan);
+          run += " scan";
+        }
+        if (uneven) run += ", uneven reads";
+        run += "\n  ";
+        FUZZ_CHECK(result == expected && outFile.str() == expectedOutput &&
+                       console.str() == expectedConsole,
+                   whole,
+                   run + describeRun(result, outFile.str(), console.str(), expectedOutput,
+                                     expectedConsole),
+                   describeRun(expected, expectedOutput, expectedConsole, outFile.str(),
+                               console.str()));
       }
-      if (uneven) run += ", uneven reads";
-      run += "\n  ";
-      FUZZ_CHECK(result == expected && outFile.str() == expectedOutput &&
-                     console.str() == expectedConsole,
-                 whole,
-                 run + describeRun(result, outFile.str(), console.str(), expectedOutput,
-                                   expectedConsole),
-                 describeRun(expected, expectedOutput, expectedConsole, outFile.str(),
-                             console.str()));
     }
   }
   return 0;

@@ -5,8 +5,8 @@
 //      the same progress reports at the program's block size, at a block
 //      size from the data (1 is a byte at a time: never the quick way
 //      through a line) and with reads of uneven sizes (as a pipe gives what
-//      has arrived), at both block sizes, and on every number path the
-//      processor has;
+//      has arrived), at both block sizes, and on every number path and
+//      field scan the processor has;
 //   2. every row written is one that SVM tools read: LABEL( INDEX:VALUE)*
 //      and a line end, with nothing else; LABEL and every VALUE not empty
 //      and without a blank, ':', '#' or a control byte; every INDEX a
@@ -394,23 +394,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t blockSize;
     bool uneven;
     numberPath path;
+    byteScan scan;
   };
-  std::vector<otherRun> others = {{blockSize, false, choices.path},
-                                  {inputBlockSize, true, choices.path},
-                                  {blockSize, true, choices.path}};
-  // Every other number path the processor has, at the program's block size.
+  std::vector<otherRun> others = {{blockSize, false, choices.path, choices.scan},
+                                  {inputBlockSize, true, choices.path, choices.scan},
+                                  {blockSize, true, choices.path, choices.scan}};
+  // Every other number path and field scan the processor has, at the
+  // program's block size.
   for (const numberPath path : allNumberPaths)
     if (path != choices.path && numberPathSupported(path))
-      others.push_back({inputBlockSize, false, path});
+      others.push_back({inputBlockSize, false, path, choices.scan});
+  for (const byteScan scan : allByteScans)
+    if (scan != choices.scan && byteScanSupported(scan))
+      others.push_back({inputBlockSize, false, choices.path, scan});
   for (const otherRun& other : others) {
     tableChoices otherChoices = choices;
     otherChoices.path = other.path;
+    otherChoices.scan = other.scan;
     const tableRunOutcome outcome =
         runTable(input, otherChoices, namer, other.blockSize,
                  other.uneven ? readSizes : std::vector<std::size_t>{});
     std::string run = described + ", block size " + std::to_string(other.blockSize);
     if (other.uneven) run += ", uneven reads";
     if (other.path != choices.path) run += std::string(", ") + std::string(numberPathName(other.path)) + " path";
+    if (other.scan != choices.scan) run += std::string(", ") + std::string(byteScanName(other.scan)) + " scan";
     FUZZ_CHECK(outcome.result == first.result && outcome.output == first.output &&
                    outcome.names == first.names && outcome.progressRows == first.progressRows,
                whole, run + "\n  " + describeOutcome(outcome, first),

@@ -10,11 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "conversion.h"
@@ -254,6 +256,67 @@ TEST(CommaConversion, ReadFailure) { expectReadFailure(conversion); }
 
 // Small random inputs rich in commas, CRs and LFs, compared with the
 // reference at every block size from 1 to 9.
+// The conversion on each field scan, as the tests name it.
+conversionResult onPortableScan(const inputReader& input, std::ostream& out, std::int32_t rowLength,
+                                bool zeroLabel, const progressReport& progress,
+                                std::size_t blockSize) {
+  return formatCommaDelimitedOn(byteScan::portable, input, out, rowLength, zeroLabel, progress,
+                                blockSize);
+}
+conversionResult onAvx2Scan(const inputReader& input, std::ostream& out, std::int32_t rowLength,
+                            bool zeroLabel, const progressReport& progress, std::size_t blockSize) {
+  return formatCommaDelimitedOn(byteScan::avx2, input, out, rowLength, zeroLabel, progress,
+                                blockSize);
+}
+
+// Values and rows are taken 64 bytes a step, each value as its end comes,
+// and left to the value-by-value way at a block's end, at a value longer
+// than a short copy (32 bytes) and at any end but its own delimiter. So on
+// every scan the processor has: a value of every length around those, a CR
+// LF, a row's end, an empty value, a zero label and a comma or LF out of
+// place, each at every offset from a step's start (and a block's, in blocks
+// of 61 and 64 bytes), then random rows of up to 400 bytes, against the
+// reference.
+TEST(CommaConversion, EveryScanAtEveryStepOffset) {
+  const std::pair<byteScan, conversionUnderTest> scans[] = {
+      {byteScan::portable, {onPortableScan, referenceCommaDelimited}},
+      {byteScan::avx2, {onAvx2Scan, referenceCommaDelimited}}};
+  for (const auto& [scan, onScan] : scans) {
+    if (!byteScanSupported(scan)) {
+      std::cout << "  (" << byteScanName(scan) << " left out: this processor lacks it)\n";
+      continue;
+    }
+    SCOPED_TRACE(byteScanName(scan));
+    for (const std::size_t length : {0u, 1u, 2u, 31u, 32u, 33u, 63u, 64u, 65u}) {
+      const std::string value(length, '7');
+      const std::vector<std::string> rows = {
+          "0," + value + ",x\n",      "1,\"q\"," + value + "\r\n", value + ",,\n",
+          "0,2\r," + value + "\n",     "1,2\n" + value + "\n",      "1,2,3," + value + "\n",
+          "0," + value + ",3\r\r\n"};
+      for (std::size_t shift = 0; shift <= 70; ++shift) {
+        std::string input = std::string(shift, 'a') + ",b,c\n";
+        for (const std::string& row : rows) input += row;
+        for (const bool zeroLabel : {false, true})
+          for (const std::size_t blockSize : {std::size_t{0}, std::size_t{61}, std::size_t{64}})
+            if (!agreesWithReference(onScan, input, 3, zeroLabel, blockSize)) return;
+      }
+    }
+    std::mt19937 random(20261218);
+    const std::string alphabet = "0123456789.-+eE ,\t\r\n x,,,\r\n0\n\"";
+    for (int round = 0; round < 2000; ++round) {
+      std::string input;
+      const auto length = std::uniform_int_distribution<int>(0, 400)(random);
+      for (int i = 0; i < length; ++i) {
+        const bool often = std::uniform_int_distribution<int>(0, 3)(random) != 0;
+        input += often ? "0123456789"[random() % 10]
+                       : alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+      }
+      const auto rowLength = std::uniform_int_distribution<std::int32_t>(1, 30)(random);
+      if (!agreesWithReference(onScan, input, rowLength, round % 2 == 0, 0)) return;
+    }
+  }
+}
+
 TEST(CommaConversion, RandomAgainstReference) {
   expectRandomAgreement(conversion, 20240612, "0123456789.-+eE ,\t\r\n x,,\r\n0", "\0\xff\""s);
 }

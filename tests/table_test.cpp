@@ -198,7 +198,7 @@ void expectQuickWayAgrees(const std::string& input, const tableChoices& choices,
 // Lines of more values than the quick way makes index text for ahead
 // (65,536), and longer than a block: the quick way takes them whole, as
 // the field-at-a-time way would, whatever the label's place, the columns
-// left out or the number path.
+// left out, the line end (LF or CR LF), the number path or the field scan.
 TEST(Table, LongLinesAgreeWithFieldByField) {
   const int values = 70000;
   std::string comma = "1";
@@ -210,6 +210,7 @@ TEST(Table, LongLinesAgreeWithFieldByField) {
     space += (i % 3 == 0 ? "\t" : " ") + value;
   }
   const std::string commaLines = comma + "\n" + comma + "\n";
+  const std::string commaReturnLines = comma + "\r\n" + comma + "\r\n";
   const std::string spaceLines = space + "\n" + space + "\n";
   const std::vector<std::pair<std::string, std::function<void(tableChoices&)>>> changes = {
       {"defaults", [](tableChoices&) {}},
@@ -223,7 +224,14 @@ TEST(Table, LongLinesAgreeWithFieldByField) {
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);
-    expectQuickWayAgrees(commaLines, with(delimited(','), change), false);
+    for (const byteScan scan : allByteScans) {
+      if (!byteScanSupported(scan)) continue;
+      SCOPED_TRACE(byteScanName(scan));
+      tableChoices choices = with(delimited(','), change);
+      choices.scan = scan;
+      expectQuickWayAgrees(commaLines, choices, false);
+      expectQuickWayAgrees(commaReturnLines, choices, false);
+    }
     for (const numberPath path : allNumberPaths) {
       if (!numberPathSupported(path)) continue;
       SCOPED_TRACE(numberPathName(path));
@@ -236,11 +244,12 @@ TEST(Table, LongLinesAgreeWithFieldByField) {
   }
 }
 
-// A line longer than a window (quickWindowSize) is checked a window at a
-// time: a fault in the first field of a window, the last of one, or the
-// last of the line, and a count off by one, are told as the
-// field-at-a-time way tells them, on the first line and on a later one,
-// and nothing of the line is written; comma and white space input alike.
+// A line longer than a window (quickWindowSize) is taken a window at a
+// time (white space) or 64 bytes a step in two passes (comma): a fault in
+// the first field of a window, the last of one, or the last of the line,
+// and a count off by one, are told as the field-at-a-time way tells them,
+// on the first line and on a later one, and nothing of the line is
+// written; comma and white space input alike.
 TEST(Table, LongLineWindowsAgreeWithFieldByField) {
   const std::string value = "12.50";  // each field and its delimiter: 6 bytes
   const std::size_t stride = value.size() + 1;
@@ -1157,6 +1166,73 @@ TEST(Table, QuickWayAgreesWithFieldByField) {
     chooseAtRandom(choices, columns, random);
     expectQuickWayAgrees(input, choices, random() % 4 == 0);
     if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// The quick way checks a delimited line 64 bytes at a time, every field
+// that ends in a step from the step's bits at once, a field begun in the
+// step before from the bits of both: lines of many columns whose fields
+// fall across every step boundary, with each kind of value the steps tell
+// right or wrong (a second point or e, a sign or a point with no digit, an
+// exponent of three digits, a CR in a field, an empty field...), now and
+// then a field of 32, 33, 48, 49 or 64 bytes, agree with the
+// field-at-a-time way, on every scan the processor has, with the label
+// first or last and with -x.
+TEST(Table, QuickStepsAgreeWithFieldByField) {
+  const std::vector<std::string> good = {
+      "0",    "1",      "-1",   "+2",       "3.25",     "-0.5",  ".5",     "5.",    "1e5",
+      "-2E-3", "7.5e+12", "1e07", "-.25e1", "0.000", "42",    "1234.5678", "-0.0", "1.e5",
+      "12345678901234567890123456789012", "123456789012345678901234567890123",
+      // 48 and 49 bytes (the longest told from its bits, and one more), 64.
+      std::string(47, '7') + ".", "-" + std::string(48, '9'), std::string(64, '1')};
+  const std::vector<std::string> bad = {
+      "1.2.3", "1e5e5", "1e", "1e-", "e5",  "-",   ".",   "-.",  "+.e1", "1e5.5", "--1",
+      "1-",    "1e-310", "1E400", "",  "x",   "\"3\"", "4\r", " 4", "1,5", "NA", "1e+",
+      // Wrong only in their first bytes or their last, as a step boundary may cut them.
+      "x12345678", "-1x2345", "2.5e-310", "1E+999", "12e-3456", "2\r3", "1.5e99x",
+      std::string(47, '7') + "x", std::string(63, '1') + "x", "1." + std::string(61, '2') + "."};
+  std::mt19937 random(20261218);
+  for (const byteScan scan : allByteScans) {
+    if (!byteScanSupported(scan)) {
+      std::cout << "  (" << byteScanName(scan) << " left out: this processor lacks it)\n";
+      continue;
+    }
+    SCOPED_TRACE(byteScanName(scan));
+    // Each wrong value across a step's end at every offset, after a line
+    // of the same columns that is right.
+    for (const std::string wrongValue : {"2.5e-310", "1e400", "1.5e+999", "1.2.3", "-x1"}) {
+      for (std::size_t filler = 0; filler <= 70; ++filler) {
+        const std::string input =
+            "1,5,5,5\n1," + std::string(filler, '5') + "," + wrongValue + ",7\n";
+        tableChoices choices = delimited(',');
+        choices.scan = scan;
+        expectQuickWayAgrees(input, choices, false);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+    for (int round = 0; round < 300; ++round) {
+      const int columns = 2 + static_cast<int>(random() % 40);
+      std::string input;
+      const int lines = 1 + static_cast<int>(random() % 6);
+      const unsigned badness = static_cast<unsigned>(random() % 4);  // 0: every value right
+      for (int line = 0; line < lines; ++line) {
+        for (int column = 0; column < columns; ++column) {
+          // Now and then a CR where a comma should be: one field fewer.
+          if (column != 0) input += badness != 0 && random() % (40u * badness) == 0 ? '\r' : ',';
+          if (badness != 0 && random() % (20u * badness) == 0)
+            input += bad[random() % bad.size()];
+          else
+            input += good[random() % good.size()];
+        }
+        input += random() % 4 == 0 ? "\r\n" : "\n";
+      }
+      tableChoices choices = delimited(',');
+      choices.scan = scan;
+      choices.label = random() % 2 == 0 ? labelPlace::first : labelPlace::last;
+      choices.sparse = random() % 3 == 0;
+      expectQuickWayAgrees(input, choices, false);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
   }
 }
 

@@ -13,6 +13,25 @@
 
 int failureErrno() { return errno != 0 ? errno : EIO; }
 
+std::string_view byteScanName(byteScan scan) {
+  return scan == byteScan::avx2 ? "AVX2" : "portable";
+}
+
+bool byteScanSupported(byteScan scan) {
+  if (scan == byteScan::portable) return true;
+#if DELIM2SVM_X86_PATHS
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2");
+#else
+  return false;
+#endif
+}
+
+byteScan bestByteScan() {
+  return byteScanSupported(byteScan::avx2) ? byteScan::avx2 : byteScan::portable;
+}
+
 namespace {
 
 // Reads up to size chars. Returns how many; 0 at the end of the input or

@@ -52,6 +52,16 @@ inline constexpr std::size_t inputBlockSize = std::size_t{1} << 16;
 // called again.
 using inputReader = std::function<std::size_t(char* buffer, std::size_t size, int& error)>;
 
+// How the comma conversions find their fields, 64 bytes a step: the
+// portable scan (SSE2 on x86-64, eight-byte words elsewhere) or AVX2 (x86-64
+// with AVX2, BMI1 and BMI2, checked when a run starts). Both give the same
+// bytes; the tests and fuzzers run each one the processor has.
+enum class byteScan { portable, avx2 };
+inline constexpr byteScan allByteScans[] = {byteScan::portable, byteScan::avx2};
+std::string_view byteScanName(byteScan scan);
+bool byteScanSupported(byteScan scan);
+byteScan bestByteScan();
+
 // What the system may be told of a large buffer about to be filled (on
 // Linux: back it with huge pages, so that a long line held in memory costs
 // a few page faults, not thousands); nullptr tells it nothing.

@@ -44,6 +44,17 @@ conversionResult formatCommaDelimited(std::istream& inFile, std::ostream& outFil
                                       const progressReport& progress = {},
                                       std::size_t blockSize = inputBlockSize);
 
+// formatCommaDelimited with the given field scan, which must be supported:
+// for the tests, fuzzers and benchmarks that run every scan.
+conversionResult formatCommaDelimitedOn(byteScan scan, const inputReader& input,
+                                        std::ostream& outFile, std::int32_t rowLength,
+                                        bool zeroLabel, const progressReport& progress = {},
+                                        std::size_t blockSize = inputBlockSize);
+conversionResult formatCommaDelimitedOn(byteScan scan, std::istream& inFile,
+                                        std::ostream& outFile, std::int32_t rowLength,
+                                        bool zeroLabel, const progressReport& progress = {},
+                                        std::size_t blockSize = inputBlockSize);
+
 // formatSpaceDelimited on the given path, which must be supported: for a run
 // whose environment names a path, and for the tests, fuzzers and benchmarks
 // that run every path.

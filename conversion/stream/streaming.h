@@ -47,6 +47,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/row_output.h"
@@ -167,16 +168,19 @@ conversionResult streamResult(const blockInput& input, rowOutput& row, const row
                               std::string stopMessage);
 
 // Converts the whole input with readValue and takeReady (see the top of
-// this file). For takeReady the core makes room for the index, readyRoom
+// this file), and with takeRows(input, row, count) before every value: a
+// step that may take any number of values and whole rows at once, as
+// readValue, takeReady and the core would, and that leaves input and count
+// at the first value it does not take; false when a write failed. For takeReady the core makes room for the index, readyRoom
 // bytes and the separator (room is made before every append), applies the
 // zero label to what it takes for a label, and keeps the row's end in a
 // register meanwhile: written through a char pointer, a row end in memory
 // would be read back after every byte.
-template <typename ReadValue, typename TakeReady>
+template <typename ReadValue, typename TakeReady, typename TakeRows>
 conversionResult streamRows(const inputReader& read, std::ostream& outFile, std::int32_t rowLength,
                             bool zeroLabel, const progressReport& progress, std::size_t blockSize,
                             std::size_t valueRoom, ReadValue&& readValue, std::size_t readyRoom,
-                            TakeReady&& takeReady) {
+                            TakeReady&& takeReady, TakeRows&& takeRows) {
   assert(rowLength != 0 && blockSize > 0 && valueRoom + maxIndexLength + 2 <= rowBufferSize &&
          readyRoom + maxIndexLength + 2 <= rowBufferSize);
   blockInput input = startInput(read, blockSize);
@@ -186,6 +190,7 @@ conversionResult streamRows(const inputReader& read, std::ostream& outFile, std:
   std::string shown;
   std::string stopMessage;
   for (;;) {
+    if (!takeRows(input, row, count)) break;
     if (count.column < count.perRow &&
         !takeReadyValues(input, row, count, zeroLabel, readyRoom, takeReady))
       break;
@@ -215,4 +220,16 @@ conversionResult streamRows(const inputReader& read, std::ostream& outFile, std:
     if (outcome.inputEnded) break;
   }
   return streamResult(input, row, count, std::move(stopMessage));
+}
+
+// streamRows with no takeRows step.
+template <typename ReadValue, typename TakeReady>
+conversionResult streamRows(const inputReader& read, std::ostream& outFile, std::int32_t rowLength,
+                            bool zeroLabel, const progressReport& progress, std::size_t blockSize,
+                            std::size_t valueRoom, ReadValue&& readValue, std::size_t readyRoom,
+                            TakeReady&& takeReady) {
+  return streamRows(read, outFile, rowLength, zeroLabel, progress, blockSize, valueRoom,
+                    std::forward<ReadValue>(readValue), readyRoom,
+                    std::forward<TakeReady>(takeReady),
+                    [](blockInput&, rowOutput&, rowCount&) { return true; });
 }

@@ -1,14 +1,13 @@
 #include "quick_lines.h"
 
+#include <algorithm>
 #include <bit>
 #include <type_traits>
+#include <vector>
 
 #include "io/row_output.h"
+#include "stream/field_scan.h"
 #include "value_rules.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay) {
   const tableChoices& choices = run.choices;
@@ -43,41 +42,48 @@ void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay) {
     quick.indexLengths[column] =
         static_cast<std::uint8_t>(writeIndex(text + 1, indexOf(run.layout, place)) - text);
   }
+  // The longest run of attributes, between the few columns that are not.
+  std::vector<std::size_t> others;
+  for (std::size_t column = 0; column < named; ++column)
+    if (quick.uses[column] != columnUse::attribute) others.push_back(column);
+  if (labelColumn < count) others.push_back(labelColumn);
+  std::sort(others.begin(), others.end());
+  others.push_back(count);
+  std::size_t from = 0;
+  for (const std::size_t other : others) {
+    if (other >= from && other - from > quick.plainTo - quick.plainFrom) {
+      quick.plainFrom = from;
+      quick.plainTo = other;
+    }
+    from = std::max(from, other + 1);
+  }
   // quick.starts and quick.ends are sized by the scans that fill them: a
   // line decided in batches needs neither.
 }
 
 namespace {
 
-// Whether the field of size bytes at text, byte start of the line, is a
-// number: a sign first or not, digits, at most one point and a digit at
-// least, then an exponent or not (e or E, a sign or not, a digit at least).
-// Told from the line's bits, with no loop over the field's bytes, so that
-// no branch depends on how long the field is; a field of more than 48
-// bytes (or a build without SSE2) is told by isNumberText instead.
+// Whether the field of size bytes at text is a number: a sign first or
+// not, digits, at most one point and a digit at least, then an exponent or
+// not (e or E, a sign or not, a digit at least). Told from the field's bits
+// (bit 0 for its first byte; size at most 48), with no loop over the
+// field's bytes, so that no branch depends on how long the field is.
 // surelyFits is set when the number is surely in the range of SVM readers
 // (value_rules.h): at most 48 digits with no exponent or one of at most two
 // digits.
-inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char* text,
-                          std::size_t size, bool& surelyFits) {
-  surelyFits = false;
-#if defined(__SSE2__)
-  if (size == 0 || size > 48) return false;
-  const std::size_t entry = start / 16;
-  const unsigned shift = start % 16;
-  std::uint64_t nonDigits;
-  std::uint64_t points;
-  std::memcpy(&nonDigits, quick.nonDigits.data() + entry, 8);
-  std::memcpy(&points, quick.points.data() + entry, 8);
+[[gnu::always_inline]] inline bool isPlainNumber(std::uint64_t nonDigits, std::uint64_t points,
+                                                 const char* text, std::size_t size,
+                                                 bool& surelyFits) {
   const std::uint64_t field = (std::uint64_t{1} << size) - 1;
-  nonDigits = nonDigits >> shift & field;
-  points = points >> shift & field;
+  nonDigits &= field;
+  points &= field;
   const std::uint64_t sign = text[0] == '-' || text[0] == '+' ? 1 : 0;
   const std::uint64_t others = nonDigits & ~points & ~sign;
   if (others == 0) {  // no exponent
     surelyFits = true;
     return (points & (points - 1)) == 0 && size > sign + static_cast<std::uint64_t>(points != 0);
   }
+  surelyFits = false;
   // The first other byte must start the exponent; the mantissa before it
   // follows the rule above, and after it come a sign or not and digits.
   const auto e = static_cast<unsigned>(std::countr_zero(others));
@@ -91,212 +97,400 @@ inline bool isPlainNumber(const quickWay& quick, std::uint32_t start, const char
       rest != 0 && (text[e + 1] == '-' || text[e + 1] == '+') ? 1 : 0;
   surelyFits = rest <= exponentSign + 2;
   return (others >> e >> 1 & ~exponentSign) == 0 && rest > exponentSign;
-#else
-  (void)quick;
-  (void)start;
-  (void)text;
-  (void)size;
-  return false;
-#endif
 }
 
-// Where the fields of the line [line, line + length) start, in
-// quick.starts (and one more past the last), their count in fields, with
-// the bits of its digits and points for isPlainNumber; false when the line
-// must go the field-at-a-time way: a quote, a blank or another control
-// byte (but a tab that is the delimiter), or more fields than most. The
-// bytes may be a window of a long line, from a field's start to a
-// delimiter (left out). The steps read up to 15 bytes past them, within
-// the block and its padding. Its length is the SSE2 scan beside the plain
-// loop of a build without SSE2: one scan, whole. With refusePoints
-// (--decimal-comma) a point sends the line the other way too. With
-// justStarts, bytes already checked: the starts alone, no bits.
-template <bool justStarts = false>
-[[gnu::always_inline]] inline bool findQuickFields(const tableInput& in, quickWay& quick,
-                                                   const char* line, std::size_t length,
-                                                   bool refusePoints, std::size_t most,
-                                                   std::size_t& fields) {
-  const std::size_t room = std::min(most, length + 1) + 1;
-  if (quick.starts.size() < room) quick.starts.resize(room);
-  std::uint32_t* const starts = quick.starts.data();
-  fields = 1;
-  starts[0] = 0;
-#if defined(__SSE2__)
-  const __m128i delimiter = _mm_set1_epi8(in.delimiter);
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i point = _mm_set1_epi8('.');
-  const __m128i belowZero = _mm_set1_epi8('0' - 1);
-  const __m128i aboveNine = _mm_set1_epi8('9' + 1);
-  const std::size_t entries = length / 16 + 4;
-  if (quick.nonDigits.size() < entries) {
-    quick.nonDigits.resize(entries);
-    quick.points.resize(entries);
-  }
-  std::uint16_t* const nonDigits = quick.nonDigits.data();
-  std::uint16_t* const points = quick.points.data();
-  for (std::size_t offset = 0; offset < length; offset += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + offset));
-    if constexpr (justStarts) {
-      auto delimiters = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, delimiter)));
-      if (length - offset < 16) delimiters &= (1u << (length - offset)) - 1;
-      while (delimiters != 0) {
-        if (fields == most) return false;
-        starts[fields++] = static_cast<std::uint32_t>(
-            offset + static_cast<std::size_t>(std::countr_zero(delimiters)) + 1);
-        delimiters &= delimiters - 1;
-      }
-      continue;
-    }
-    // Bytes of 0x80 and more are negative here, so below '0' too.
-    const __m128i digits =
-        _mm_and_si128(_mm_cmpgt_epi8(bytes, belowZero), _mm_cmplt_epi8(bytes, aboveNine));
-    nonDigits[offset / 16] = static_cast<std::uint16_t>(~_mm_movemask_epi8(digits));
-    points[offset / 16] = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, point)));
-    auto delimiters = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, delimiter)));
-    // A quote, a blank or any other control byte (a CR, a VT, a NUL ...)
-    // sends the line the other way, but a tab that is the delimiter.
-    const __m128i controlOrSpace = _mm_cmpeq_epi8(_mm_min_epu8(bytes, space), bytes);
-    auto others = static_cast<unsigned>(
-                      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), controlOrSpace))) &
-                  ~delimiters;
-    if (refusePoints) others |= points[offset / 16];
-    if (length - offset < 16) {
-      const unsigned inLine = (1u << (length - offset)) - 1;
-      delimiters &= inLine;
-      others &= inLine;
-    }
-    if (others != 0) return false;
-    while (delimiters != 0) {
-      if (fields == most) return false;  // a longer line
-      starts[fields++] = static_cast<std::uint32_t>(offset + static_cast<std::size_t>(std::countr_zero(delimiters)) + 1);
-      delimiters &= delimiters - 1;
-    }
-  }
-#else
-  for (std::size_t offset = 0; offset < length; ++offset) {
-    const char c = line[offset];
-    if (c == in.delimiter) {
-      if (fields == most) return false;
-      starts[fields++] = static_cast<std::uint32_t>(offset + 1);
-    } else if (c == '"' || static_cast<unsigned char>(c) <= ' ' || (refusePoints && c == '.')) {
-      return false;
-    }
-  }
-#endif
-  starts[fields] = static_cast<std::uint32_t>(length + 1);
-  return true;
+// The longest field told by its bits; a longer one by isNumberText.
+constexpr std::size_t plainNumberLength = 48;
+
+// What a pass over a delimited line does: take it whole (check its fields
+// and build its row), check it alone, or write the row of a line already
+// checked, in pieces.
+enum class linePass { whole, check, write };
+
+// How a pass ended.
+enum class passEnd {
+  taken,    // the line is whole in the block and every field is right
+  refused,  // the line goes the field-at-a-time way
+  long_,    // (whole) the row outgrew a piece: the line goes the long way
+};
+
+// The room a 64-byte step may fill: an index and a field ending at each of
+// its bytes, the bytes of a field begun before it, and a short copy's
+// overreach.
+constexpr std::size_t stepRoom = 64 * quickIndexRoom + 2 * 64 + shortCopy;
+
+// More room for the row being built, its bytes up to out kept; returns
+// how far the row moved. (Its pointers are the caller's locals, kept in
+// registers: passed by reference, they would live in memory.)
+std::ptrdiff_t growRow(quickWay& quick, const char* out, std::size_t more) {
+  const auto kept = static_cast<std::size_t>(out - quick.row.get());
+  const std::size_t room = std::max(kept + more, quick.rowRoom * 2);
+  auto grown = std::make_unique_for_overwrite<char[]>(room);
+  if (quick.advise != nullptr && room >= advisedSize) quick.advise(grown.get(), room);
+  std::memcpy(grown.get(), quick.row.get(), kept);
+  const std::ptrdiff_t moved = grown.get() - quick.row.get();
+  quick.row = std::move(grown);
+  quick.rowRoom = room;
+  return moved;
 }
 
-// The length of the window of the line that starts at at and ends at
-// lineEnd (quickWindowSize).
-std::size_t windowLength(const char* at, const char* lineEnd, char delimiter) {
-  const auto left = static_cast<std::size_t>(lineEnd - at);
-  if (left <= quickWindowSize) return left;
-  const auto* const cut =
-      static_cast<const char*>(std::memchr(at + quickWindowSize, delimiter, left - quickWindowSize));
-  return cut != nullptr ? static_cast<std::size_t>(cut - at) : left;
-}
-
-// Whether the fields of a window, found fields from column first on, are
-// numbers that SVM readers take where they are attributes; the label's
-// field is kept in label when the window holds it.
-bool checkQuickWindow(const tableRun& run, const quickWay& quick, const char* window,
-                      std::size_t first, std::size_t found, std::string_view& label) {
-  const auto labelColumn = static_cast<std::size_t>(run.layout.labelColumn);
-  const std::uint32_t* const starts = quick.starts.data();
-  for (std::size_t field = 0; field < found; ++field) {
-    const char* const text = window + starts[field];
-    const std::size_t size = starts[field + 1] - 1 - starts[field];
-    const std::string_view value(text, size);
-    if (quick.uses[first + field] != columnUse::attribute) {
-      if (first + field == labelColumn) label = value;
-      continue;
-    }
-    bool surelyFits = false;
-    if (!isPlainNumber(quick, starts[field], text, size, surelyFits)) {
-      if (!isNumberText(value)) return false;  // missing, text, a decimal comma
-      surelyFits = false;
-    }
-    if (!surelyFits && !fitsReaders(value)) return false;  // a number SVM readers refuse
+// " index:" of a column past those with index text made ahead, on a line
+// of more columns than that, at out; returns the end. The index is the
+// column's less a fixed offset (and the label's column, when it lies
+// before), and a line's indexes only grow: their count of digits (digits,
+// up to tenPower) is kept from one to the next, and the digits are two
+// looked-up groups of four, as writeIndex makes them, with no branch on
+// their count. Past 8 digits writeIndex writes them.
+[[gnu::always_inline]] inline char* putFarIndex(char* out, std::int64_t index, std::size_t& digits,
+                                                std::int64_t& tenPower) {
+  if (index >= 100'000'000) {
+    *out = ' ';
+    return writeIndex(out + 1, index);
   }
-  return true;
+  while (index >= tenPower) {
+    ++digits;
+    tenPower *= 10;
+  }
+  const auto number = static_cast<std::uint32_t>(index);
+  const std::uint32_t high = number / 10000;
+  const std::uint32_t low = number - high * 10000;
+  std::uint32_t highDigits = 0;
+  std::uint32_t lowDigits = 0;
+  std::memcpy(&highDigits, digitQuads.data() + 4 * high, 4);
+  std::memcpy(&lowDigits, digitQuads.data() + 4 * low, 4);
+  const std::uint64_t all = std::uint64_t{highDigits} | std::uint64_t{lowDigits} << 32;
+  *out = ' ';
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t shown = all >> (8 * (8 - digits));
+    std::memcpy(out + 1, &shown, 8);
+  } else {
+    char bytes[8];
+    for (std::size_t i = 0; i < 8; ++i) bytes[i] = static_cast<char>(all >> (8 * i));
+    std::memcpy(out + 1, bytes + 8 - digits, digits);
+  }
+  out[1 + digits] = ':';
+  return out + digits + 2;
 }
 
-// A line longer than a piece, taken the quick way without building its row:
-// its values are checked first, a window at a time, and only then is the
-// row written from the line held in the block, window after window, in
-// pieces of quickPieceSize bytes, all but the last (left in [rowStart,
-// rowEnd) for the caller's write and flush) at once. The line is then the
-// one copy of the row's values in memory.
-bool streamQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char* line,
-                     std::size_t length, const char* lineFeed, const char*& rowStart,
-                     const char*& rowEnd) {
+// One pass over the line at line, whose block ends at end, 64 bytes a step:
+// each step's bits (bitsAt) tell where its fields end, whether a byte of
+// them sends the line the other way, and whether each attribute is a
+// number; the same step builds the row, each field found as its end comes,
+// with no list of field starts. A field that began in the step before is
+// told from both steps' bits (one that began earlier still is longer than
+// plainNumberLength). lineFeed is set to the line's LF, labelField to its
+// label's field. Reads 64 bytes from each step's start, within the block
+// and its padding.
+//   whole  checks and builds in quick.row from pairs on (out: the row's
+//          end); long_ when the row passes a piece and quick.output is set.
+//   check  checks alone.
+//   write  builds alone, the line known right: whenever the row passes a
+//          piece it goes out (from piece on) and begins again at pairs.
+template <linePass pass, auto bitsAt>
+[[gnu::always_inline]] inline passEnd passLine(const tableRun& run, quickWay& quick,
+                                               const char* line, const char* end, char delimiter,
+                                               std::string_view& labelField, bool& labelPlain,
+                                               const char*& lineFeed, char*& pairs, char*& out,
+                                               const char*& piece) {
+  constexpr bool check = pass != linePass::write;
+  constexpr bool build = pass != linePass::check;
   const tableChoices& choices = run.choices;
+  const bool refusePoints = choices.decimalComma;
+  const bool sparse = choices.sparse;
   const std::size_t columns = quick.uses.size();
-  const char* const lineEnd = line + length;
-  // Each window from a field's start; after the last, the line's end.
-  const auto eachWindow = [&](auto justStarts, const auto& take) {
-    std::size_t column = 0;
-    for (const char* at = line;;) {
-      const std::size_t size = windowLength(at, lineEnd, in.delimiter);
-      std::size_t found = 0;
-      if (column == columns ||
-          !findQuickFields<decltype(justStarts)::value>(in, quick, at, size,
-                                                        choices.decimalComma, columns - column,
-                                                        found) ||
-          !take(at, column, found))
-        return false;
-      column += found;
-      if (at + size == lineEnd) return column == columns;
-      at += size + 1;
-    }
+  const auto labelColumn = static_cast<std::size_t>(run.layout.labelColumn);
+  const columnUse* const uses = quick.uses.data();
+  // The index texts made ahead, in locals: written through a char pointer,
+  // what lies in memory would be read back after every pair.
+  const char* const indexes = quick.indexes.data();
+  const std::uint8_t* const indexLengths = quick.indexLengths.data();
+  const std::size_t indexed = quick.indexLengths.size();
+  char* rowBegin = pairs;
+  char* o = out;
+  const char* pieceStart = piece;
+  const char* roomEnd = build ? quick.row.get() + quick.rowRoom - stepRoom : nullptr;
+  const auto ended = [&](passEnd how) {
+    pairs = rowBegin;
+    out = o;
+    piece = pieceStart;
+    return how;
   };
-  std::string_view labelField;
-  if (!eachWindow(std::false_type{}, [&](const char* window, std::size_t first, std::size_t found) {
-        return checkQuickWindow(run, quick, window, first, found, labelField);
-      }))
-    return false;
-  std::string number;
-  std::string_view label;
-  if (!takeQuickLabel(choices, labelField, false, nullptr, number, label) ||
-      label.size() > quickLabelRoom)
-    return false;
-
-  // Each pair fits the room after the piece (an index and a short copy), or
-  // goes out by itself after the piece.
-  char* const pairs = rowPairs(quick, quickPieceSize + quickIndexRoom + shortCopy);
-  std::memcpy(pairs - label.size(), label.data(), label.size());
-  const char* piece = pairs - label.size();
-  char* out = pairs;
   const auto writePiece = [&](const char* data, std::size_t size) {
     writeOut(*quick.output, data, size, false, *quick.writeError);
   };
-  // The second time the bytes are known to be right: their starts alone.
-  eachWindow(std::true_type{}, [&](const char* window, std::size_t first, std::size_t found) {
-    const std::uint32_t* const starts = quick.starts.data();
-    for (std::size_t field = 0; field < found; ++field) {
-      const std::size_t column = first + field;
-      if (quick.uses[column] != columnUse::attribute) continue;
-      const char* const text = window + starts[field];
-      const std::size_t size = starts[field + 1] - 1 - starts[field];
-      if (leavesOut(choices, std::string_view(text, size), false)) continue;
-      if (out - pairs >= static_cast<std::ptrdiff_t>(quickPieceSize)) {
-        writePiece(piece, static_cast<std::size_t>(out - piece));
-        piece = out = pairs;
-      }
-      out = putIndex(quick, column, out);
-      if (size <= shortCopy) {
-        std::memcpy(out, text, shortCopy);
-        out += size;
-      } else {
-        writePiece(piece, static_cast<std::size_t>(out - piece));
-        writePiece(text, size);
-        piece = out = pairs;
+  // The columns past those with index text and past the ignored ones the
+  // layout names: their index is the column less farOffset, less one more
+  // past the label.
+  const rowLayout& layout = *quick.layout;
+  const std::size_t farFrom = std::max(indexed, layout.ignoredBefore.size());
+  const std::int64_t farOffset = layout.ignoredCount - layout.firstIndex;
+  std::size_t farDigits = 1;
+  std::int64_t farTenPower = 10;
+  const std::size_t plainFrom = quick.plainFrom;
+  const std::size_t plainSpan = quick.plainTo - quick.plainFrom;
+  std::size_t column = 0;
+  const char* fieldStart = line;
+  std::uint64_t nonDigitsBefore = 0;
+  std::uint64_t pointsBefore = 0;
+  // The carries of the steps' checks from one step into the next, and
+  // whether the step before was all plain.
+  bool pointCarry = false;
+  bool digitCarry = false;
+  bool plainBefore = true;
+  for (const char* step = line;; step += 64) {
+    if (step >= end) return ended(passEnd::refused);  // no LF in the block
+    const lineBits bits = bitsAt(step, delimiter);
+    std::uint64_t stops = bits.stops;
+    // Whether every field that ends in this step is a number, with no CR
+    // and no exponent of more than two digits, as the step's bits alone
+    // tell; then those of its fields in the run of attributes are taken
+    // without a look at each. Told from the line's bytes up to its LF
+    // (lineBytes), the fields' bytes (fieldBytes), their first bytes
+    // (firsts) and the bytes right after an exponent's e (afterE), for all
+    // its fields at once. A carry of a sum runs through the bytes of a
+    // field from a bit set in it up to the next 0, its stop at the latest:
+    //   fieldBytes + points: a point's carry that meets another point, a
+    //     second point in the field;
+    //   fieldBytes + exponents: the same for a second e, and the bytes it
+    //     runs over are the exponent's, where no point may be;
+    //   (non-digits but e in the field) + firsts + afterE: a carry from the
+    //     field's start or from after its e through non-digits that reaches
+    //     its stop or its e, a mantissa or an exponent with no digit.
+    // A field begun in the step before goes on with the carries; one begun
+    // in a step that was not all plain, or whose e lies in that step, is
+    // looked at by itself.
+    bool plainStep = !sparse && plainSpan != 0;
+    std::uint64_t lineFeeds = bits.lineFeeds;
+    if constexpr (check) {
+      if (const auto left = static_cast<std::size_t>(end - step); left < 64) {
+        const std::uint64_t inBlock = (std::uint64_t{1} << left) - 1;
+        stops &= inBlock;
+        lineFeeds &= inBlock;
       }
     }
+    const std::uint64_t lineBytes = lineFeeds ^ (lineFeeds - 1);
+    const std::uint64_t ends = stops & lineBytes;
+    if constexpr (check) {
+      // A quote, a blank or a control byte up to the line's LF.
+      if (((bits.others | (refusePoints ? bits.points : 0)) & lineBytes) != 0)
+        return ended(passEnd::refused);
+      const std::uint64_t firsts = (ends << 1 | (fieldStart == step ? 1 : 0)) & lineBytes;
+      const std::uint64_t fieldBytes = lineBytes & ~ends;
+      const std::uint64_t points = bits.points & fieldBytes;
+      const std::uint64_t exponents = bits.exponents & fieldBytes;
+      const std::uint64_t afterE = exponents << 1 & lineBytes;
+      const std::uint64_t nonDigits = bits.nonDigits & fieldBytes & ~exponents;
+      std::uint64_t pointSum = 0;
+      std::uint64_t digitSum = 0;
+      const bool pointOver = __builtin_add_overflow(fieldBytes, points, &pointSum);
+      const bool pointCarryOver = __builtin_add_overflow(pointSum, std::uint64_t{pointCarry}, &pointSum);
+      const bool digitOver = __builtin_add_overflow(nonDigits, firsts | afterE, &digitSum);
+      const bool digitCarryOver = __builtin_add_overflow(digitSum, std::uint64_t{digitCarry}, &digitSum);
+      pointCarry = pointOver || pointCarryOver;
+      digitCarry = digitOver || digitCarryOver;
+      std::uint64_t wrong = (nonDigits & ~points & ~(bits.signs & (firsts | afterE))) |
+                            (pointSum & points) | (digitSum & (ends | exponents)) |
+                            (bits.returns & lineBytes);
+      bool exponentOver = false;
+      if (exponents != 0) {  // most steps have none: their checks are left out
+        std::uint64_t exponentSum = 0;
+        exponentOver = __builtin_add_overflow(fieldBytes, exponents, &exponentSum);
+        const std::uint64_t inExponents = (exponentSum ^ fieldBytes) & fieldBytes & ~exponents;
+        const std::uint64_t exponentDigits = inExponents & ~bits.nonDigits;
+        wrong |= (exponentSum & exponents) | (inExponents & points) |
+                 (exponentDigits & exponentDigits >> 1 & exponentDigits >> 2);
+      }
+      plainStep = plainStep && wrong == 0 && (plainBefore || fieldStart >= step);
+      plainBefore = wrong == 0 && !exponentOver;
+    }
+    if constexpr (pass == linePass::whole) {
+      if (o > roomEnd) {
+        if (quick.output != nullptr && o - rowBegin > static_cast<std::ptrdiff_t>(quickPieceSize))
+          return ended(passEnd::long_);
+        const std::ptrdiff_t moved = growRow(quick, o, stepRoom);
+        rowBegin += moved;
+        o += moved;
+        roomEnd = quick.row.get() + quick.rowRoom - stepRoom;
+      }
+    }
+    // The fields of a plain step that end at a delimiter or at the LF (a
+    // CR LF is left to the way below), while they are short and in the run
+    // of attributes or the label's, are taken at once.
+    const std::uint64_t quickEnds = plainStep ? ends & ~bits.returns : 0;
+    while (stops != 0) {
+      const auto at = static_cast<unsigned>(std::countr_zero(stops));
+      const char* const stop = step + at;
+      const auto size = static_cast<std::size_t>(stop - fieldStart);
+      if ((quickEnds >> at & 1) != 0 && size <= shortCopy &&
+          (column - plainFrom < plainSpan || column == labelColumn)) [[likely]] {
+        if (column != labelColumn) [[likely]] {
+          if constexpr (pass == linePass::write) {
+            if (o - rowBegin >= static_cast<std::ptrdiff_t>(quickPieceSize)) {
+              writePiece(pieceStart, static_cast<std::size_t>(o - pieceStart));
+              pieceStart = o = rowBegin;
+            }
+          }
+          if constexpr (build) {
+            if (column < indexed) {
+              std::memcpy(o, indexes + column * quickIndexRoom, quickIndexRoom);
+              o += indexLengths[column];
+            } else if (column >= farFrom) {
+              const auto place = static_cast<std::int64_t>(column);
+              o = putFarIndex(o, place - farOffset - (column > labelColumn ? 1 : 0), farDigits,
+                              farTenPower);
+            } else {
+              o = putIndex(quick, column, o);
+            }
+            std::memcpy(o, fieldStart, shortCopy);
+            o += size;
+          }
+        } else {
+          labelField = std::string_view(fieldStart, size);
+          labelPlain = true;
+        }
+        ++column;
+        fieldStart = stop + 1;
+        stops &= stops - 1;
+        if ((lineFeeds >> at & 1) != 0) {
+          lineFeed = stop;
+          return ended(check && column != columns ? passEnd::refused : passEnd::taken);
+        }
+        continue;
+      }
+      const char c = *stop;
+      const bool lineEnds = c != delimiter;
+      if constexpr (check) {
+        // A CR ends the line only right before its LF (*end is 0).
+        if (lineEnds && c == '\r' && stop[1] != '\n') return ended(passEnd::refused);
+        if (column == columns) return ended(passEnd::refused);  // more fields than the first line
+      }
+      const std::string_view value(fieldStart, size);
+      if (uses[column] == columnUse::attribute) {
+        if constexpr (check) {
+          bool surelyFits = false;
+          bool plain = false;
+          if (size - 1 < plainNumberLength) {  // 1 to 48 bytes
+            std::uint64_t nonDigits = 0;
+            std::uint64_t points = 0;
+            if (fieldStart >= step) {
+              const auto first = static_cast<unsigned>(fieldStart - step);
+              nonDigits = bits.nonDigits >> first;
+              points = bits.points >> first;
+            } else {  // begun in the step before: 16 to 63 bytes into it
+              const auto into = static_cast<unsigned>(fieldStart - (step - 64));
+              nonDigits = nonDigitsBefore >> into | bits.nonDigits << (64 - into);
+              points = pointsBefore >> into | bits.points << (64 - into);
+            }
+            plain = isPlainNumber(nonDigits, points, fieldStart, size, surelyFits);
+          }
+          if (!plain) {
+            if (!isNumberText(value)) return ended(passEnd::refused);  // missing, text, a decimal comma
+            surelyFits = false;
+          }
+          if (!surelyFits && !fitsReaders(value)) return ended(passEnd::refused);  // SVM readers refuse it
+        }
+        if constexpr (build) {
+          if (!sparse || !isZeroText(value, false)) {
+            if constexpr (pass == linePass::write) {
+              if (o - rowBegin >= static_cast<std::ptrdiff_t>(quickPieceSize)) {
+                writePiece(pieceStart, static_cast<std::size_t>(o - pieceStart));
+                pieceStart = o = rowBegin;
+              }
+            }
+            if (column < indexed) {
+              std::memcpy(o, indexes + column * quickIndexRoom, quickIndexRoom);
+              o += indexLengths[column];
+            } else {
+              o = putIndex(quick, column, o);
+            }
+            if (size <= shortCopy) [[likely]] {
+              std::memcpy(o, fieldStart, shortCopy);
+              o += size;
+            } else if constexpr (pass == linePass::write) {
+              writePiece(pieceStart, static_cast<std::size_t>(o - pieceStart));
+              writePiece(fieldStart, size);
+              pieceStart = o = rowBegin;
+            } else {
+              if (o + size > roomEnd) {
+                const std::ptrdiff_t moved = growRow(quick, o, size + stepRoom);
+                rowBegin += moved;
+                o += moved;
+                roomEnd = quick.row.get() + quick.rowRoom - stepRoom;
+              }
+              std::memcpy(o, fieldStart, size);
+              o += size;
+            }
+          }
+        }
+      } else if (column == labelColumn) {
+        labelField = value;
+        labelPlain = false;
+      }
+      ++column;
+      if (lineEnds) {
+        lineFeed = c == '\r' ? stop + 1 : stop;
+        // A line of fewer fields, or an empty one, goes the other way.
+        if (check && (column != columns || stop == line)) return ended(passEnd::refused);
+        return ended(passEnd::taken);
+      }
+      fieldStart = stop + 1;
+      stops &= stops - 1;
+    }
+    nonDigitsBefore = bits.nonDigits;
+    pointsBefore = bits.points;
+  }
+}
+
+// The label of a line a pass took, as takeQuickLabel gives it; a label
+// field that a plain step took (labelPlain: a number of at most 32 bytes,
+// its exponent at most two digits, so in the readers' range) is not looked
+// at again.
+[[gnu::always_inline]] inline bool takeLineLabel(const tableChoices& choices,
+                                                 std::string_view labelField, bool labelPlain,
+                                                 std::string& number, std::string_view& label) {
+  if (labelPlain && !choices.nameLabel) {
+    // A label of one byte, as most are, is a digit: zero when it is '0'.
+    if (labelField.size() == 1)
+      label = choices.zeroLabel && labelField[0] == '0' ? std::string_view("-1") : labelField;
+    else
+      label = labelShown(choices, labelField, false);
     return true;
-  });
+  }
+  return takeQuickLabel(choices, labelField, false, nullptr, number, label);
+}
+
+// A line longer than a piece, taken the quick way without building its row
+// whole: its fields are checked first, in one pass, and only then is the
+// row written from the line held in the block, in pieces of quickPieceSize
+// bytes, all but the last (left in [rowStart, rowEnd) for the caller's
+// write and flush) at once. The line is then the one copy of the row's
+// values in memory.
+template <auto bitsAt, auto stopsAt>
+[[gnu::always_inline]] inline bool takeLongLine(tableRun& run, tableInput& in, quickWay& quick,
+                                                const char*& rowStart, const char*& rowEnd) {
+  const char* const line = in.block.cur;
+  std::string_view labelField;
+  bool labelPlain = false;
+  const char* lineFeed = nullptr;
+  char* pairs = nullptr;
+  char* out = nullptr;
+  const char* piece = nullptr;
+  if (passLine<linePass::check, bitsAt>(run, quick, line, in.block.end, in.delimiter, labelField,
+                                        labelPlain, lineFeed, pairs, out, piece) != passEnd::taken)
+    return false;
+  std::string number;
+  std::string_view label;
+  if (!takeLineLabel(run.choices, labelField, labelPlain, number, label) ||
+      label.size() > quickLabelRoom)
+    return false;
+  // Each pair fits the room after the piece (an index and a short copy), or
+  // goes out by itself after the piece.
+  pairs = rowPairs(quick, quickPieceSize + stepRoom);
+  std::memcpy(pairs - label.size(), label.data(), label.size());
+  piece = pairs - label.size();
+  out = pairs;
+  passLine<linePass::write, stopsAt>(run, quick, line, in.block.end, in.delimiter, labelField,
+                                    labelPlain, lineFeed, pairs, out, piece);
   *out++ = '\n';
   rowStart = piece;
   rowEnd = out;
@@ -305,56 +499,69 @@ bool streamQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*
   return true;
 }
 
+// The short lines' pass of takeQuickLine with the steps' bits from bitsAt:
+// long_ when the line goes the long way (takeLongLine).
+template <auto bitsAt>
+[[gnu::always_inline]] inline passEnd takeDelimitedLine(tableRun& run, tableInput& in,
+                                                        quickWay& quick, const char*& rowStart,
+                                                        const char*& rowEnd) {
+  const char* const line = in.block.cur;
+  // A line held whole is known: one longer than a piece goes the long way
+  // at once.
+  if (quick.lineFeed != nullptr && quick.output != nullptr &&
+      static_cast<std::size_t>(quick.lineFeed - line) > quickPieceSize)
+    return passEnd::long_;
+  std::string_view labelField;
+  bool labelPlain = false;
+  const char* lineFeed = nullptr;
+  char* pairs = rowPairs(quick, 2 * stepRoom);
+  char* out = pairs;
+  const char* piece = nullptr;
+  const passEnd ended = passLine<linePass::whole, bitsAt>(run, quick, line, in.block.end,
+                                                          in.delimiter, labelField, labelPlain,
+                                                          lineFeed, pairs, out, piece);
+  if (ended != passEnd::taken) return ended;
+  std::string number;
+  std::string_view label;
+  if (!takeLineLabel(run.choices, labelField, labelPlain, number, label) ||
+      !finishQuickRow(label, pairs, out, lineFeed, in, rowStart, rowEnd))
+    return passEnd::refused;
+  return passEnd::taken;
+}
+
+passEnd takeShortLine(tableRun& run, tableInput& in, quickWay& quick, const char*& rowStart,
+                      const char*& rowEnd) {
+  return takeDelimitedLine<lineBitsIn64>(run, in, quick, rowStart, rowEnd);
+}
+bool takeLongLine(tableRun& run, tableInput& in, quickWay& quick, const char*& rowStart,
+                  const char*& rowEnd) {
+  return takeLongLine<lineBitsIn64, lineStopsIn64>(run, in, quick, rowStart, rowEnd);
+}
+
+#if DELIM2SVM_X86_PATHS
+[[DELIM2SVM_AVX2_TARGET]] passEnd takeShortLineAvx2(tableRun& run, tableInput& in,
+                                                    quickWay& quick, const char*& rowStart,
+                                                    const char*& rowEnd) {
+  return takeDelimitedLine<lineBitsIn64Avx2>(run, in, quick, rowStart, rowEnd);
+}
+[[DELIM2SVM_AVX2_TARGET]] bool takeLongLineAvx2(tableRun& run, tableInput& in, quickWay& quick,
+                                                const char*& rowStart, const char*& rowEnd) {
+  return takeLongLine<lineBitsIn64Avx2, lineStopsIn64Avx2>(run, in, quick, rowStart, rowEnd);
+}
+#endif
+
 }  // namespace
 
 bool takeQuickLine(tableRun& run, tableInput& in, quickWay& quick, const char*& rowStart,
                    const char*& rowEnd) {
-  const tableChoices& choices = run.choices;
-  const char* const line = in.block.cur;
-  const char* lineFeed = nullptr;
-  const std::size_t length = wholeLineAt(in.block, quick, lineFeed);
-  if (length == 0 || length > quickLineLength) return false;
-  if (length > quickPieceSize && quick.output != nullptr)
-    return streamQuickLine(run, in, quick, line, length, lineFeed, rowStart, rowEnd);
-  const std::size_t columns = quick.uses.size();
-  std::size_t found = 0;
-  if (!findQuickFields(in, quick, line, length, choices.decimalComma, columns, found) ||
-      found != columns)
-    return false;
-  const std::uint32_t* const starts = quick.starts.data();
-
-  // The pairs: every value a number, each copied with one fixed-size copy
-  // when short (reading past it, within the block and its padding).
-  const std::size_t room = quickLabelRoom + length + columns * quickIndexRoom + shortCopy;
-  char* const pairs = rowPairs(quick, room);
-  char* out = pairs;
-  for (std::size_t column = 0; column < columns; ++column) {
-    if (quick.uses[column] != columnUse::attribute) continue;
-    const char* const text = line + starts[column];
-    const std::size_t size = starts[column + 1] - 1 - starts[column];
-    const std::string_view value(text, size);
-    bool surelyFits = false;
-    if (!isPlainNumber(quick, starts[column], text, size, surelyFits)) {
-      if (!isNumberText(value)) return false;  // missing, text, a decimal comma
-      surelyFits = false;
-    }
-    if (!surelyFits && !fitsReaders(value)) return false;  // a number SVM readers refuse
-    if (leavesOut(choices, value, false)) continue;
-    out = putIndex(quick, column, out);
-    if (size <= shortCopy) {
-      std::memcpy(out, text, shortCopy);
-    } else {
-      std::memcpy(out, text, size);
-    }
-    out += size;
+#if DELIM2SVM_X86_PATHS
+  if (run.choices.scan == byteScan::avx2) {
+    const passEnd ended = takeShortLineAvx2(run, in, quick, rowStart, rowEnd);
+    return ended == passEnd::long_ ? takeLongLineAvx2(run, in, quick, rowStart, rowEnd)
+                                   : ended == passEnd::taken;
   }
-
-  // The label, in the room before the pairs.
-  const auto labelColumn = static_cast<std::size_t>(run.layout.labelColumn);
-  const std::string_view field(line + starts[labelColumn],
-                               starts[labelColumn + 1] - 1 - starts[labelColumn]);
-  std::string number;
-  std::string_view label;
-  if (!takeQuickLabel(choices, field, false, nullptr, number, label)) return false;
-  return finishQuickRow(label, pairs, out, lineFeed, in, rowStart, rowEnd);
+#endif
+  const passEnd ended = takeShortLine(run, in, quick, rowStart, rowEnd);
+  return ended == passEnd::long_ ? takeLongLine(run, in, quick, rowStart, rowEnd)
+                                 : ended == passEnd::taken;
 }

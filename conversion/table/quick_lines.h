@@ -1,7 +1,9 @@
 // The quick lines of a table: a plain line, as nearly every line is, whole
 // in the block, the count right and every value kept a number, is taken
-// with vector scans (SSE2, and the number paths' batches) and its row built
-// in one buffer, the label in room kept before the pairs. The quick lines
+// with vector scans (a delimited line in one pass of 64-byte steps, AVX2
+// where the processor has it; white space lines 16 bytes a step, and the
+// number paths' batches) and its row built in one buffer, the label in
+// room kept before the pairs. The quick lines
 // only find fields faster: each rule they apply is the value rules' own
 // function (value_rules.h), and any line they do not take whole they hand,
 // with nothing read, to the field-at-a-time way, which tells what is wrong
@@ -25,8 +27,8 @@
 #include "value_rules.h"
 
 // What the quick way keeps from line to line: what each column is for and
-// its index text, where the fields of the line start and end, the bits of
-// the line, the row buffer and the batches' state.
+// its index text, where the fields of a white space line start and end,
+// the row buffer and the batches' state.
 struct quickWay {
   bool enabled = false;
   std::vector<columnUse> uses;          // the use of every column
@@ -34,13 +36,8 @@ struct quickWay {
                                         // quickIndexRoom bytes each
   std::vector<std::uint8_t> indexLengths;
   const rowLayout* layout = nullptr;    // for the index of a column past those
-  std::vector<std::uint32_t> starts;    // where each field of the line starts, and one more
+  std::vector<std::uint32_t> starts;    // white space input: where each field starts, and one more
   std::vector<std::uint32_t> ends;      // white space input: where each field ends
-  // One bit a byte of the line, 16 bytes an entry: the bytes that are not
-  // digits, and the points among them (with 3 entries to spare after the
-  // line, so that a field's 64 bits are read in one load).
-  std::vector<std::uint16_t> nonDigits;
-  std::vector<std::uint16_t> points;
   // quickLabelRoom bytes, then the pairs: rowRoom bytes, left uninitialised
   // so that only the bytes a row writes take memory.
   std::unique_ptr<char[]> row;
@@ -51,6 +48,11 @@ struct quickWay {
   // Set while a line held whole is taken: its LF, found as it was held, so
   // that the line is not searched again.
   const char* lineFeed = nullptr;
+  // The longest run of attribute columns [plainFrom, plainTo): a delimited
+  // line's fields there are checked and copied by the quick steps without a
+  // look at their column.
+  std::size_t plainFrom = 0;
+  std::size_t plainTo = 0;
   batchDecider decideBatch = nullptr;   // white space numbers rewritten on a vector path
   int portableLeft = 0;                 // values to decide one at a time before a batch
 };
@@ -63,11 +65,11 @@ inline constexpr std::size_t quickIndexedColumns = std::size_t{1} << 16;
 // A character delimited line longer than this is taken without its row
 // built whole: checked, then written in pieces of this size from the line.
 inline constexpr std::size_t quickPieceSize = std::size_t{1} << 16;
-// Such a line is checked, then written, a window at a time: from a field's
-// start up to the first delimiter from this many bytes on (or the line's
-// end), so that a window's bytes, field starts and bits stay in the cache
-// between finding its fields and checking them (a line of 19 MB at once:
-// its starts and bits alone took 13 MB).
+// A long white space line is taken a window at a time: from a field's
+// start up to the first blank from this many bytes on (or the line's end),
+// so that a window's bytes and field starts stay in the cache between
+// finding its fields and deciding them (a line of 19 MB at once: its
+// starts and bits alone took 13 MB).
 inline constexpr std::size_t quickWindowSize = std::size_t{1} << 17;
 // A quick line's offsets are 32-bit: a longer line goes the other way.
 inline constexpr std::size_t quickLineLength = (std::size_t{1} << 32) - 64;

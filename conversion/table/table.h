@@ -89,6 +89,7 @@ struct tableChoices {
   bool rowsByCount = false;   // rows cut by counting values, across lines
   labelNamer nameLabel;       // set: every label is a class name, numbered by it
   numberPath path = bestNumberPath();  // how white space numbers are decided
+  byteScan scan = bestByteScan();      // how delimited lines are scanned for their fields
   std::size_t heldLineLimit = defaultHeldLineLimit;  // the longest line a row is built from
   memoryAdvice adviseHeld = nullptr;  // told of the large buffers a long line is held in
   // The lines around the table and what a missing value is.
