@@ -7,10 +7,19 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <sstream>
+#include <system_error>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "fields.h"
@@ -26,6 +35,36 @@
 #endif
 
 namespace {
+
+// A row that a worker thread converted: where it ends in its block's rows,
+// and with --label-map its class name, numbered as the row is written.
+struct blockRow {
+  std::size_t end = 0;
+  std::string name;
+};
+
+// A block of whole lines that a worker thread converts (tableChoices::jobs),
+// and what came of it, held until the rows of every block before it are
+// written.
+struct lineBlock {
+  // blockFrontRoom and blockSpare bytes, the lines, then blockPadding zeros.
+  heldBytes bytes;
+  std::size_t size = 0;  // bytes of lines; the input's last line may have no LF
+  std::string rows;      // the rows made of them, without their class numbers
+  std::vector<blockRow> marks;
+  std::string rowName;   // the class name of the row being made
+  std::int64_t lines = 0;  // line ends passed
+  // Rows left out for a missing label: the line, from 0 at the block's
+  // first, and the rows made before it.
+  std::vector<std::pair<std::int64_t, std::size_t>> leftOut;
+  bool rowTaken = false;
+  bool hashLine = false;
+  // A line that stopped the worker: the conversion on the run's own thread
+  // takes the input again from it, and tells what is wrong with it.
+  bool stopped = false;
+  std::size_t stopAt = 0;  // its start among the lines
+  bool done = false;       // the worker is done with the block (under the lock)
+};
 
 // A table's run: its input, the row being built, the output and how far
 // it got.
@@ -48,6 +87,7 @@ struct tableLoop {
   std::vector<bool> firstTabCells;
   std::int64_t firstLine = 0;
   bool tabCellsPending = false;
+  lineBlock* block = nullptr;  // set on a worker thread: the block whose rows it makes
 };
 
 // The lines of rows left out that the note names.
@@ -107,6 +147,11 @@ std::string_view lineAtHand(const blockInput& input) {
 
 // A row written: every 100th is reported.
 void countRow(tableLoop& loop) {
+  if (loop.block != nullptr) {
+    loop.block->marks.push_back({static_cast<std::size_t>(loop.outFile.tellp()),
+                                 std::move(loop.block->rowName)});
+    loop.block->rowName.clear();
+  }
   ++loop.rows;
   loop.run.rowTaken = true;
   reportProgress(loop.progress, loop.rows, loop.in.block.bytesRead);
@@ -124,6 +169,7 @@ bool writeRow(tableLoop& loop, std::int64_t line) {
     run.pairs.clear();
     run.rowTaken = true;
     ++loop.leftOut;
+    if (loop.block != nullptr) loop.block->leftOut.emplace_back(line, loop.block->marks.size());
     if (loop.leftOutLines.size() < leftOutLinesShown) loop.leftOutLines.push_back(line);
     return true;
   }
@@ -382,47 +428,52 @@ bool holdLine(tableInput& in, const char*& lineFeed) {
   return !in.overLimit;
 }
 
+// The line at input.cur, the quick way or a field at a time. False when the
+// run ends: the input is done, or the line stops it.
+bool convertNextLine(tableLoop& loop, quickWay& quick) {
+  tableInput& in = loop.in;
+  if (inputDone(in)) return false;
+  const char* rowStart = nullptr;
+  const char* rowEnd = nullptr;
+  if (passCommentLine(in, loop.run.choices.comment)) return true;
+  // The LF of a line just held is known to the quick way while it takes
+  // the line, and only then.
+  const auto takeQuickly = [&] {
+    const bool done = in.whiteSpace ? takeWhiteSpaceLine(loop.run, in, quick, rowStart, rowEnd)
+                                    : takeQuickLine(loop.run, in, quick, rowStart, rowEnd);
+    quick.lineFeed = nullptr;
+    return done;
+  };
+  // A line that may pass the limit is measured before it is taken; one
+  // that the block's end cuts is held whole and tried again.
+  bool taken = false;
+  if (quick.enabled) {
+    const blockInput& input = in.block;
+    if (static_cast<std::size_t>(input.end - input.cur) > in.heldLimit &&
+        !holdLine(in, quick.lineFeed))
+      return false;
+    taken = takeQuickly();
+    const auto left = static_cast<std::size_t>(input.end - input.cur);
+    if (!taken && input.blockSize >= holdingBlockSize &&
+        std::memchr(input.cur, '\n', left) == nullptr) {
+      if (!holdLine(in, quick.lineFeed)) return false;
+      taken = takeQuickly();
+    }
+  }
+  if (taken) {
+    if (!writeOut(loop.outFile, rowStart, static_cast<std::size_t>(rowEnd - rowStart), true,
+                  loop.writeError))
+      return false;
+    countRow(loop);
+    return true;
+  }
+  if (passBlankLine(in)) return true;
+  return takeLineByFields(loop);
+}
+
 // The lines after the first, each the quick way or a field at a time.
 void convertRest(tableLoop& loop, quickWay& quick) {
-  tableInput& in = loop.in;
-  for (;;) {
-    if (inputDone(in)) return;
-    const char* rowStart = nullptr;
-    const char* rowEnd = nullptr;
-    if (passCommentLine(in, loop.run.choices.comment)) continue;
-    // The LF of a line just held is known to the quick way while it takes
-    // the line, and only then.
-    const auto takeQuickly = [&] {
-      const bool done = in.whiteSpace ? takeWhiteSpaceLine(loop.run, in, quick, rowStart, rowEnd)
-                                      : takeQuickLine(loop.run, in, quick, rowStart, rowEnd);
-      quick.lineFeed = nullptr;
-      return done;
-    };
-    // A line that may pass the limit is measured before it is taken; one
-    // that the block's end cuts is held whole and tried again.
-    bool taken = false;
-    if (quick.enabled) {
-      const blockInput& input = in.block;
-      if (static_cast<std::size_t>(input.end - input.cur) > in.heldLimit &&
-          !holdLine(in, quick.lineFeed))
-        return;
-      taken = takeQuickly();
-      const auto left = static_cast<std::size_t>(input.end - input.cur);
-      if (!taken && input.blockSize >= holdingBlockSize &&
-          std::memchr(input.cur, '\n', left) == nullptr) {
-        if (!holdLine(in, quick.lineFeed)) return;
-        taken = takeQuickly();
-      }
-    }
-    if (taken) {
-      if (!writeOut(loop.outFile, rowStart, static_cast<std::size_t>(rowEnd - rowStart), true,
-                    loop.writeError))
-        return;
-      countRow(loop);
-      continue;
-    }
-    if (passBlankLine(in)) continue;
-    if (!takeLineByFields(loop)) return;
+  while (convertNextLine(loop, quick)) {
   }
 }
 
@@ -578,6 +629,446 @@ bool takeQuickFirstLine(tableLoop& loop, quickWay& quick, bool batchesPay) {
   return true;
 }
 
+// ---- Blocks of lines on worker threads ----
+
+// Bytes kept between the front room of a block's lines and the lines: at
+// the end of a worker's input the block input zero-fills from its first
+// byte, which must not touch the lines, which the run's own thread may take
+// again after a stop.
+constexpr std::size_t blockSpare = blockPadding;
+
+// What the worker threads and the run's thread share, under lock.
+struct workerQueue {
+  std::mutex lock;
+  std::condition_variable toDo;  // a block waits, or the workers are to end
+  std::condition_variable done;  // a worker is done with a block
+  std::deque<lineBlock*> waiting;  // blocks no worker has taken, in input order
+  bool ending = false;
+};
+
+// The blocks of a run on threads: those handed to the workers, in input
+// order, until their rows are written; the one being filled; the workers.
+struct blockRun {
+  workerQueue queue;
+  std::deque<std::unique_ptr<lineBlock>> inOrder;
+  std::unique_ptr<lineBlock> filling;
+  std::unique_ptr<lineBlock> stopped;  // the block whose line stopped its worker
+  // Blocks whose rows are written, to be filled again: fresh memory for each
+  // cost its page faults (a block of 256 KiB is mapped anew each time),
+  // which took the table of 150 MB from 0.32 to 0.88 s of CPU.
+  std::vector<std::unique_ptr<lineBlock>> spare;
+  std::vector<std::thread> workers;
+  std::size_t mostHeld = 0;  // blocks handed out at once, at most
+};
+
+// The first byte of a block's lines.
+char* linesOf(heldBytes& bytes) { return bytes.data() + blockFrontRoom + blockSpare; }
+
+// Converts the lines of block on a worker: every line as the run's own
+// thread converts it, into block.rows, until the lines end or one stops
+// the run; that one is left to the run's thread (block.stopped). out is
+// loop.outFile.
+void convertBlock(tableLoop& loop, quickWay& quick, std::ostringstream& out, lineBlock& block) {
+  tableInput& in = loop.in;
+  tableRun& run = loop.run;
+  std::swap(in.block.block, block.bytes);
+  char* const first = linesOf(in.block.block);
+  in.block.cur = first;
+  in.block.end = first + block.size;
+  in.block.bytesRead = block.size;
+  in.block.readError = 0;
+  in.block.ended = true;
+  in.line = 0;
+  in.overLimit = false;
+  loop.stop.clear();
+  loop.writeError = 0;
+  loop.leftOut = 0;
+  loop.leftOutLines.clear();
+  loop.block = &block;
+  run.label.clear();
+  run.pairs.clear();
+  run.fault.clear();
+  run.leftOut = false;
+  run.rowTaken = false;
+  run.hashLine = false;
+  block.rows.clear();
+  out.str(std::move(block.rows));  // its room kept from the block's last use
+  for (;;) {
+    if (in.block.cur == in.block.end) break;
+    const char* const lineStart = in.block.cur;
+    const std::int64_t line = in.line;
+    const bool hashLine = run.hashLine;
+    bool more = false;
+    bool failed = false;  // the run's thread meets the line again, and tells it
+    try {
+      more = convertNextLine(loop, quick);
+    } catch (const std::exception&) {
+      failed = true;
+    }
+    if (failed || !loop.stop.empty() || loop.writeError != 0 || in.overLimit) {
+      block.stopped = true;
+      block.stopAt = static_cast<std::size_t>(lineStart - first);
+      run.hashLine = hashLine;
+      in.line = line;
+      break;
+    }
+    if (!more) break;
+  }
+  block.lines = in.line;
+  block.rowTaken = run.rowTaken;
+  block.hashLine = run.hashLine;
+  block.rows = std::move(out).str();
+  loop.block = nullptr;
+  std::swap(in.block.block, block.bytes);
+}
+
+// A worker thread: converts the blocks handed to it, one at a time, until
+// the run ends them. Its table is the run's, laid out already; class names
+// are left for the run's thread to number, in input order.
+void workOnBlocks(workerQueue& queue, const tableLoop& main, bool batchesPay) {
+  lineBlock* current = nullptr;
+  tableChoices choices = main.run.choices;
+  if (choices.nameLabel) {
+    choices.nameLabel = [&current](std::string_view name, std::string& number, std::string&) {
+      current->rowName.assign(name);
+      number.clear();
+      return true;
+    };
+  }
+  choices.writeBeforeRead = nullptr;
+  const inputReader none = [](char*, std::size_t, int&) -> std::size_t { return 0; };
+  const progressReport noProgress;
+  std::ostringstream out;
+  const tableInput& mainIn = main.in;
+  const tableRun& mainRun = main.run;
+  tableLoop loop{tableInput{blockInput{none, heldBytes(), mainIn.block.blockSize, nullptr, nullptr,
+                                       0, 0, true},
+                            mainIn.delimiter, mainIn.whiteSpace, 0, {}, mainIn.heldLimit, false},
+                 tableRun{choices, mainRun.layout, {}, {}, {}, {}, mainRun.otherDelimiter,
+                          mainRun.firstLine, false, false, mainRun.rowNames, false},
+                 out,
+                 noProgress,
+                 0,
+                 0,
+                 {},
+                 0,
+                 0,
+                 0,
+                 {},
+                 {},
+                 0,
+                 false,
+                 nullptr};
+  quickWay quick;
+  prepareQuickWay(quick, loop.run, batchesPay);
+  writeRowsThrough(loop, quick);
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> held(queue.lock);
+      queue.toDo.wait(held, [&queue] { return queue.ending || !queue.waiting.empty(); });
+      if (queue.waiting.empty()) return;
+      current = queue.waiting.front();
+      queue.waiting.pop_front();
+    }
+    convertBlock(loop, quick, out, *current);
+    {
+      const std::lock_guard<std::mutex> held(queue.lock);
+      current->done = true;
+    }
+    queue.done.notify_all();
+  }
+}
+
+// Hands the block being filled to the workers, when it holds lines.
+void handOut(blockRun& blocks) {
+  if (!blocks.filling || blocks.filling->size == 0) return;
+  lineBlock* const block = blocks.filling.get();
+  std::fill_n(linesOf(block->bytes) + block->size, blockPadding, '\0');
+  blocks.inOrder.push_back(std::move(blocks.filling));
+  {
+    const std::lock_guard<std::mutex> held(blocks.queue.lock);
+    blocks.queue.waiting.push_back(block);
+  }
+  blocks.queue.toDo.notify_one();
+}
+
+// Writes the rows of a converted block, each with its class number, as the
+// run's own thread writes them. False when the run stops: a write or the
+// label map failed, or a line of the block stopped its worker.
+bool writeBlock(tableLoop& loop, lineBlock& block) {
+  const tableChoices& choices = loop.run.choices;
+  const std::int64_t firstLine = loop.in.line;
+  std::size_t start = 0;
+  std::size_t leftOut = 0;  // of block.leftOut, those counted
+  bool written = true;
+  std::string number;
+  std::string failure;
+  for (std::size_t row = 0; row < block.marks.size() && written; ++row) {
+    for (; leftOut < block.leftOut.size() && block.leftOut[leftOut].second <= row; ++leftOut) {
+      ++loop.leftOut;
+      if (loop.leftOutLines.size() < leftOutLinesShown)
+        loop.leftOutLines.push_back(firstLine + block.leftOut[leftOut].first);
+    }
+    const blockRow& mark = block.marks[row];
+    if (choices.nameLabel) {
+      if (!numberOfName(choices, mark.name, number, failure)) {
+        loop.stop = failure;
+        return false;
+      }
+      written = writeOut(loop.outFile, number.data(), number.size(), false, loop.writeError);
+    }
+    written = written && writeOut(loop.outFile, block.rows.data() + start, mark.end - start, true,
+                                  loop.writeError);
+    if (!written) return false;
+    start = mark.end;
+    countRow(loop);
+  }
+  for (; leftOut < block.leftOut.size(); ++leftOut) {
+    ++loop.leftOut;
+    if (loop.leftOutLines.size() < leftOutLinesShown)
+      loop.leftOutLines.push_back(firstLine + block.leftOut[leftOut].first);
+  }
+  loop.run.rowTaken = loop.run.rowTaken || block.rowTaken;
+  loop.run.hashLine = loop.run.hashLine || block.hashLine;
+  loop.in.line += block.lines;
+  return !block.stopped;
+}
+
+// Writes the rows of the oldest block handed out, waiting for its worker
+// when wait is set (else only when it is done). False when it was not done,
+// or when the run stops (blocks.stopped holds the block of a line that
+// stopped its worker).
+bool writeOldest(tableLoop& loop, blockRun& blocks, bool wait) {
+  if (blocks.inOrder.empty()) return false;
+  lineBlock* const oldest = blocks.inOrder.front().get();
+  {
+    std::unique_lock<std::mutex> held(blocks.queue.lock);
+    if (!oldest->done && !wait) return false;
+    blocks.queue.done.wait(held, [oldest] { return oldest->done; });
+  }
+  std::unique_ptr<lineBlock> block = std::move(blocks.inOrder.front());
+  blocks.inOrder.pop_front();
+  const bool going = writeBlock(loop, *block);
+  if (block->stopped) {
+    blocks.stopped = std::move(block);
+  } else {
+    block->size = 0;
+    block->marks.clear();
+    block->leftOut.clear();
+    block->done = false;
+    blocks.spare.push_back(std::move(block));
+  }
+  return going;
+}
+
+// Writes the rows of every block handed out, waiting for them. False when
+// the run stops.
+bool writeEveryBlock(tableLoop& loop, blockRun& blocks) {
+  while (!blocks.inOrder.empty())
+    if (!writeOldest(loop, blocks, true)) return false;
+  return true;
+}
+
+// Before a read of the input: when the choices ask for it (the read would
+// wait, or the run is to end), the lines read so far are handed out and
+// every row written. True when a block was handed out (filling it ends
+// there).
+bool writeBeforeReading(tableLoop& loop, blockRun& blocks) {
+  const std::function<bool()>& ask = loop.run.choices.writeBeforeRead;
+  if (!ask || !ask()) return false;
+  const bool handed = blocks.filling && blocks.filling->size != 0;
+  handOut(blocks);
+  writeEveryBlock(loop, blocks);
+  return handed;
+}
+
+// How the filling of a block ended.
+enum class blockFill {
+  full,      // it holds lines, more may follow: hand it out
+  longLine,  // the line at input.cur is longer than a block (or the limit): take it alone
+  ended,     // the input ended (or a read failed), or the run stopped meanwhile
+};
+
+// Fills blocks.filling with the whole lines at input.cur, up to the block
+// size, reading on as they need.
+blockFill fillBlock(tableLoop& loop, blockRun& blocks) {
+  const std::size_t capacity = std::max<std::size_t>(loop.run.choices.jobBlockSize, 1);
+  if (!blocks.filling && !blocks.spare.empty()) {
+    blocks.filling = std::move(blocks.spare.back());
+    blocks.spare.pop_back();
+  }
+  if (!blocks.filling) {
+    blocks.filling = std::make_unique<lineBlock>();
+    blocks.filling->bytes = heldBytes(blockFrontRoom + blockSpare + capacity + blockPadding);
+    std::fill_n(blocks.filling->bytes.data(), blockFrontRoom + blockSpare, '\0');
+  }
+  lineBlock& block = *blocks.filling;
+  blockInput& input = loop.in.block;
+  const auto stopped = [&] { return blocks.stopped || !loop.stop.empty() || loop.writeError != 0; };
+  for (;;) {
+    if (input.cur == input.end) {
+      if (input.ended) return blockFill::ended;
+      if (writeBeforeReading(loop, blocks) || stopped()) return blockFill::full;
+      if (!refill(input)) return blockFill::ended;
+      continue;
+    }
+    const std::size_t room = capacity - block.size;
+    const std::string_view rest(input.cur, static_cast<std::size_t>(input.end - input.cur));
+    const std::size_t lineFeed = rest.substr(0, room).rfind('\n');
+    if (lineFeed != std::string_view::npos) {
+      std::memcpy(linesOf(block.bytes) + block.size, input.cur, lineFeed + 1);
+      block.size += lineFeed + 1;
+      input.cur += lineFeed + 1;
+      if (block.size == capacity || rest.size() > room) return blockFill::full;
+      continue;
+    }
+    if (rest.size() >= room) return block.size != 0 ? blockFill::full : blockFill::longLine;
+    // A line that the block of the input cuts: the last, or read on.
+    if (input.ended) {
+      std::memcpy(linesOf(block.bytes) + block.size, input.cur, rest.size());
+      block.size += rest.size();
+      input.cur = input.end;
+      return blockFill::ended;
+    }
+    if (writeBeforeReading(loop, blocks) || stopped()) return blockFill::full;
+    readAhead(loop.in, rest.size() + 1, 1);
+    if (loop.in.overLimit) return block.size != 0 ? blockFill::full : blockFill::longLine;
+  }
+}
+
+// The rows of the blocks handed out, as far as they are converted, then
+// the blocks filled and handed out while the input lasts; a line longer
+// than a block goes on this thread. Returns when the input is done or the
+// run stops.
+void convertBlocks(tableLoop& loop, quickWay& quick, blockRun& blocks) {
+  const auto going = [&] { return !blocks.stopped && loop.stop.empty() && loop.writeError == 0; };
+  for (;;) {
+    while (writeOldest(loop, blocks, blocks.inOrder.size() >= blocks.mostHeld)) {
+    }
+    if (!going()) return;
+    const blockFill filled = fillBlock(loop, blocks);
+    if (!going()) return;
+    handOut(blocks);
+    if (filled == blockFill::full) continue;
+    if (!writeEveryBlock(loop, blocks)) return;
+    if (filled == blockFill::ended) return;
+    if (!convertNextLine(loop, quick)) return;
+  }
+}
+
+// Ends the workers, once the blocks handed to them are done.
+void endWorkers(blockRun& blocks) {
+  {
+    const std::lock_guard<std::mutex> held(blocks.queue.lock);
+    blocks.queue.ending = true;
+  }
+  blocks.queue.toDo.notify_all();
+  for (std::thread& worker : blocks.workers) worker.join();
+  blocks.workers.clear();
+}
+
+// After a line stopped its worker: the run goes on on this thread from
+// that line, over the lines read already and then the rest of the input,
+// as one thread would have taken them; the run then ends with its stop, or
+// (when only a worker's memory ran short) at the end of the input.
+void convertFromStop(tableLoop& loop, quickWay& quick, blockRun& blocks) {
+  lineBlock& stopped = *blocks.stopped;
+  std::vector<std::string_view> parts;
+  parts.emplace_back(linesOf(stopped.bytes) + stopped.stopAt, stopped.size - stopped.stopAt);
+  for (const std::unique_ptr<lineBlock>& block : blocks.inOrder)
+    parts.emplace_back(linesOf(block->bytes), block->size);
+  if (blocks.filling) parts.emplace_back(linesOf(blocks.filling->bytes), blocks.filling->size);
+  blockInput& rest = loop.in.block;
+  parts.emplace_back(rest.cur, static_cast<std::size_t>(rest.end - rest.cur));
+  std::uint64_t held = 0;
+  for (const std::string_view part : parts) held += part.size();
+  std::size_t next = 0;
+  const inputReader again = [&parts, &next, &rest](char* buffer, std::size_t size, int& error) {
+    for (; next < parts.size(); ++next) {
+      std::string_view& part = parts[next];
+      if (part.empty()) continue;
+      const std::size_t n = std::min(size, part.size());
+      std::memcpy(buffer, part.data(), n);
+      part.remove_prefix(n);
+      return n;
+    }
+    if (rest.ended) {
+      error = rest.readError;
+      return std::size_t{0};
+    }
+    return rest.read(buffer, size, error);
+  };
+  const tableChoices& choices = loop.run.choices;
+  const tableRun& run = loop.run;
+  const std::size_t blockSize = rest.blockSize;
+  tableLoop from{tableInput{blockInput{again,
+                                       heldBytes(blockFrontRoom + blockSize + blockPadding,
+                                                 heldAllocator<char>(choices.adviseHeld)),
+                                       blockSize, nullptr, nullptr, rest.bytesRead - held, 0,
+                                       false},
+                            loop.in.delimiter, loop.in.whiteSpace, loop.in.line, {},
+                            loop.in.heldLimit, false},
+                 tableRun{choices, run.layout, {}, {}, {}, {}, run.otherDelimiter, run.firstLine,
+                          run.rowTaken, false, run.rowNames, run.hashLine},
+                 loop.outFile,
+                 loop.progress,
+                 0,
+                 loop.rows,
+                 {},
+                 0,
+                 0,
+                 loop.leftOut,
+                 loop.leftOutLines,
+                 {},
+                 0,
+                 false,
+                 nullptr};
+  std::fill_n(from.in.block.block.data(), blockFrontRoom, '\0');
+  loadBlock(from.in.block, 0, blockSize);
+  writeRowsThrough(from, quick);
+  quick.layout = &from.run.layout;
+  convertRest(from, quick);
+  loop.stop = from.stop;
+  loop.writeError = from.writeError;
+  loop.rows = from.rows;
+  loop.leftOut = from.leftOut;
+  loop.leftOutLines = from.leftOutLines;
+  loop.run.rowTaken = from.run.rowTaken;
+  loop.run.hashLine = from.run.hashLine;
+  loop.in.line = from.in.line;
+  loop.in.overLimit = from.in.overLimit;
+  if (from.in.block.readError != 0) loop.in.block.readError = from.in.block.readError;
+  quick.layout = &loop.run.layout;
+  writeRowsThrough(loop, quick);
+}
+
+// The lines after the first on choices.jobs worker threads, in blocks,
+// their rows written in input order on this thread.
+void convertRestOnThreads(tableLoop& loop, quickWay& quick, bool batchesPay) {
+  blockRun blocks;
+  const auto jobs = static_cast<std::size_t>(loop.run.choices.jobs);
+  blocks.mostHeld = 2 * jobs;
+  try {
+    try {
+      for (std::size_t i = 0; i < jobs; ++i)
+        blocks.workers.emplace_back(workOnBlocks, std::ref(blocks.queue), std::cref(loop),
+                                    batchesPay);
+    } catch (const std::system_error&) {
+      // No thread to be had: the workers started do the work, or none.
+    }
+    if (blocks.workers.empty()) {
+      convertRest(loop, quick);
+      return;
+    }
+    convertBlocks(loop, quick, blocks);
+  } catch (...) {
+    endWorkers(blocks);
+    throw;
+  }
+  endWorkers(blocks);
+  if (blocks.stopped) convertFromStop(loop, quick, blocks);
+}
+
 conversionResult tableResult(const tableLoop& loop) {
   if (loop.writeError != 0) return {conversionStop::writeFailed, errorReason(loop.writeError)};
   if (loop.in.block.readError != 0)
@@ -613,7 +1104,8 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
                  {},
                  {},
                  0,
-                 false};
+                 false,
+                 nullptr};
   try {
     convertTable(loop, choices);
   } catch (const std::bad_alloc&) {
@@ -666,7 +1158,12 @@ void convertTable(tableLoop& loop, const tableChoices& choices) {
       writeRowsThrough(loop, quick);
     }
   }
-  if (laidOut && loop.stop.empty() && loop.writeError == 0) convertRest(loop, quick);
+  if (laidOut && loop.stop.empty() && loop.writeError == 0) {
+    if (choices.jobs > 1 && !choices.rowsByCount)
+      convertRestOnThreads(loop, quick, batchesPay);
+    else
+      convertRest(loop, quick);
+  }
   if (loop.stop.empty() && loop.writeError == 0 && loop.in.block.readError == 0 &&
       choices.rowsByCount && loop.column != 0)
     loop.stop = endedInsideRowMessage(loop.run, loop.rowLine, loop.column);
