@@ -40,6 +40,7 @@ namespace {
 // and with --label-map its class name, numbered as the row is written.
 struct blockRow {
   std::size_t end = 0;
+  std::int64_t line = 0;  // its line, from 0 at the block's first
   std::string name;
 };
 
@@ -53,6 +54,7 @@ struct lineBlock {
   std::string rows;      // the rows made of them, without their class numbers
   std::vector<blockRow> marks;
   std::string rowName;   // the class name of the row being made
+  std::int64_t rowLine = 0;  // the line of the row being made
   std::int64_t lines = 0;  // line ends passed
   // Rows left out for a missing label: the line, from 0 at the block's
   // first, and the rows made before it.
@@ -149,7 +151,7 @@ std::string_view lineAtHand(const blockInput& input) {
 void countRow(tableLoop& loop) {
   if (loop.block != nullptr) {
     loop.block->marks.push_back({static_cast<std::size_t>(loop.outFile.tellp()),
-                                 std::move(loop.block->rowName)});
+                                 loop.block->rowLine, std::move(loop.block->rowName)});
     loop.block->rowName.clear();
   }
   ++loop.rows;
@@ -698,6 +700,7 @@ void convertBlock(tableLoop& loop, quickWay& quick, std::ostringstream& out, lin
     const char* const lineStart = in.block.cur;
     const std::int64_t line = in.line;
     const bool hashLine = run.hashLine;
+    block.rowLine = line;
     bool more = false;
     bool failed = false;  // the run's thread meets the line again, and tells it
     try {
@@ -811,6 +814,8 @@ bool writeBlock(tableLoop& loop, lineBlock& block) {
     }
     const blockRow& mark = block.marks[row];
     if (choices.nameLabel) {
+      // The namer may run out of memory: the stop names the row's line.
+      loop.in.line = firstLine + mark.line;
       if (!numberOfName(choices, mark.name, number, failure)) {
         loop.stop = failure;
         return false;
@@ -830,7 +835,7 @@ bool writeBlock(tableLoop& loop, lineBlock& block) {
   }
   loop.run.rowTaken = loop.run.rowTaken || block.rowTaken;
   loop.run.hashLine = loop.run.hashLine || block.hashLine;
-  loop.in.line += block.lines;
+  loop.in.line = firstLine + block.lines;
   return !block.stopped;
 }
 
