@@ -233,6 +233,7 @@ conversionResult convertFile(int inFile, std::ostream& output, const conversionP
   threaded.writeBeforeRead = [inFile] {
     return caughtEndingSignal() != 0 || !inputIsReady(inFile);
   };
+  threaded.rowsInBlocks = buffered;
   // Rows are counted only where a failed write can be cut back: a regular file.
   std::ostream& rowOutput = buffered ? blockOutput : mayWait ? output : countedOutput;
   // Rows by count go the dialogue's way, which has no note of its own for

@@ -29,6 +29,7 @@ struct runShown {
   conversionResult result;
   std::string rows;
   std::string named;
+  std::string progress;  // the row counts reported, in turn
 
   friend bool operator==(const runShown&, const runShown&) = default;
 };
@@ -39,6 +40,7 @@ struct runShape {
   std::size_t jobBlockSize;
   std::size_t inputBlockSize;  // 0: the default
   bool uneven;                 // reads of uneven sizes, as a pipe gives
+  bool rowsInBlocks = false;   // a block's rows written at once
 };
 
 // Threads with blocks of one line or less, of a few lines, and of the
@@ -47,7 +49,8 @@ struct runShape {
 const std::vector<runShape> threadedShapes = {
     {2, 1, 0, false},    {3, 48, 0, false},   {4, 200, 0, false},
     {2, 4096, 0, false}, {3, defaultJobBlockSize, 0, false},
-    {3, 48, 7, false},   {2, 300, 0, true},
+    {3, 48, 7, false},   {2, 300, 0, true},  {3, 48, 0, false, true},
+    {2, defaultJobBlockSize, 0, true, true},
 };
 
 // Converts input as choices ask, in the shape given. With classNames the
@@ -74,10 +77,14 @@ runShown convertIn(const std::string& input, tableChoices choices, const runShap
   }
   choices.jobs = shape.jobs;
   choices.jobBlockSize = shape.jobBlockSize;
+  choices.rowsInBlocks = shape.rowsInBlocks;
   std::istringstream in(input);
   std::ostringstream out;
   const inputReader reader = shape.uneven ? unevenReader(input, unevenReads) : readerOfStream(in);
-  shown.result = formatTable(reader, out, choices, {},
+  const progressReport progress = [&shown](std::int64_t rows, std::uint64_t) {
+    shown.progress += std::to_string(rows) + " ";
+  };
+  shown.result = formatTable(reader, out, choices, progress,
                              shape.inputBlockSize == 0 ? inputBlockSize : shape.inputBlockSize);
   shown.rows = out.str();
   return shown;
@@ -89,7 +96,8 @@ void expectSameOnThreads(const std::string& input, const tableChoices& choices,
   for (const runShape& shape : threadedShapes) {
     SCOPED_TRACE("jobs " + std::to_string(shape.jobs) + ", blocks of " +
                  std::to_string(shape.jobBlockSize) + ", input blocks of " +
-                 std::to_string(shape.inputBlockSize) + (shape.uneven ? ", uneven reads" : ""));
+                 std::to_string(shape.inputBlockSize) + (shape.uneven ? ", uneven reads" : "") +
+                 (shape.rowsInBlocks ? ", rows in blocks" : ""));
     const runShown one =
         convertIn(input, choices, {1, defaultJobBlockSize, shape.inputBlockSize, shape.uneven},
                   classNames, failAt);
@@ -99,6 +107,7 @@ void expectSameOnThreads(const std::string& input, const tableChoices& choices,
     EXPECT_TRUE(threaded.rows == one.rows)
         << threaded.rows.size() << " bytes of rows, not " << one.rows.size();
     EXPECT_EQ(threaded.named, one.named);
+    EXPECT_EQ(threaded.progress, one.progress);
   }
 }
 

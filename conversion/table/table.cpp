@@ -795,44 +795,58 @@ void handOut(blockRun& blocks) {
   blocks.queue.toDo.notify_one();
 }
 
+// Counts the rows left out of a block whose lines come from firstLine on,
+// those made before its row `before` of rows (the others: SIZE_MAX).
+void countLeftOut(tableLoop& loop, const lineBlock& block, std::int64_t firstLine,
+                  std::size_t before) {
+  for (const auto& [line, rowsBefore] : block.leftOut) {
+    if (rowsBefore > before) break;
+    ++loop.leftOut;
+    if (loop.leftOutLines.size() < leftOutLinesShown) loop.leftOutLines.push_back(firstLine + line);
+  }
+}
+
 // Writes the rows of a converted block, each with its class number, as the
 // run's own thread writes them. False when the run stops: a write or the
 // label map failed, or a line of the block stopped its worker.
 bool writeBlock(tableLoop& loop, lineBlock& block) {
   const tableChoices& choices = loop.run.choices;
   const std::int64_t firstLine = loop.in.line;
-  std::size_t start = 0;
-  std::size_t leftOut = 0;  // of block.leftOut, those counted
-  bool written = true;
-  std::string number;
-  std::string failure;
-  for (std::size_t row = 0; row < block.marks.size() && written; ++row) {
-    for (; leftOut < block.leftOut.size() && block.leftOut[leftOut].second <= row; ++leftOut) {
-      ++loop.leftOut;
-      if (loop.leftOutLines.size() < leftOutLinesShown)
-        loop.leftOutLines.push_back(firstLine + block.leftOut[leftOut].first);
-    }
-    const blockRow& mark = block.marks[row];
-    if (choices.nameLabel) {
-      // The namer may run out of memory: the stop names the row's line.
-      loop.in.line = firstLine + mark.line;
-      if (!numberOfName(choices, mark.name, number, failure)) {
-        loop.stop = failure;
-        return false;
+  if (!choices.nameLabel && choices.rowsInBlocks) {
+    // Every row at once, counted as one at a time would be.
+    const std::size_t size = block.marks.empty() ? 0 : block.marks.back().end;
+    if (size != 0 && !writeOut(loop.outFile, block.rows.data(), size, true, loop.writeError))
+      return false;
+    const std::int64_t before = loop.rows;
+    loop.rows += static_cast<std::int64_t>(block.marks.size());
+    for (std::int64_t at = (before / progressInterval + 1) * progressInterval; at <= loop.rows;
+         at += progressInterval)
+      reportProgress(loop.progress, at, loop.in.block.bytesRead);
+  } else {
+    std::size_t start = 0;
+    std::string number;
+    std::string failure;
+    for (std::size_t row = 0; row < block.marks.size(); ++row) {
+      const blockRow& mark = block.marks[row];
+      if (choices.nameLabel) {
+        // The namer may run out of memory: the stop names the row's line.
+        loop.in.line = firstLine + mark.line;
+        if (!numberOfName(choices, mark.name, number, failure)) {
+          countLeftOut(loop, block, firstLine, row);
+          loop.stop = failure;
+          return false;
+        }
+        if (!writeOut(loop.outFile, number.data(), number.size(), false, loop.writeError))
+          return false;
       }
-      written = writeOut(loop.outFile, number.data(), number.size(), false, loop.writeError);
+      if (!writeOut(loop.outFile, block.rows.data() + start, mark.end - start, true,
+                    loop.writeError))
+        return false;
+      start = mark.end;
+      countRow(loop);
     }
-    written = written && writeOut(loop.outFile, block.rows.data() + start, mark.end - start, true,
-                                  loop.writeError);
-    if (!written) return false;
-    start = mark.end;
-    countRow(loop);
   }
-  for (; leftOut < block.leftOut.size(); ++leftOut) {
-    ++loop.leftOut;
-    if (loop.leftOutLines.size() < leftOutLinesShown)
-      loop.leftOutLines.push_back(firstLine + block.leftOut[leftOut].first);
-  }
+  countLeftOut(loop, block, firstLine, SIZE_MAX);
   loop.run.rowTaken = loop.run.rowTaken || block.rowTaken;
   loop.run.hashLine = loop.run.hashLine || block.hashLine;
   loop.in.line = firstLine + block.lines;

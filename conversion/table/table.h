@@ -110,9 +110,13 @@ struct tableChoices {
   // does. writeBeforeRead, when set, is asked before each read of the
   // input: true (the read would wait, or the run is about to end) has every
   // row of the lines read so far written first.
+  // rowsInBlocks: the output gathers rows into blocks of its own, so the
+  // rows of a block of lines may go out with one write and one flush, not
+  // one each.
   int jobs = 1;
   std::size_t jobBlockSize = defaultJobBlockSize;
   std::function<bool()> writeBeforeRead;
+  bool rowsInBlocks = false;
 };
 
 // Converts a table. Character-delimited fields are copied as text (after
