@@ -5,8 +5,9 @@
 //      the same progress reports at the program's block size, at a block
 //      size from the data (1 is a byte at a time: never the quick way
 //      through a line) and with reads of uneven sizes (as a pipe gives what
-//      has arrived), at both block sizes, and on every number path the
-//      processor has;
+//      has arrived), at both block sizes, on every number path the
+//      processor has, and on worker threads whose blocks of lines are cut
+//      at a size from the data (a line or a few);
 //   2. every row written is one that SVM tools read: LABEL( INDEX:VALUE)*
 //      and a line end, with nothing else; LABEL and every VALUE not empty
 //      and without a blank, ':', '#' or a control byte; every INDEX a
@@ -394,10 +395,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t blockSize;
     bool uneven;
     numberPath path;
+    int jobs = 1;
+    std::size_t jobBlockSize = defaultJobBlockSize;
   };
   std::vector<otherRun> others = {{blockSize, false, choices.path},
                                   {inputBlockSize, true, choices.path},
-                                  {blockSize, true, choices.path}};
+                                  {blockSize, true, choices.path},
+                                  {inputBlockSize, false, choices.path, 3, blockSize},
+                                  {blockSize, true, choices.path, 2, 4 * blockSize}};
   // Every other number path the processor has, at the program's block size.
   for (const numberPath path : allNumberPaths)
     if (path != choices.path && numberPathSupported(path))
@@ -405,12 +410,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const otherRun& other : others) {
     tableChoices otherChoices = choices;
     otherChoices.path = other.path;
+    otherChoices.jobs = other.jobs;
+    otherChoices.jobBlockSize = other.jobBlockSize;
+    otherChoices.rowsInBlocks = other.jobs == 2;
     const tableRunOutcome outcome =
         runTable(input, otherChoices, namer, other.blockSize,
                  other.uneven ? readSizes : std::vector<std::size_t>{});
     std::string run = described + ", block size " + std::to_string(other.blockSize);
     if (other.uneven) run += ", uneven reads";
     if (other.path != choices.path) run += std::string(", ") + std::string(numberPathName(other.path)) + " path";
+    if (other.jobs != 1)
+      run += ", " + std::to_string(other.jobs) + " threads, blocks of " +
+             std::to_string(other.jobBlockSize) + " bytes";
     FUZZ_CHECK(outcome.result == first.result && outcome.output == first.output &&
                    outcome.names == first.names && outcome.progressRows == first.progressRows,
                whole, run + "\n  " + describeOutcome(outcome, first),

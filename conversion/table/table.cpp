@@ -52,6 +52,10 @@ struct lineBlock {
   heldBytes bytes;
   std::size_t size = 0;  // bytes of lines; the input's last line may have no LF
   std::string rows;      // the rows made of them, without their class numbers
+  std::size_t rowCount = 0;
+  // Each row, when each goes out on its own: with class names, or a row at
+  // a time (not rowsInBlocks).
+  bool marked = false;
   std::vector<blockRow> marks;
   std::string rowName;   // the class name of the row being made
   std::int64_t rowLine = 0;  // the line of the row being made
@@ -150,9 +154,13 @@ std::string_view lineAtHand(const blockInput& input) {
 // A row written: every 100th is reported.
 void countRow(tableLoop& loop) {
   if (loop.block != nullptr) {
-    loop.block->marks.push_back({static_cast<std::size_t>(loop.outFile.tellp()),
-                                 loop.block->rowLine, std::move(loop.block->rowName)});
-    loop.block->rowName.clear();
+    lineBlock& block = *loop.block;
+    ++block.rowCount;
+    if (block.marked) {
+      block.marks.push_back({static_cast<std::size_t>(loop.outFile.tellp()), block.rowLine,
+                             std::move(block.rowName)});
+      block.rowName.clear();
+    }
   }
   ++loop.rows;
   loop.run.rowTaken = true;
@@ -171,7 +179,7 @@ bool writeRow(tableLoop& loop, std::int64_t line) {
     run.pairs.clear();
     run.rowTaken = true;
     ++loop.leftOut;
-    if (loop.block != nullptr) loop.block->leftOut.emplace_back(line, loop.block->marks.size());
+    if (loop.block != nullptr) loop.block->leftOut.emplace_back(line, loop.block->rowCount);
     if (loop.leftOutLines.size() < leftOutLinesShown) loop.leftOutLines.push_back(line);
     return true;
   }
@@ -687,6 +695,8 @@ void convertBlock(tableLoop& loop, quickWay& quick, std::ostringstream& out, lin
   loop.leftOut = 0;
   loop.leftOutLines.clear();
   loop.block = &block;
+  block.rowCount = 0;
+  block.marked = run.choices.nameLabel || !run.choices.rowsInBlocks;
   run.label.clear();
   run.pairs.clear();
   run.fault.clear();
@@ -813,12 +823,23 @@ bool writeBlock(tableLoop& loop, lineBlock& block) {
   const tableChoices& choices = loop.run.choices;
   const std::int64_t firstLine = loop.in.line;
   if (!choices.nameLabel && choices.rowsInBlocks) {
-    // Every row at once, counted as one at a time would be.
-    const std::size_t size = block.marks.empty() ? 0 : block.marks.back().end;
-    if (size != 0 && !writeOut(loop.outFile, block.rows.data(), size, true, loop.writeError))
-      return false;
+    // Whole rows at a time, up to rowBufferSize bytes (a longer row alone),
+    // each piece flushed: an output that gathers rows into blocks takes
+    // them as one thread's rows, and never cuts one. Counted as one at a
+    // time would be.
+    const std::string_view rows = block.rows;
+    for (std::size_t at = 0; at < rows.size();) {
+      std::size_t end = rows.size();
+      if (end - at > rowBufferSize) {
+        end = rows.rfind('\n', at + rowBufferSize - 1);
+        end = end != std::string_view::npos && end >= at ? end + 1 : rows.find('\n', at) + 1;
+      }
+      if (!writeOut(loop.outFile, rows.data() + at, end - at, true, loop.writeError))
+        return false;
+      at = end;
+    }
     const std::int64_t before = loop.rows;
-    loop.rows += static_cast<std::int64_t>(block.marks.size());
+    loop.rows += static_cast<std::int64_t>(block.rowCount);
     for (std::int64_t at = (before / progressInterval + 1) * progressInterval; at <= loop.rows;
          at += progressInterval)
       reportProgress(loop.progress, at, loop.in.block.bytesRead);
