@@ -51,6 +51,7 @@ struct lineBlock {
   // blockFrontRoom and blockSpare bytes, the lines, then blockPadding zeros.
   heldBytes bytes;
   std::size_t size = 0;  // bytes of lines; the input's last line may have no LF
+  std::size_t tail = 0;  // the block being filled: bytes after the lines, a line begun
   std::string rows;      // the rows made of them, without their class numbers
   std::size_t rowCount = 0;
   // Each row, when each goes out on its own: with class names, or a row at
@@ -669,6 +670,7 @@ struct blockRun {
   std::vector<std::unique_ptr<lineBlock>> spare;
   std::vector<std::thread> workers;
   std::size_t mostHeld = 0;  // blocks handed out at once, at most
+  std::size_t capacity = 0;  // bytes of lines a block holds
 };
 
 // The first byte of a block's lines.
@@ -792,12 +794,34 @@ void workOnBlocks(workerQueue& queue, const tableLoop& main, bool batchesPay) {
   }
 }
 
-// Hands the block being filled to the workers, when it holds lines.
+// A block to fill: a spare one, or a new one.
+std::unique_ptr<lineBlock> freshBlock(blockRun& blocks) {
+  if (!blocks.spare.empty()) {
+    std::unique_ptr<lineBlock> block = std::move(blocks.spare.back());
+    blocks.spare.pop_back();
+    return block;
+  }
+  auto block = std::make_unique<lineBlock>();
+  block->bytes = heldBytes(blockFrontRoom + blockSpare + blocks.capacity + blockPadding);
+  std::fill_n(block->bytes.data(), blockFrontRoom + blockSpare, '\0');
+  return block;
+}
+
+// Hands the block being filled to the workers, when it holds lines; the
+// line begun after them starts the next block.
 void handOut(blockRun& blocks) {
   if (!blocks.filling || blocks.filling->size == 0) return;
   lineBlock* const block = blocks.filling.get();
+  std::unique_ptr<lineBlock> next;
+  if (block->tail != 0) {
+    next = freshBlock(blocks);
+    std::memcpy(linesOf(next->bytes), linesOf(block->bytes) + block->size, block->tail);
+    next->tail = block->tail;
+    block->tail = 0;
+  }
   std::fill_n(linesOf(block->bytes) + block->size, blockPadding, '\0');
   blocks.inOrder.push_back(std::move(blocks.filling));
+  blocks.filling = std::move(next);
   {
     const std::lock_guard<std::mutex> held(blocks.queue.lock);
     blocks.queue.waiting.push_back(block);
@@ -893,6 +917,7 @@ bool writeOldest(tableLoop& loop, blockRun& blocks, bool wait) {
     blocks.stopped = std::move(block);
   } else {
     block->size = 0;
+    block->tail = 0;
     block->marks.clear();
     block->leftOut.clear();
     block->done = false;
@@ -929,50 +954,80 @@ enum class blockFill {
   ended,     // the input ended (or a read failed), or the run stopped meanwhile
 };
 
+// Puts size bytes, a line begun, back into the input's own block, as if
+// they were its unread bytes, for this thread to read on.
+void giveBack(blockInput& input, const char* bytes, std::size_t size) {
+  const std::size_t needed = blockFrontRoom + size + blockPadding;
+  if (input.block.size() < needed) input.block.resize(needed);
+  std::fill_n(input.block.data(), blockFrontRoom, '\0');
+  char* const first = input.block.data() + blockFrontRoom;
+  std::memcpy(first, bytes, size);
+  std::fill_n(first + size, blockPadding, '\0');
+  input.cur = first;
+  input.end = first + size;
+}
+
 // Fills blocks.filling with the whole lines at input.cur, up to the block
-// size, reading on as they need.
+// size: first those of the input's own block, then read straight into the
+// block being filled (a copy of every byte cost the reading thread, on
+// which the rows of two threads wait, a tenth more time).
 blockFill fillBlock(tableLoop& loop, blockRun& blocks) {
-  const std::size_t capacity = std::max<std::size_t>(loop.run.choices.jobBlockSize, 1);
-  if (!blocks.filling && !blocks.spare.empty()) {
-    blocks.filling = std::move(blocks.spare.back());
-    blocks.spare.pop_back();
-  }
-  if (!blocks.filling) {
-    blocks.filling = std::make_unique<lineBlock>();
-    blocks.filling->bytes = heldBytes(blockFrontRoom + blockSpare + capacity + blockPadding);
-    std::fill_n(blocks.filling->bytes.data(), blockFrontRoom + blockSpare, '\0');
-  }
+  const std::size_t capacity = blocks.capacity;
+  if (!blocks.filling) blocks.filling = freshBlock(blocks);
   lineBlock& block = *blocks.filling;
+  char* const lines = linesOf(block.bytes);
   blockInput& input = loop.in.block;
   const auto stopped = [&] { return blocks.stopped || !loop.stop.empty() || loop.writeError != 0; };
   for (;;) {
-    if (input.cur == input.end) {
-      if (input.ended) return blockFill::ended;
-      if (writeBeforeReading(loop, blocks) || stopped()) return blockFill::full;
-      if (!refill(input)) return blockFill::ended;
-      continue;
-    }
-    const std::size_t room = capacity - block.size;
-    const std::string_view rest(input.cur, static_cast<std::size_t>(input.end - input.cur));
-    const std::size_t lineFeed = rest.substr(0, room).rfind('\n');
-    if (lineFeed != std::string_view::npos) {
-      std::memcpy(linesOf(block.bytes) + block.size, input.cur, lineFeed + 1);
-      block.size += lineFeed + 1;
-      input.cur += lineFeed + 1;
-      if (block.size == capacity || rest.size() > room) return blockFill::full;
-      continue;
-    }
-    if (rest.size() >= room) return block.size != 0 ? blockFill::full : blockFill::longLine;
-    // A line that the block of the input cuts: the last, or read on.
-    if (input.ended) {
-      std::memcpy(linesOf(block.bytes) + block.size, input.cur, rest.size());
-      block.size += rest.size();
+    if (input.cur != input.end) {
+      // Bytes at hand in the input's own block (after the first line, or
+      // a line taken alone): its whole lines, then a line begun as the
+      // block's tail.
+      const std::size_t room = capacity - block.size;
+      const std::string_view rest(input.cur, static_cast<std::size_t>(input.end - input.cur));
+      const std::size_t lineFeed = rest.substr(0, room).rfind('\n');
+      if (lineFeed != std::string_view::npos) {
+        std::memcpy(lines + block.size, input.cur, lineFeed + 1);
+        block.size += lineFeed + 1;
+        input.cur += lineFeed + 1;
+        if (rest.size() > room) return blockFill::full;
+        continue;
+      }
+      if (rest.size() >= room) return block.size != 0 ? blockFill::full : blockFill::longLine;
+      std::memcpy(lines + block.size, input.cur, rest.size());
+      block.tail = rest.size();
       input.cur = input.end;
+      continue;
+    }
+    const std::size_t room = capacity - block.size - block.tail;
+    if (room == 0) {
+      if (block.size != 0) return blockFill::full;
+      // A line longer than a block: taken alone, on this thread.
+      giveBack(input, lines, block.tail);
+      block.tail = 0;
+      return blockFill::longLine;
+    }
+    if (input.ended) {
+      block.size += block.tail;  // the last line, with no LF
+      block.tail = 0;
       return blockFill::ended;
     }
     if (writeBeforeReading(loop, blocks) || stopped()) return blockFill::full;
-    readAhead(loop.in, rest.size() + 1, 1);
-    if (loop.in.overLimit) return block.size != 0 ? blockFill::full : blockFill::longLine;
+    char* const into = lines + block.size + block.tail;
+    const std::size_t got = input.read(into, room, input.readError);
+    if (got == 0) {
+      input.ended = true;
+      continue;
+    }
+    input.bytesRead += got;
+    const std::size_t lineFeed = std::string_view(into, got).rfind('\n');
+    if (lineFeed == std::string_view::npos) {
+      block.tail += got;
+      continue;
+    }
+    const std::size_t lineEnd = block.size + block.tail + lineFeed + 1;
+    block.tail = block.size + block.tail + got - lineEnd;
+    block.size = lineEnd;
   }
 }
 
@@ -1017,7 +1072,9 @@ void convertFromStop(tableLoop& loop, quickWay& quick, blockRun& blocks) {
   parts.emplace_back(linesOf(stopped.bytes) + stopped.stopAt, stopped.size - stopped.stopAt);
   for (const std::unique_ptr<lineBlock>& block : blocks.inOrder)
     parts.emplace_back(linesOf(block->bytes), block->size);
-  if (blocks.filling) parts.emplace_back(linesOf(blocks.filling->bytes), blocks.filling->size);
+  if (blocks.filling)
+    parts.emplace_back(linesOf(blocks.filling->bytes),
+                       blocks.filling->size + blocks.filling->tail);
   blockInput& rest = loop.in.block;
   parts.emplace_back(rest.cur, static_cast<std::size_t>(rest.end - rest.cur));
   std::uint64_t held = 0;
@@ -1088,6 +1145,7 @@ void convertRestOnThreads(tableLoop& loop, quickWay& quick, bool batchesPay) {
   blockRun blocks;
   const auto jobs = static_cast<std::size_t>(loop.run.choices.jobs);
   blocks.mostHeld = 2 * jobs;
+  blocks.capacity = std::max<std::size_t>(loop.run.choices.jobBlockSize, 1);
   try {
     try {
       for (std::size_t i = 0; i < jobs; ++i)
