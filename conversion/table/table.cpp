@@ -665,8 +665,8 @@ struct blockRun {
   std::unique_ptr<lineBlock> filling;
   std::unique_ptr<lineBlock> stopped;  // the block whose line stopped its worker
   // Blocks whose rows are written, to be filled again: fresh memory for each
-  // cost its page faults (a block of 256 KiB is mapped anew each time),
-  // which took the table of 150 MB from 0.32 to 0.88 s of CPU.
+  // block cost its page faults (256 KiB are mapped anew each time), and the
+  // 150 MB table on two threads 0.88 s of CPU where it takes 0.41 now.
   std::vector<std::unique_ptr<lineBlock>> spare;
   std::vector<std::thread> workers;
   std::size_t mostHeld = 0;  // blocks handed out at once, at most
