@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <new>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -322,7 +327,7 @@ TEST(TableThreads, AStopInALateBlock) {
   // lines of 8 bytes, blocks of 48 and 200 bytes after the first line, so
   // that line 1501 ends a block.
   std::string even;
-  for (int i = 0; i < 3000; ++i) even += "1,2,3,4\n";
+  for (int i = 0; i < 3000; ++i) even += "1,5,3,4\n";
   for (const int at : {1500, 1501, 1502}) {
     SCOPED_TRACE("a quote hinted at from the next block, at line " + std::to_string(at));
     expectSameOnThreads(replacingLine(replacingLine(even, at + 1, "1,2,3,4,5"), at, "1,\"2\";3"),
@@ -334,6 +339,76 @@ TEST(TableThreads, AStopInALateBlock) {
     SCOPED_TRACE("white space, text at line " + std::to_string(at));
     expectSameOnThreads(replacingLine(spaced, at, "1 2 3e 4"), whiteSpaced());
     expectSameOnThreads(replacingLine(spaced, at, "1 2 1e400 4"), whiteSpaced());
+  }
+}
+
+// A worker held on a block until a later block is taken (tableChoices::
+// blockTaken), so that the later blocks are handed out, and not written,
+// when the held block stops: the run's thread takes the stop again from
+// the bytes of those blocks, then the line begun after them and the rest
+// of the input. Timing alone rarely leaves them there.
+TEST(TableThreads, AStopTakenAgainFromLaterBlocks) {
+  struct heldCase {
+    const char* name;
+    std::string input;
+    std::int64_t held;     // the block held
+    std::int64_t until;    // held until this block is taken
+    bool fails;            // the held block then fails, as when memory runs short
+    runShape shape;
+    const char* told;      // what one thread's stop tells, or "" for a run that completes
+  };
+  // Lines of 14 bytes, six to a block of 84 after the first line: line 7
+  // ends block 0, line 43 block 6. The hint of a quote at the end of a
+  // block reads the next block's first line, and only its "2,5" says
+  // --decimal-comma (three digits after a comma are a thousands group).
+  std::string even;
+  for (int i = 0; i < 300; ++i) even += "1,200,300,400\n";
+  const auto quoteBefore = [&even](int at) {
+    return replacingLine(replacingLine(even, at + 1, "1;2,5;3,50000"), at, "1,\"2\";300,400");
+  };
+  // Lines of other lengths, cut by every block's end: a failed block is
+  // taken again whole, with the blocks after it and the line begun.
+  const std::string uneven = manyLines(2000);
+  const std::vector<heldCase> cases = {
+      {"a hint from the next block", quoteBefore(7), 0, 1, false, {2, 84, 0, false}, "--decimal-comma"},
+      {"a hint from the next block, read as a pipe gives", quoteBefore(7), 0, 1, false,
+       {2, 84, 0, true}, "--decimal-comma"},
+      {"a hint from the next block, a late one", quoteBefore(43), 6, 8, false,
+       {3, 84, 0, false}, "--decimal-comma"},
+      {"a failed first block, three after it", uneven, 0, 3, true, {2, 64, 0, false}, ""},
+      {"a failed first block, read as a pipe gives", uneven, 0, 3, true, {2, 100, 0, true}, ""},
+      {"a failed late block, five after it", uneven, 20, 25, true, {3, 200, 0, false}, ""},
+      {"a failed block, rows in blocks", uneven, 4, 7, true, {2, 64, 0, false, true}, ""},
+  };
+  for (const heldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mutex lock;
+    std::condition_variable taken;
+    std::int64_t latest = -1;
+    bool reached = true;
+    tableChoices choices = delimitedBy(',');
+    choices.blockTaken = [&](std::int64_t block) {
+      std::unique_lock<std::mutex> held(lock);
+      latest = std::max(latest, block);
+      taken.notify_all();
+      if (block != c.held) return;
+      reached = taken.wait_for(held, std::chrono::seconds(20), [&] { return latest >= c.until; });
+      if (c.fails) throw std::bad_alloc();
+    };
+    const runShown threaded = convertIn(c.input, choices, c.shape, false);
+    EXPECT_TRUE(reached) << "block " << c.until << " was never taken";
+    choices.blockTaken = nullptr;
+    const runShown one = convertIn(c.input, choices, {1, defaultJobBlockSize, 0, false}, false);
+    if (*c.told == '\0') {
+      EXPECT_EQ(one.result.stop, conversionStop::complete);
+    } else {
+      EXPECT_NE(one.result.detail.find(c.told), std::string::npos) << one.result.detail;
+    }
+    EXPECT_EQ(threaded.result.stop, one.result.stop);
+    EXPECT_EQ(threaded.result.detail, one.result.detail);
+    EXPECT_TRUE(threaded.rows == one.rows)
+        << threaded.rows.size() << " bytes of rows, not " << one.rows.size();
+    EXPECT_EQ(threaded.progress, one.progress);
   }
 }
 

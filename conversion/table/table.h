@@ -117,6 +117,11 @@ struct tableChoices {
   std::size_t jobBlockSize = defaultJobBlockSize;
   std::function<bool()> writeBeforeRead;
   bool rowsInBlocks = false;
+  // Tests only: called on a worker thread as it takes each block, with the
+  // block's number from 0 in input order, so that a test can hold a worker
+  // until later blocks are handed out; a throw fails the block's first
+  // line as a worker's memory running short does.
+  std::function<void(std::int64_t block)> blockTaken;
 };
 
 // Converts a table. Character-delimited fields are copied as text (after

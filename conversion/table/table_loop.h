@@ -52,6 +52,7 @@ struct lineBlock {
   bool stopped = false;
   std::size_t stopAt = 0;  // its start among the lines
   bool done = false;       // the worker is done with the block (under the lock)
+  std::int64_t number = 0;  // from 0, in input order
 };
 
 // A table's run: its input, the row being built, the output and how far

@@ -59,6 +59,7 @@ struct blockRun {
   std::vector<std::thread> workers;
   std::size_t mostHeld = 0;  // blocks handed out at once, at most
   std::size_t capacity = 0;  // bytes of lines a block holds
+  std::int64_t handedOut = 0;  // blocks handed out so far
 };
 
 // The first byte of a block's lines.
@@ -104,6 +105,7 @@ void convertBlock(tableLoop& loop, quickWay& quick, std::ostringstream& out, lin
     bool more = false;
     bool failed = false;  // the run's thread meets the line again, and tells it
     try {
+      if (lineStart == first && run.choices.blockTaken) run.choices.blockTaken(block.number);
       more = convertNextLine(loop, quick);
     } catch (const std::exception&) {
       failed = true;
@@ -208,6 +210,7 @@ void handOut(blockRun& blocks) {
     block->tail = 0;
   }
   std::fill_n(linesOf(block->bytes) + block->size, blockPadding, '\0');
+  block->number = blocks.handedOut++;
   blocks.inOrder.push_back(std::move(blocks.filling));
   blocks.filling = std::move(next);
   {
