@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -46,6 +47,7 @@ struct runShape {
   std::size_t inputBlockSize;  // 0: the default
   bool uneven;                 // reads of uneven sizes, as a pipe gives
   bool rowsInBlocks = false;   // a block's rows written at once
+  bool readFails = false;      // the read at the end of the input fails
 };
 
 // Threads with blocks of one line or less, of a few lines, and of the
@@ -60,7 +62,8 @@ const std::vector<runShape> threadedShapes = {
 
 // Converts input as choices ask, in the shape given. With classNames the
 // labels are named: new names are numbered from 1 in the order they come,
-// and the namer fails at the failAt-th new name (0: never).
+// and the namer fails at the failAt-th new name (0: never; below 0: at the
+// -failAt-th it throws std::bad_alloc, as when memory runs short).
 runShown convertIn(const std::string& input, tableChoices choices, const runShape& shape,
                    bool classNames, int failAt = 0) {
   runShown shown;
@@ -69,6 +72,7 @@ runShown convertIn(const std::string& input, tableChoices choices, const runShap
     choices.nameLabel = [&](std::string_view name, std::string& number, std::string& failure) {
       auto found = numbers.find(std::string(name));
       if (found == numbers.end()) {
+        if (static_cast<int>(numbers.size()) + 1 == -failAt) throw std::bad_alloc();
         if (static_cast<int>(numbers.size()) + 1 == failAt) {
           failure = "the map is full at " + std::string(name);
           return false;
@@ -85,7 +89,14 @@ runShown convertIn(const std::string& input, tableChoices choices, const runShap
   choices.rowsInBlocks = shape.rowsInBlocks;
   std::istringstream in(input);
   std::ostringstream out;
-  const inputReader reader = shape.uneven ? unevenReader(input, unevenReads) : readerOfStream(in);
+  inputReader reader = shape.uneven ? unevenReader(input, unevenReads) : readerOfStream(in);
+  if (shape.readFails) {
+    reader = [whole = reader](char* buffer, std::size_t size, int& error) {
+      const std::size_t got = whole(buffer, size, error);
+      if (got == 0 && error == 0) error = EIO;
+      return got;
+    };
+  }
   const progressReport progress = [&shown](std::int64_t rows, std::uint64_t) {
     shown.progress += std::to_string(rows) + " ";
   };
@@ -333,6 +344,11 @@ TEST(TableThreads, AStopInALateBlock) {
     expectSameOnThreads(replacingLine(replacingLine(even, at + 1, "1,2,3,4,5"), at, "1,\"2\";3"),
                         delimitedBy(','));
   }
+  // A last line with no line end, shorter than the lines before it, in a
+  // block used again: nothing after it is read as its own.
+  std::string noEnd = manyLines(3000);
+  noEnd.replace(noEnd.size() - 1, 1, "\n1,2,3,4");
+  expectSameOnThreads(noEnd, delimitedBy(','));
   // White space input, its numbers rewritten.
   const std::string spaced = manyLines(3000, ' ');
   for (const int at : {2, 1500, 3000}) {
@@ -356,6 +372,7 @@ TEST(TableThreads, AStopTakenAgainFromLaterBlocks) {
     bool fails;            // the held block then fails, as when memory runs short
     runShape shape;
     const char* told;      // what one thread's stop tells, or "" for a run that completes
+    tableChoices choices = delimitedBy(',');
   };
   // Lines of 14 bytes, six to a block of 84 after the first line: line 7
   // ends block 0, line 43 block 6. The hint of a quote at the end of a
@@ -369,8 +386,17 @@ TEST(TableThreads, AStopTakenAgainFromLaterBlocks) {
   // Lines of other lengths, cut by every block's end: a failed block is
   // taken again whole, with the blocks after it and the line begun.
   const std::string uneven = manyLines(2000);
+  // After a failed block: rows left out for their label, a line longer than
+  // the limit, a read that fails.
+  std::string leftOut = uneven;
+  for (const int at : {900, 1500, 1900}) leftOut = replacingLine(leftOut, at, "NA,1,2,3");
+  tableChoices skipping = delimitedBy(',');
+  skipping.skipMissing = true;
+  tableChoices limited = delimitedBy(',');
+  limited.heldLineLimit = 60;
   const std::vector<heldCase> cases = {
-      {"a hint from the next block", quoteBefore(7), 0, 1, false, {2, 84, 0, false}, "--decimal-comma"},
+      {"a hint from the next block", quoteBefore(7), 0, 1, false, {2, 84, 0, false},
+       "--decimal-comma"},
       {"a hint from the next block, read as a pipe gives", quoteBefore(7), 0, 1, false,
        {2, 84, 0, true}, "--decimal-comma"},
       {"a hint from the next block, a late one", quoteBefore(43), 6, 8, false,
@@ -379,6 +405,12 @@ TEST(TableThreads, AStopTakenAgainFromLaterBlocks) {
       {"a failed first block, read as a pipe gives", uneven, 0, 3, true, {2, 100, 0, true}, ""},
       {"a failed late block, five after it", uneven, 20, 25, true, {3, 200, 0, false}, ""},
       {"a failed block, rows in blocks", uneven, 4, 7, true, {2, 64, 0, false, true}, ""},
+      {"a failed block, rows left out after it", leftOut, 0, 3, true, {2, 64, 0, false}, "",
+       skipping},
+      {"a failed block, a long line after it", replacingLine(uneven, 1500, std::string(80, '1')),
+       2, 4, true, {2, 200, 0, false}, "line 1500", limited},
+      {"a failed block, then a read that fails", uneven, 1, 3, true,
+       {2, 64, 0, false, false, true}, ""},
   };
   for (const heldCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -386,7 +418,7 @@ TEST(TableThreads, AStopTakenAgainFromLaterBlocks) {
     std::condition_variable taken;
     std::int64_t latest = -1;
     bool reached = true;
-    tableChoices choices = delimitedBy(',');
+    tableChoices choices = c.choices;
     choices.blockTaken = [&](std::int64_t block) {
       std::unique_lock<std::mutex> held(lock);
       latest = std::max(latest, block);
@@ -398,8 +430,12 @@ TEST(TableThreads, AStopTakenAgainFromLaterBlocks) {
     const runShown threaded = convertIn(c.input, choices, c.shape, false);
     EXPECT_TRUE(reached) << "block " << c.until << " was never taken";
     choices.blockTaken = nullptr;
-    const runShown one = convertIn(c.input, choices, {1, defaultJobBlockSize, 0, false}, false);
-    if (*c.told == '\0') {
+    const runShown one = convertIn(c.input, choices,
+                                   {1, defaultJobBlockSize, 0, false, false, c.shape.readFails},
+                                   false);
+    if (c.shape.readFails) {
+      EXPECT_EQ(one.result.stop, conversionStop::readFailed);
+    } else if (*c.told == '\0') {
       EXPECT_EQ(one.result.stop, conversionStop::complete);
     } else {
       EXPECT_NE(one.result.detail.find(c.told), std::string::npos) << one.result.detail;
@@ -436,6 +472,16 @@ TEST(TableThreads, ClassNamesNumberedInInputOrder) {
   const std::string leftOut = replacingLine(replacingLine(lines, 2500, "NA,1,2"), 3100, ",1,2");
   expectSameOnThreads(leftOut, skipping, true);
   expectSameOnThreads(leftOut, skipping, true, 4);
+  // The namer fails at a name (line 2502) between rows left out in its
+  // block: the note counts those before it only. Or it runs out of memory:
+  // the stop names the line of its row.
+  const std::string around = replacingLine(replacingLine(lines, 2500, "NA,1,2"), 2504, ",1,2");
+  expectSameOnThreads(around, skipping, true, 6);
+  expectSameOnThreads(lines, choices, true, -5);
+  // A row whose class name starts with '#', a field at a time (in quotes):
+  // a later line of another count hints at --comment.
+  expectSameOnThreads(replacingLine(replacingLine(lines, 1000, "\"#x\",1,2"), 3000, "1,2"),
+                      choices, true);
   expectSameOnThreads(replacingLine(lines, 3500, "a\tb,1,2"), choices, true);
 }
 
