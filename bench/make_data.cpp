@@ -10,6 +10,11 @@
 //   exponents  20 numbers with exponents a row, 1.5e-07, -2.75E+12, 3e5
 //   wide       1000 attributes a row, the mix
 //   narrow     1 attribute a row, the mix
+//   table      20 attributes a row, as a table of measurements is exported:
+//              decimals of four places from -9.9999 to 9.9999, a header
+//              line naming the columns, the label the last column (the
+//              150 MB table is 1000000 rows; convert it with --header
+//              --label last)
 //
 // writes into DIR:
 //   space.txt      the rows space delimited, one per line
@@ -24,6 +29,7 @@
 // each value's double with writeNumberText, the number text the program uses;
 // the value of every token is exactly that double (a round-trip text, an
 // integer, or a decimal text read back to the nearest double).
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -40,16 +46,34 @@ namespace {
 
 using attributeMaker = void (*)(std::uint64_t&, std::string&, double&);
 
+// A measurement: a decimal of four places, trailing zeros kept, such as
+// -0.0420 or 7.3105.
+void fourPlaces(std::uint64_t& state, std::string& token, double& value) {
+  const auto tenThousandths = static_cast<int>(nextRandom(state) % 199999) - 99999;
+  const int magnitude = tenThousandths < 0 ? -tenThousandths : tenThousandths;
+  char text[8];
+  std::size_t length = 0;
+  if (tenThousandths < 0) text[length++] = '-';
+  text[length++] = static_cast<char>('0' + magnitude / 10000);
+  text[length++] = '.';
+  for (int unit = 1000; unit != 0; unit /= 10)
+    text[length++] = static_cast<char>('0' + magnitude / unit % 10);
+  token.assign(text, length);
+  std::from_chars(text, text + length, value);
+}
+
 struct dataKind {
   std::string_view name;
   int attributeCount;
   attributeMaker make;
+  bool table = false;  // a header line first, the label last
 };
 
 constexpr dataKind dataKinds[] = {
     {"mix", 20, attribute},          {"small", 20, smallInteger},
     {"long", 20, longNumber},        {"exponents", 20, exponentNumber},
     {"wide", 1000, attribute},       {"narrow", 1, attribute},
+    {"table", 20, fourPlaces, true},
 };
 
 }  // namespace
@@ -61,7 +85,7 @@ int main(int argc, char** argv) {
     if (known.name == kindName) kind = &known;
   }
   if ((argc != 3 && argc != 4) || kind == nullptr) {
-    std::fprintf(stderr, "usage: make_data ROWS DIR [mix|small|long|exponents|wide|narrow]\n");
+    std::fprintf(stderr, "usage: make_data ROWS DIR [mix|small|long|exponents|wide|narrow|table]\n");
     return 2;
   }
   const int attributeCount = kind->attributeCount;
@@ -80,6 +104,13 @@ int main(int argc, char** argv) {
   std::string spaceRow;
   std::string commaRow;
   char text[maxNumberTextLength];
+  if (kind->table) {
+    std::string names;
+    for (int k = 1; k <= attributeCount; ++k) names += "a" + std::to_string(k) + ' ';
+    space << names << "label\n";
+    std::replace(names.begin(), names.end(), ' ', ',');
+    comma << names << "label\n";
+  }
   for (long row = 0; row < rows; ++row) {
     const bool label = nextRandom(state) % 2 == 1;
     spaceLine.assign(1, label ? '1' : '0');
@@ -98,6 +129,11 @@ int main(int argc, char** argv) {
       spaceRow.append(text, writeNumberText(text, value));
       commaRow += index;
       commaRow += token;
+    }
+    if (kind->table) {
+      // The label moves to the end of the line.
+      spaceLine = spaceLine.substr(2) + ' ' + spaceLine[0];
+      commaLine = commaLine.substr(2) + ',' + commaLine[0];
     }
     space << spaceLine << '\n';
     comma << commaLine << '\n';

@@ -27,13 +27,17 @@ struct commandOptions {
   std::string input;         // "-" for standard input
   std::string output;        // "-" for standard output
   bool quiet = false;
-  bool buffered = false;  // -b: rows written in blocks (row_blocks.h)
+  bool buffered = true;   // rows written in blocks (row_blocks.h); -u: one write a row
+  int jobs = 0;           // -j: threads that convert; 0 for the processors the program may use
   // How the input is read and its rows written: the delimiter, -n, -z and
   // the table's options. The run sets its number path, and the namer of the
   // label map that labelMap names, if any.
   conversionPlan plan;
   std::string labelMap;
 };
+
+// The most threads -j takes.
+inline constexpr int maxJobs = 256;
 
 // Reads the options of argv[1..argc) with getopt_long. Called once per
 // process (getopt keeps its place in globals of the C library).

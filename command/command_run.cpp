@@ -227,6 +227,13 @@ conversionResult convertFile(int inFile, std::ostream& output, const conversionP
   std::ostream countedOutput(&counted);
   const inputReader input = readerOf(inFile, buffered, blocks);
   if (buffered) catchEndingSignals();
+  // Rows that threads converted go out before a read that waits, and
+  // before a signal ends the run.
+  conversionPlan threaded = plan;
+  threaded.writeBeforeRead = [inFile] {
+    return caughtEndingSignal() != 0 || !inputIsReady(inFile);
+  };
+  threaded.rowsInBlocks = buffered;
   // Rows are counted only where a failed write can be cut back: a regular file.
   std::ostream& rowOutput = buffered ? blockOutput : mayWait ? output : countedOutput;
   // Rows by count go the dialogue's way, which has no note of its own for
@@ -242,7 +249,7 @@ conversionResult convertFile(int inFile, std::ostream& output, const conversionP
     }
     return got;
   };
-  conversionResult result = convert(byCount ? watched : input, rowOutput, plan, progress);
+  conversionResult result = convert(byCount ? watched : input, rowOutput, threaded, progress);
   if (byCount && result.stop == conversionStop::complete && !anyValue) result.detail = noRowsNote();
   if (buffered && !writeAllHeld(blocks) && result.stop != conversionStop::writeFailed) {
     result = {conversionStop::writeFailed, std::strerror(blocks.error)};
@@ -337,5 +344,6 @@ int runCommand(int argc, char* argv[]) {
   }
   options.plan.path = pathChoice.path;
   options.plan.adviseHeld = adviseLargeBuffer;
+  options.plan.jobs = options.jobs != 0 ? options.jobs : std::min(processorsAvailable(), maxJobs);
   return convertFiles(options);
 }

@@ -66,11 +66,13 @@ constexpr option longOptions[] = {
     {"comment", required_argument, nullptr, commentOption},
     {"missing-words", required_argument, nullptr, missingWordsOption},
     {"thousands", required_argument, nullptr, thousandsOption},
+    {"row-at-once", no_argument, nullptr, 'u'},
+    {"jobs", required_argument, nullptr, 'j'},
     {nullptr, 0, nullptr, 0},
 };
 
 // The leading ':' makes a missing value come back as ':' rather than '?'.
-constexpr const char* shortOptions = ":i:o:n:d:zqhl:sxb";
+constexpr const char* shortOptions = ":i:o:n:d:zqhl:sxbuj:";
 
 // The option as the user wrote it: a long one from its argument (without
 // any "=value"), a short one from its letter, which may have been one of
@@ -174,6 +176,19 @@ bool labelIgnoredToo(const conversionPlan& plan) {
   return std::any_of(plan.ignored.begin(), plan.ignored.end(), [&plan](const columnName& column) {
     return column.number == plan.labelColumn.number && column.name == plan.labelColumn.name;
   });
+}
+
+// -j, --jobs: the threads that convert, 1 to maxJobs.
+std::string takeJobs(std::string_view text, commandOptions& options) {
+  int jobs = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || jobs < 1 ||
+      jobs > maxJobs) {
+    return "-j takes a number of threads from 1 to " + std::to_string(maxJobs) + ", not '" +
+           escapedText(text) + "'";
+  }
+  options.jobs = jobs;
+  return {};
 }
 
 std::string takeAttributeCount(std::string_view text, conversionPlan& plan) {
@@ -342,6 +357,11 @@ std::string takeOption(int option, const char* last, commandOptions& options, op
     case 'b':
       options.buffered = true;
       return {};
+    case 'u':
+      options.buffered = false;
+      return {};
+    case 'j':
+      return takeJobs(optarg, options);
     case 'l':
       return takeLabelColumn(optarg, plan, seen);
     case ignoreOption:
@@ -481,10 +501,15 @@ std::string usageText() {
          "      --no-check            copy values that are not numbers as text\n"
          "      --rows-by-count       cut rows by counting values, across lines\n"
          "  -q, --quiet               no progress line, even on a terminal\n"
-         "  -b, --buffered            write the rows in blocks of 64 KiB or more, not\n"
-         "                            one write each: faster; rows still go out before\n"
-         "                            a wait for input, and on Ctrl-C or a terminate\n"
-         "                            or hangup signal\n"
+         "  -b, --buffered            write the rows in blocks of 64 KiB or more (the\n"
+         "                            default): rows still go out before a wait for\n"
+         "                            input, and on Ctrl-C or a terminate or hangup\n"
+         "                            signal\n"
+         "  -u, --row-at-once         write and flush each row on its own, not in\n"
+         "                            blocks (of -b and -u the last given counts)\n"
+         "  -j, --jobs N              convert on N threads (default: as many as the\n"
+         "                            processors the program may use); the rows are\n"
+         "                            those of one thread; --rows-by-count uses one\n"
          "  -h, --help                show this help and exit\n"
          "      --version             show the version and exit\n"
          "\n"

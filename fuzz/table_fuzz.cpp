@@ -5,8 +5,9 @@
 //      the same progress reports at the program's block size, at a block
 //      size from the data (1 is a byte at a time: never the quick way
 //      through a line) and with reads of uneven sizes (as a pipe gives what
-//      has arrived), at both block sizes, and on every number path and
-//      field scan the processor has;
+//      has arrived), at both block sizes, on every number path and field
+//      scan the processor has, and on worker threads whose blocks of lines
+//      are cut at a size from the data (a line or a few);
 //   2. every row written is one that SVM tools read: LABEL( INDEX:VALUE)*
 //      and a line end, with nothing else; LABEL and every VALUE not empty
 //      and without a blank, ':', '#' or a control byte; every INDEX a
@@ -395,10 +396,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool uneven;
     numberPath path;
     byteScan scan;
+    int jobs = 1;
+    std::size_t jobBlockSize = defaultJobBlockSize;
   };
-  std::vector<otherRun> others = {{blockSize, false, choices.path, choices.scan},
-                                  {inputBlockSize, true, choices.path, choices.scan},
-                                  {blockSize, true, choices.path, choices.scan}};
+  std::vector<otherRun> others = {
+      {blockSize, false, choices.path, choices.scan},
+      {inputBlockSize, true, choices.path, choices.scan},
+      {blockSize, true, choices.path, choices.scan},
+      {inputBlockSize, false, choices.path, choices.scan, 3, blockSize},
+      {blockSize, true, choices.path, choices.scan, 2, 4 * blockSize}};
   // Every other number path and field scan the processor has, at the
   // program's block size.
   for (const numberPath path : allNumberPaths)
@@ -411,6 +417,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tableChoices otherChoices = choices;
     otherChoices.path = other.path;
     otherChoices.scan = other.scan;
+    otherChoices.jobs = other.jobs;
+    otherChoices.jobBlockSize = other.jobBlockSize;
+    otherChoices.rowsInBlocks = other.jobs == 2;
     const tableRunOutcome outcome =
         runTable(input, otherChoices, namer, other.blockSize,
                  other.uneven ? readSizes : std::vector<std::size_t>{});
@@ -418,6 +427,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (other.uneven) run += ", uneven reads";
     if (other.path != choices.path) run += std::string(", ") + std::string(numberPathName(other.path)) + " path";
     if (other.scan != choices.scan) run += std::string(", ") + std::string(byteScanName(other.scan)) + " scan";
+    if (other.jobs != 1)
+      run += ", " + std::to_string(other.jobs) + " threads, blocks of " +
+             std::to_string(other.jobBlockSize) + " bytes";
     FUZZ_CHECK(outcome.result == first.result && outcome.output == first.output &&
                    outcome.names == first.names && outcome.progressRows == first.progressRows,
                whole, run + "\n  " + describeOutcome(outcome, first),

@@ -213,6 +213,11 @@ std::size_t readInput(int file, char* buffer, std::size_t size, int& error);
 // told.
 bool inputIsReady(int file);
 
+// The processors this process may run on: on Linux those of its affinity
+// mask (taskset, a container's CPU set), on Windows those of its process
+// affinity; at least 1.
+int processorsAvailable();
+
 // Called once, before the input is read, by the command's buffered mode,
 // which holds complete rows that it has not yet written: Ctrl-C, the
 // interrupt, terminate and hangup signals (those the program was not started

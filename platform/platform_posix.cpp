@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -525,6 +526,16 @@ bool inputIsReady(int file) {
   if (isRegularFile(file)) return true;
   pollfd ready{file, POLLIN, 0};
   return poll(&ready, 1, 0) > 0;
+}
+
+int processorsAvailable() {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+#endif
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(std::min<long>(online, 1024)) : 1;
 }
 
 void catchEndingSignals() {

@@ -425,6 +425,19 @@ std::size_t readInput(int file, char* buffer, std::size_t size, int& error) {
 
 // A pipe tells how many bytes wait in it; a console or a device that may
 // wait is taken as not ready.
+int processorsAvailable() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    int count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
+}
+
 bool inputIsReady(int file) {
   const HANDLE handle = handleOf(file);
   switch (GetFileType(handle)) {

@@ -1,7 +1,8 @@
-// The command's buffered mode (-b) end to end: the same bytes, messages and
-// exit statuses as without it, whatever the options and however the run
-// ends; the rows held are written before a wait for input and when Ctrl-C,
-// the terminate or the hangup signal ends the program, and none is cut.
+// The command's rows in blocks (the default, -b) and on threads (-j) end to
+// end: the same bytes, messages and exit statuses as a row at a time (-u)
+// on one thread, whatever the options and however the run ends; the rows
+// held are written before a wait for input and when Ctrl-C, the terminate
+// or the hangup signal ends the program, and none is cut.
 
 #include <gtest/gtest.h>
 
@@ -52,15 +53,16 @@ std::string longLine(int values, char delimiter) {
 
 struct sameCase {
   const char* name;
-  // a command line without -b, or a shell line with $0 the program and $B
-  // the buffered option or nothing
+  // a command line without -b or -u, or a shell line with $0 the program
+  // and $B the options of the way of writing
   std::vector<std::string> arguments;
   bool throughShell;
   std::optional<std::string> input;    // standard input
 };
 
-// Each case runs without -b and then with each spelling of it, in fresh
-// folders holding the same files: everything a run shows must be the same.
+// Each case runs a row at a time on one thread, and then in blocks (each
+// spelling of it) and on threads, in fresh folders holding the same files:
+// everything a run shows must be the same.
 TEST(Buffered, SameBytesAsUnbuffered) {
   const std::string data = DELIM2SVM_DATA_DIR;
   const std::string many = commaRows(60000);  // 1.4 MB of rows, many blocks
@@ -117,17 +119,21 @@ TEST(Buffered, SameBytesAsUnbuffered) {
     std::optional<programRun> unbuffered;
     std::string unbufferedFile;
     std::string unbufferedMap;
-    for (const char* option : {"", "-b", "--buffered", "--buf"}) {
+    const std::vector<std::vector<std::string>> ways = {
+        {"-u", "-j", "1"}, {}, {"-b"}, {"--buffered"}, {"--buf"}, {"-j", "1"}, {"-j", "2"},
+        {"-j", "4", "--row-at-once"}, {"--jobs=3", "-u", "-b"}};
+    for (const std::vector<std::string>& way : ways) {
+      std::string option;
+      for (const std::string& word : way) option += (option.empty() ? "" : " ") + word;
       SCOPED_TRACE(option);
       const auto folder = freshDirectory("delim2svm-buffered");
       writeFile(*folder / "out.svm", "rows from before\n");
       std::vector<std::string> line;
       if (one.throughShell) {
-        line = {"/bin/sh", "-c", "B=" + std::string(option) + "; " + one.arguments[0],
-                programPath()};
+        line = {"/bin/sh", "-c", "B='" + option + "'; " + one.arguments[0], programPath()};
       } else {
         line = command(one.arguments);
-        if (*option != '\0') line.insert(line.begin() + 1, option);
+        line.insert(line.begin() + 1, way.begin(), way.end());
       }
       const programRun run = runProgram(line, one.input, *folder);
       EXPECT_FALSE(std::get<4>(run));
@@ -206,10 +212,10 @@ std::string awaitSize(const fs::path& file, std::size_t bytes) {
 TEST(Buffered, SignalsWhileWaitingLeaveTheCompleteRows) {
   if (programIsWindows()) GTEST_SKIP() << "signals and FIFOs are POSIX";
   const std::vector<std::vector<std::string>> conversions = {
-      {"-d", "c"}, {"-d", "c", "-n", "3", "--rows-by-count"}};
+      {"-d", "c", "-j", "1"}, {"-d", "c", "-j", "3"}, {"-d", "c", "-n", "3", "--rows-by-count"}};
   for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
     for (const auto& options : conversions) {
-      SCOPED_TRACE(std::string(strsignal(number)) + (options.size() > 2 ? ", by count" : ""));
+      SCOPED_TRACE(std::string(strsignal(number)) + ", " + options[2] + " " + options[3]);
       const auto folder = freshDirectory("delim2svm-buffered-signal");
       const fs::path fifo = *folder / "fifo";
       ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -252,42 +258,45 @@ TEST(Buffered, SignalWhileConvertingWritesEveryConvertedRow) {
   const std::string input = commaRows(lines);
   writeFile(*folder / "in.csv", input);
   for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(strsignal(number));
-    fs::remove(*folder / "out.svm");
-    const int in = open((*folder / "in.csv").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_NE(in, -1);
-    const pid_t child = startWith({"-b", "-i", "-", "-o", "out.svm", "-d", "c"}, in, *folder);
-    // A block out: the conversion is under way.
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    const auto outputSize = [&] {
-      struct stat status {};
-      return stat((*folder / "out.svm").c_str(), &status) == 0 ? status.st_size : 0;
-    };
-    while (outputSize() < (off_t{1} << 16) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(100us);
+    for (const char* jobs : {"1", "2", "4"}) {
+      SCOPED_TRACE(std::string(strsignal(number)) + ", -j " + jobs);
+      fs::remove(*folder / "out.svm");
+      const int in = open((*folder / "in.csv").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_NE(in, -1);
+      const pid_t child =
+          startWith({"-b", "-j", jobs, "-i", "-", "-o", "out.svm", "-d", "c"}, in, *folder);
+      // A block out: the conversion is under way.
+      const auto deadline = std::chrono::steady_clock::now() + 60s;
+      const auto outputSize = [&] {
+        struct stat status {};
+        return stat((*folder / "out.svm").c_str(), &status) == 0 ? status.st_size : 0;
+      };
+      while (outputSize() < (off_t{1} << 16) &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100us);
+      }
+      kill(child, number);
+      const int status = waitStatus(child);
+      const off_t read = lseek(in, 0, SEEK_CUR);
+      close(in);
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        GTEST_SKIP() << "the whole input converted before the signal came";
+      }
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << status;
+      ASSERT_GT(read, 0);
+      const std::string consumed = input.substr(0, static_cast<std::size_t>(read));
+      const std::size_t lastLine = consumed.rfind('\n');
+      ASSERT_NE(lastLine, std::string::npos);
+      // The rows of those lines, converted as a whole run converts them.
+      writeFile(*folder / "part.csv", consumed.substr(0, lastLine + 1));
+      const auto whole =
+          runProgram(command({"-i", "part.csv", "-o", "-", "-d", "c"}), std::nullopt, *folder);
+      ASSERT_EQ(std::get<2>(whole), 0);
+      const std::string written = readFile(*folder / "out.svm");
+      EXPECT_TRUE(written == std::get<0>(whole))
+          << written.size() << " bytes written; the " << lastLine + 1 << " bytes of complete lines read give "
+          << std::get<0>(whole).size();
     }
-    kill(child, number);
-    const int status = waitStatus(child);
-    const off_t read = lseek(in, 0, SEEK_CUR);
-    close(in);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-      GTEST_SKIP() << "the whole input converted before the signal came";
-    }
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << status;
-    ASSERT_GT(read, 0);
-    const std::string consumed = input.substr(0, static_cast<std::size_t>(read));
-    const std::size_t lastLine = consumed.rfind('\n');
-    ASSERT_NE(lastLine, std::string::npos);
-    // The rows of those lines, converted as a whole run converts them.
-    writeFile(*folder / "part.csv", consumed.substr(0, lastLine + 1));
-    const auto whole =
-        runProgram(command({"-i", "part.csv", "-o", "-", "-d", "c"}), std::nullopt, *folder);
-    ASSERT_EQ(std::get<2>(whole), 0);
-    const std::string written = readFile(*folder / "out.svm");
-    EXPECT_TRUE(written == std::get<0>(whole))
-        << written.size() << " bytes written; the " << lastLine + 1 << " bytes of complete lines read give "
-        << std::get<0>(whole).size();
   }
 }
 

@@ -172,6 +172,17 @@ TEST(Command, UsageErrors) {
             "the attribute count must be a whole number from 0 to 2147483646, not '+4'"),
       usage("empty count", with("-n", ""),
             "the attribute count must be a whole number from 0 to 2147483646, not ''"),
+      usage("no threads", with("-j", "0"), "-j takes a number of threads from 1 to 256, not '0'"),
+      usage("too many threads", with("--jobs", "257"),
+            "-j takes a number of threads from 1 to 256, not '257'"),
+      usage("threads in words", with("-j", "two"),
+            "-j takes a number of threads from 1 to 256, not 'two'"),
+      usage("threads with a sign", with("-j", "+2"),
+            "-j takes a number of threads from 1 to 256, not '+2'"),
+      usage("-j without its value", command({"-i", "in.txt", "-j"}), "option '-j' needs a value"),
+      // --row-at-once made these abbreviations ambiguous.
+      usage("an abbreviation of --rows-by-count and --row-at-once", command({"--row"}),
+            "option '--row' is ambiguous: --rows-by-count, --row-at-once"),
       usage("delimiter x", with("-d", "x"), badDelimiter + "'x'"),
       usage("delimiter of two letters", with("-d", "sc"), badDelimiter + "'sc'"),
       usage("empty delimiter", with("-d", ""), badDelimiter + "''"),
@@ -226,7 +237,7 @@ TEST(Command, HelpAndVersion) {
         "--attributes N", "--delimiter D", "--header", "--label COLUMN", "--ignore COLUMNS",
         "--missing=stop|skip", "--decimal-comma", "--thousands C", "--sparse", "--exact", "--zero-based",
         "--label-map FILE", "--no-check", "--rows-by-count", "--zero-to-minus-one", "--quiet",
-        "--buffered",
+        "--buffered", "--row-at-once", "--jobs N",
         "--help", "--version", "Examples:", "Exit status:", "  64  "}) {
     EXPECT_NE(help.find(piece), std::string::npos) << piece;
   }
@@ -326,7 +337,8 @@ TEST(Command, ConversionStops) {
 // 512 or 1024 bytes whichever unit the shell counts in) leaves no cut row: a
 // regular file, named or standard output, ends at the end of the last row
 // written whole, after what it held before when it is appended to. One
-// write a row keeps every row that fit; -b keeps the blocks written whole.
+// write a row (-u, the last of -b and -u given) keeps every row that fit;
+// blocks (the default, -b) keep the blocks written whole.
 TEST(Command, AFailedWriteLeavesNoCutRow) {
   if (programIsWindows()) GTEST_SKIP() << "Windows has no file-size limit";
   std::string csv;
@@ -357,8 +369,10 @@ TEST(Command, AFailedWriteLeavesNoCutRow) {
       {"standard output appended to", csv, "-o - -d c >> out.txt", "rows from before\n"},
   };
   for (const cutCase& c : cases) {
-    for (const std::string buffered : {"", "-b "}) {
-      SCOPED_TRACE(std::string(c.name) + (buffered.empty() ? "" : ", -b"));
+    for (const std::string buffered : {"-u ", "", "-b ", "-b -u ", "-u -b ", "-j 1 -u ",
+                                       "-j 3 -u ", "-j 3 "}) {
+      SCOPED_TRACE(c.name + (", " + buffered));
+      const bool rowAtOnce = buffered.ends_with("-u ");
       const auto folder = freshDirectory("delim2svm-command-cut");
       writeFile(*folder / "in.txt", c.input);
       writeFile(*folder / "out.txt", c.before);
@@ -380,7 +394,7 @@ TEST(Command, AFailedWriteLeavesNoCutRow) {
       const std::string written = file.substr(c.before.size());
       EXPECT_TRUE(rows.starts_with(written)) << written.size() << " bytes";
       EXPECT_TRUE(written.empty() || written.back() == '\n') << written.size() << " bytes";
-      if (buffered.empty()) {
+      if (rowAtOnce) {
         // Every row that fit is there: the next one would have passed the
         // limit.
         const std::size_t limit = file.size() <= 1024 ? 1024 : 2048;

@@ -85,15 +85,21 @@ programRun convertExport(const fs::path& folder, const char* file,
   return runProgram(command, std::string{}, folder);
 }
 
-// Each with -b too, which writes the same bytes in blocks.
+// The ways of writing and of threads that give the same bytes: a row at a
+// time, in blocks, on one thread and on several.
+const std::vector<std::vector<std::string>> sameBytesWays = {
+    {}, {"-u"}, {"-b"}, {"-j", "1"}, {"-j", "2"}, {"-j", "4", "-u"}};
+
 TEST(TableExports, ConvertedAsExpected) {
   for (const exportCase& c : exportCases) {
-    for (const bool buffered : {false, true}) {
-      SCOPED_TRACE(std::string(c.file) + (buffered ? ", -b" : ""));
+    for (const std::vector<std::string>& way : sameBytesWays) {
+      std::string shown;
+      for (const std::string& word : way) shown += " " + word;
+      SCOPED_TRACE(c.file + shown);
       const std::string name = fs::path(c.file).stem().string();
       const auto folder = freshDirectory("delim2svm-exports");
       std::vector<std::string> options = c.options;
-      if (buffered) options.push_back("-b");
+      options.insert(options.end(), way.begin(), way.end());
       const auto [out, err, status, peakKiB, timedOut] = convertExport(*folder, c.file, options);
       EXPECT_FALSE(timedOut);
       EXPECT_EQ(status, 0);
@@ -290,21 +296,25 @@ TEST(TableExports, StopsSayWhatToAdd) {
        0},
   };
   for (const stopCase& c : cases) {
-    std::string command;
-    for (const std::string& word : c.options) command += " " + word;
-    SCOPED_TRACE(c.file + command);
-    const auto folder = freshDirectory("delim2svm-exports");
-    const auto [out, err, status, peakKiB, timedOut] = convertExport(*folder, c.file, c.options);
-    EXPECT_FALSE(timedOut);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "");
-    EXPECT_EQ(err, asWritten(c.err));
-    std::istringstream expected(
-        readFile(dataFolder() / "expected" / (fs::path(c.file).stem().string() + ".svm")));
-    std::string rows;
-    std::string row;
-    for (std::size_t i = 0; i < c.rows && std::getline(expected, row); ++i) rows += row + "\n";
-    EXPECT_EQ(readFile(*folder / "out.svm"), asWritten(rows));
+    for (const std::vector<std::string>& way : sameBytesWays) {
+      std::vector<std::string> options = c.options;
+      options.insert(options.end(), way.begin(), way.end());
+      std::string command;
+      for (const std::string& word : options) command += " " + word;
+      SCOPED_TRACE(c.file + command);
+      const auto folder = freshDirectory("delim2svm-exports");
+      const auto [out, err, status, peakKiB, timedOut] = convertExport(*folder, c.file, options);
+      EXPECT_FALSE(timedOut);
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(err, asWritten(c.err));
+      std::istringstream expected(
+          readFile(dataFolder() / "expected" / (fs::path(c.file).stem().string() + ".svm")));
+      std::string rows;
+      std::string row;
+      for (std::size_t i = 0; i < c.rows && std::getline(expected, row); ++i) rows += row + "\n";
+      EXPECT_EQ(readFile(*folder / "out.svm"), asWritten(rows));
+    }
   }
 }
 

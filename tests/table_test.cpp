@@ -76,6 +76,24 @@ conversionResult convert(std::string_view input, const tableChoices& choices, st
   return result;
 }
 
+// convert, and the same on three threads, in blocks of a line or two, which
+// must give the same.
+conversionResult convertAlsoOnThreads(std::string_view input, const tableChoices& choices,
+                                      std::size_t blockSize, bool uneven, std::string& rows) {
+  const conversionResult result = convert(input, choices, blockSize, uneven, rows);
+  tableChoices threaded = choices;
+  threaded.jobs = 3;
+  threaded.jobBlockSize = 16;
+  std::istringstream again{std::string(input)};
+  std::ostringstream threadedOut;
+  const conversionResult onThreads = formatTable(
+      uneven ? unevenReader(input, unevenReads) : readerOfStream(again), threadedOut, threaded, {},
+      blockSize == 0 ? inputBlockSize : blockSize);
+  EXPECT_EQ(onThreads, result) << "on threads";
+  EXPECT_EQ(threadedOut.str(), rows) << "on threads";
+  return result;
+}
+
 void expectTables(const std::vector<tableCase>& cases) {
   for (const tableCase& c : cases) {
     for (const std::size_t blockSize : blockSizes) {
@@ -84,7 +102,8 @@ void expectTables(const std::vector<tableCase>& cases) {
         SCOPED_TRACE(std::string(c.name) + ", block size " + std::to_string(blockSize) +
                      (uneven ? ", uneven reads" : ""));
         std::string rows;
-        const conversionResult result = convert(c.input, c.choices, blockSize, uneven, rows);
+        const conversionResult result =
+            convertAlsoOnThreads(c.input, c.choices, blockSize, uneven, rows);
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(result.stop, c.stop.empty() ? conversionStop::complete : conversionStop::badInput);
         EXPECT_EQ(result.detail, c.stop);
@@ -110,7 +129,8 @@ void expectNotes(const std::vector<noteCase>& cases) {
         SCOPED_TRACE(std::string(c.name) + ", block size " + std::to_string(blockSize) +
                      (uneven ? ", uneven reads" : ""));
         std::string rows;
-        const conversionResult result = convert(c.input, c.choices, blockSize, uneven, rows);
+        const conversionResult result =
+            convertAlsoOnThreads(c.input, c.choices, blockSize, uneven, rows);
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(result.stop, conversionStop::complete);
         EXPECT_EQ(result.detail, c.note);
@@ -174,19 +194,23 @@ TEST(Table, LinesLongerThanTheLimitStop) {
 // second line's class) stops the run with a message, not std::bad_alloc.
 TEST(Table, MemoryThatRunsOutStopsTheRun) {
   for (const std::size_t blockSize : blockSizes) {
-    SCOPED_TRACE(blockSize);
-    tableChoices choices = delimited(',');
-    int named = 0;
-    choices.nameLabel = [&named](std::string_view, std::string& number, std::string&) {
-      if (++named == 2) throw std::bad_alloc();
-      number.assign(1, '1');
-      return true;
-    };
-    std::string rows;
-    const conversionResult result = convert("a,1\nb,2\nc,3\n", choices, blockSize, false, rows);
-    EXPECT_EQ(rows, "1 1:1\n");
-    EXPECT_EQ(result, (conversionResult{conversionStop::badInput,
-                                        "line 2 is too long for the memory there is"}));
+    for (const int jobs : {1, 3}) {
+      SCOPED_TRACE(std::to_string(blockSize) + ", jobs " + std::to_string(jobs));
+      tableChoices choices = delimited(',');
+      choices.jobs = jobs;
+      choices.jobBlockSize = 4;
+      int named = 0;
+      choices.nameLabel = [&named](std::string_view, std::string& number, std::string&) {
+        if (++named == 2) throw std::bad_alloc();
+        number.assign(1, '1');
+        return true;
+      };
+      std::string rows;
+      const conversionResult result = convert("a,1\nb,2\nc,3\n", choices, blockSize, false, rows);
+      EXPECT_EQ(rows, "1 1:1\n");
+      EXPECT_EQ(result, (conversionResult{conversionStop::badInput,
+                                          "line 2 is too long for the memory there is"}));
+    }
   }
 }
 

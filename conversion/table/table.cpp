@@ -3,7 +3,6 @@
 // the value rules (value_rules.h) and each row written whole.
 #include "table.h"
 
-#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fields.h"
@@ -19,6 +19,7 @@
 #include "messages.h"
 #include "quick_lines.h"
 #include "rows.h"
+#include "table_loop.h"
 #include "value_rules.h"
 
 #if defined(__SSE2__)
@@ -26,32 +27,6 @@
 #endif
 
 namespace {
-
-// A table's run: its input, the row being built, the output and how far
-// it got.
-struct tableLoop {
-  tableInput in;
-  tableRun run;
-  std::ostream& outFile;
-  const progressReport& progress;
-  int writeError = 0;
-  std::int64_t rows = 0;
-  std::string stop;          // the message the run stops with
-  std::int64_t column = 0;   // the place of the next value in its row
-  std::int64_t rowLine = 0;  // the line a row by count began on
-  // The rows left out for a missing label: how many, and the first lines.
-  std::int64_t leftOut = 0;
-  std::vector<std::int64_t> leftOutLines;
-  // White space input: the empty cells between tabs of the first line
-  // (emptyTabCells), held until the next line is compared with them
-  // (tabCellsDiffer).
-  std::vector<bool> firstTabCells;
-  std::int64_t firstLine = 0;
-  bool tabCellsPending = false;
-};
-
-// The lines of rows left out that the note names.
-constexpr std::size_t leftOutLinesShown = 5;
 
 // The place in the input of the byte at input.cur.
 std::uint64_t positionOf(const blockInput& input) {
@@ -105,12 +80,26 @@ std::string_view lineAtHand(const blockInput& input) {
   return rest.substr(0, rest.find('\n'));
 }
 
+}  // namespace
+
 // A row written: every 100th is reported.
 void countRow(tableLoop& loop) {
+  if (loop.block != nullptr) {
+    lineBlock& block = *loop.block;
+    ++block.rowCount;
+    if (block.marked) {
+      block.marks.push_back({static_cast<std::size_t>(loop.outFile.tellp()), block.rowLine,
+                             std::move(block.rowName)});
+      block.rowName.clear();
+    }
+  }
   ++loop.rows;
   loop.run.rowTaken = true;
   reportProgress(loop.progress, loop.rows, loop.in.block.bytesRead);
 }
+
+namespace {
+
 
 // Writes the row built, its class name numbered, with its line end, and
 // flushes it; a row whose label is missing under --missing=skip is left
@@ -124,6 +113,7 @@ bool writeRow(tableLoop& loop, std::int64_t line) {
     run.pairs.clear();
     run.rowTaken = true;
     ++loop.leftOut;
+    if (loop.block != nullptr) loop.block->leftOut.emplace_back(line, loop.block->rowCount);
     if (loop.leftOutLines.size() < leftOutLinesShown) loop.leftOutLines.push_back(line);
     return true;
   }
@@ -382,47 +372,54 @@ bool holdLine(tableInput& in, const char*& lineFeed) {
   return !in.overLimit;
 }
 
+}  // namespace
+
+// The line at input.cur, the quick way or a field at a time. False when the
+// run ends: the input is done, or the line stops it.
+bool convertNextLine(tableLoop& loop, quickWay& quick) {
+  tableInput& in = loop.in;
+  if (inputDone(in)) return false;
+  const char* rowStart = nullptr;
+  const char* rowEnd = nullptr;
+  if (passCommentLine(in, loop.run.choices.comment)) return true;
+  // The LF of a line just held is known to the quick way while it takes
+  // the line, and only then.
+  const auto takeQuickly = [&] {
+    const bool done = in.whiteSpace ? takeWhiteSpaceLine(loop.run, in, quick, rowStart, rowEnd)
+                                    : takeQuickLine(loop.run, in, quick, rowStart, rowEnd);
+    quick.lineFeed = nullptr;
+    return done;
+  };
+  // A line that may pass the limit is measured before it is taken; one
+  // that the block's end cuts is held whole and tried again.
+  bool taken = false;
+  if (quick.enabled) {
+    const blockInput& input = in.block;
+    if (static_cast<std::size_t>(input.end - input.cur) > in.heldLimit &&
+        !holdLine(in, quick.lineFeed))
+      return false;
+    taken = takeQuickly();
+    const auto left = static_cast<std::size_t>(input.end - input.cur);
+    if (!taken && input.blockSize >= holdingBlockSize &&
+        std::memchr(input.cur, '\n', left) == nullptr) {
+      if (!holdLine(in, quick.lineFeed)) return false;
+      taken = takeQuickly();
+    }
+  }
+  if (taken) {
+    if (!writeOut(loop.outFile, rowStart, static_cast<std::size_t>(rowEnd - rowStart), true,
+                  loop.writeError))
+      return false;
+    countRow(loop);
+    return true;
+  }
+  if (passBlankLine(in)) return true;
+  return takeLineByFields(loop);
+}
+
 // The lines after the first, each the quick way or a field at a time.
 void convertRest(tableLoop& loop, quickWay& quick) {
-  tableInput& in = loop.in;
-  for (;;) {
-    if (inputDone(in)) return;
-    const char* rowStart = nullptr;
-    const char* rowEnd = nullptr;
-    if (passCommentLine(in, loop.run.choices.comment)) continue;
-    // The LF of a line just held is known to the quick way while it takes
-    // the line, and only then.
-    const auto takeQuickly = [&] {
-      const bool done = in.whiteSpace ? takeWhiteSpaceLine(loop.run, in, quick, rowStart, rowEnd)
-                                      : takeQuickLine(loop.run, in, quick, rowStart, rowEnd);
-      quick.lineFeed = nullptr;
-      return done;
-    };
-    // A line that may pass the limit is measured before it is taken; one
-    // that the block's end cuts is held whole and tried again.
-    bool taken = false;
-    if (quick.enabled) {
-      const blockInput& input = in.block;
-      if (static_cast<std::size_t>(input.end - input.cur) > in.heldLimit &&
-          !holdLine(in, quick.lineFeed))
-        return;
-      taken = takeQuickly();
-      const auto left = static_cast<std::size_t>(input.end - input.cur);
-      if (!taken && input.blockSize >= holdingBlockSize &&
-          std::memchr(input.cur, '\n', left) == nullptr) {
-        if (!holdLine(in, quick.lineFeed)) return;
-        taken = takeQuickly();
-      }
-    }
-    if (taken) {
-      if (!writeOut(loop.outFile, rowStart, static_cast<std::size_t>(rowEnd - rowStart), true,
-                    loop.writeError))
-        return;
-      countRow(loop);
-      continue;
-    }
-    if (passBlankLine(in)) continue;
-    if (!takeLineByFields(loop)) return;
+  while (convertNextLine(loop, quick)) {
   }
 }
 
@@ -431,6 +428,9 @@ void writeRowsThrough(tableLoop& loop, quickWay& quick) {
   quick.output = &loop.outFile;
   quick.writeError = &loop.writeError;
 }
+
+namespace {
+
 
 // The number of fields on the line [line, line + length) as the quick way
 // finds them (one more than its delimiters, or its runs of other bytes
@@ -578,6 +578,7 @@ bool takeQuickFirstLine(tableLoop& loop, quickWay& quick, bool batchesPay) {
   return true;
 }
 
+
 conversionResult tableResult(const tableLoop& loop) {
   if (loop.writeError != 0) return {conversionStop::writeFailed, errorReason(loop.writeError)};
   if (loop.in.block.readError != 0)
@@ -613,7 +614,8 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
                  {},
                  {},
                  0,
-                 false};
+                 false,
+                 nullptr};
   try {
     convertTable(loop, choices);
   } catch (const std::bad_alloc&) {
@@ -666,7 +668,12 @@ void convertTable(tableLoop& loop, const tableChoices& choices) {
       writeRowsThrough(loop, quick);
     }
   }
-  if (laidOut && loop.stop.empty() && loop.writeError == 0) convertRest(loop, quick);
+  if (laidOut && loop.stop.empty() && loop.writeError == 0) {
+    if (choices.jobs > 1 && !choices.rowsByCount)
+      convertRestOnThreads(loop, quick, batchesPay);
+    else
+      convertRest(loop, quick);
+  }
   if (loop.stop.empty() && loop.writeError == 0 && loop.in.block.readError == 0 &&
       choices.rowsByCount && loop.column != 0)
     loop.stop = endedInsideRowMessage(loop.run, loop.rowLine, loop.column);

@@ -45,6 +45,10 @@ inline constexpr std::size_t defaultHeldLineLimit = DELIM2SVM_HELD_LINE_LIMIT;
 inline constexpr std::size_t defaultHeldLineLimit = std::size_t{1} << 30;
 #endif
 
+// The bytes of whole lines in a block that a worker thread converts
+// (tableChoices::jobs): a few blocks per thread are held at once.
+inline constexpr std::size_t defaultJobBlockSize = std::size_t{1} << 18;
+
 // How the fields of a line are separated.
 enum class fieldSeparator {
   whiteSpace,  // any run of spaces and tabs (and CR, VT, FF)
@@ -99,6 +103,26 @@ struct tableChoices {
   // Set: the words read as missing instead of NA, N/A, NaN, null and ?
   // (in any case); the empty field is always missing.
   std::optional<std::vector<std::string>> missingWords;
+  // Threads: with jobs above 1 the lines after the first are cut into
+  // blocks of whole lines of about jobBlockSize bytes, converted on jobs
+  // worker threads and written in input order, with the same bytes, class
+  // numbers and stop as on one thread. Rows cut by count stay on one
+  // thread; a line longer than a block is converted alone, as one thread
+  // does. writeBeforeRead, when set, is asked before each read of the
+  // input: true (the read would wait, or the run is about to end) has every
+  // row of the lines read so far written first.
+  // rowsInBlocks: the output gathers rows into blocks of its own, so the
+  // rows of a block of lines may go out with one write and one flush, not
+  // one each.
+  int jobs = 1;
+  std::size_t jobBlockSize = defaultJobBlockSize;
+  std::function<bool()> writeBeforeRead;
+  bool rowsInBlocks = false;
+  // Tests only: called on a worker thread as it takes each block, with the
+  // block's number from 0 in input order, so that a test can hold a worker
+  // until later blocks are handed out; a throw fails the block's first
+  // line as a worker's memory running short does.
+  std::function<void(std::int64_t block)> blockTaken;
 };
 
 // Converts a table. Character-delimited fields are copied as text (after
