@@ -45,6 +45,8 @@ conversionUnderTest conversionOn(numberPath path) {
   switch (path) {
     case numberPath::portable:
       return {convertOn<numberPath::portable>, referenceSpaceDelimited};
+    case numberPath::avx2:
+      return {convertOn<numberPath::avx2>, referenceSpaceDelimited};
     case numberPath::avx512:
       return {convertOn<numberPath::avx512>, referenceSpaceDelimited};
   }
@@ -106,7 +108,16 @@ std::vector<std::string> edgeTokens() {
       // 16 to 19 significant digits a hair below a midpoint, whose double
       // lies on it or above: only the exact path rounds them right.
       "9270364999999999.", "29586449999999.999", "367235499999999.99", "853902499.999999946",
-      "82153949.99999999412", "999999.49999999999"};
+      "82153949.99999999412", "999999.49999999999",
+      // 16 digits (ten after the sixth) on either side of the margin around
+      // the midpoint 1234565: within it the exact path decides, past it the
+      // digits do.
+      "1234565000000002", "1234565000000003", "1234564999999998", "1234564999999997",
+      "-1.234565000000003", "0.0001234564999999997",
+      // Rounding that carries into a seventh digit: one decade up.
+      "999999.5", "-999999.6", "0.9999995", "9999996e-3", "99999951", "+999999.9999",
+      // The sign and exponent forms each way.
+      "-1.5E+07", "+2.5e-07", "-0e5", "1e0005", "1e00005", "12.5e-3", "-.5e1", "5.e1"};
   for (const std::size_t length : {30u, 31u, 32u, 33u, 63u, 64u, 65u}) {
     tokens.push_back(digitRun(length));
     tokens.push_back(digitRun(length - 2) + ".5");
@@ -334,6 +345,41 @@ TEST_P(numberPathTest, BatchDecidesOrdinaryTokens) {
       ASSERT_EQ(count, tokenBatchSize) << token << " after " << spaces << " spaces";
       for (int i = 0; i < count; ++i)
         EXPECT_NE(tokens[i].length, 0) << token << " after " << spaces << " spaces, token " << i;
+    }
+  }
+}
+
+// The token decider on its own: every edge token, at each place of a
+// 64-byte window, followed by each kind of white space, the 0 byte that
+// ends a block, a point or a letter (then blanks), after digits that it
+// must not take, gives the end and the text that decideNumberText gives
+// (nullptr where it leaves the token to the exact path).
+TEST_P(numberPathTest, TokenDeciderGivesThePortableText) {
+  SKIP_UNSUPPORTED_PATH();
+  const tokenDecider decide = tokenDeciderFor(GetParam());
+  if (decide == nullptr) GTEST_SKIP() << "no token decider on this path";
+  int failures = 0;
+  for (const std::string& token : edgeTokens()) {
+    for (const char after : {' ', '\t', '\r', '\n', '\v', '\f', '\0', '.', 'x', 'e'}) {
+      for (std::size_t place = 0; place < 64; ++place) {
+        const std::string block =
+            std::string(tokenLookBehind + place, '7') + token + after + std::string(64, ' ');
+        const char* const first = block.data() + tokenLookBehind + place;
+        char expected[numberTextRoom] = {};
+        char* expectedEnd = nullptr;
+        const char* const expectedTokenEnd = decideNumberText(first, expected, expectedEnd);
+        char actual[numberTextRoom] = {};
+        char* actualEnd = nullptr;
+        const char* const actualTokenEnd = decide(first, actual, actualEnd);
+        const bool agree =
+            actualTokenEnd == expectedTokenEnd &&
+            (actualTokenEnd == nullptr ||
+             std::string_view(actual, static_cast<std::size_t>(actualEnd - actual)) ==
+                 std::string_view(expected, static_cast<std::size_t>(expectedEnd - expected)));
+        EXPECT_TRUE(agree) << "token " << shownBytes(token) << " at " << place << ", then "
+                           << shownBytes(std::string(1, after));
+        if (!agree && ++failures == 10) return;
+      }
     }
   }
 }

@@ -8,6 +8,8 @@ std::string_view numberPathName(numberPath path) {
   switch (path) {
     case numberPath::portable:
       return "portable";
+    case numberPath::avx2:
+      return "AVX2";
     case numberPath::avx512:
       return "AVX-512";
   }
@@ -21,7 +23,9 @@ bool numberPathSupported(numberPath path) {
   // AVX-512 counts only where the system saves its registers.
   __builtin_cpu_init();
   const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
-                    __builtin_cpu_supports("popcnt");
+                    __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("lzcnt") &&
+                    __builtin_cpu_supports("bmi");
+  if (path == numberPath::avx2) return avx2;
   if (path == numberPath::avx512)
     return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
@@ -38,6 +42,13 @@ batchDecider batchDeciderFor([[maybe_unused]] numberPath path) {
   assert(numberPathSupported(path));
 #if DELIM2SVM_X86_PATHS
   if (path == numberPath::avx512) return decideTokensAvx512;
+#endif
+  return nullptr;
+}
+
+tokenDecider tokenDeciderFor([[maybe_unused]] numberPath path) {
+#if DELIM2SVM_X86_PATHS
+  if (path == numberPath::avx2) return decideTokenAvx2;
 #endif
   return nullptr;
 }

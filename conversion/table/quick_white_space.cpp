@@ -172,13 +172,32 @@ std::size_t blankWindowLength(const char* at, const char* lineEnd) {
   return static_cast<std::size_t>(cut - at);
 }
 
+// decideNumberText inlined: the portable path's decider.
+struct portableDecider {
+  [[gnu::always_inline]] const char* operator()(const char* first, char* out,
+                                                char*& textEnd) const noexcept {
+    return decideNumberText(first, out, textEnd);
+  }
+};
+
+// A path's token decider (tokenDeciderFor), called.
+struct calledDecider {
+  tokenDecider decide;
+  [[gnu::always_inline]] const char* operator()(const char* first, char* out,
+                                                char*& textEnd) const noexcept {
+    return decide(first, out, textEnd);
+  }
+};
+
 // The quick way through a plain line of white space input: spaces and tabs
 // between the values, no quote, no other white space, the count right and
 // every value a number. Each value is rewritten straight from its digits
-// where decideNumberText takes it (it reads on past the token, within the
-// block and its padding), else from its double; with -x it is copied.
+// where decide (decideNumberText or a path's token decider) takes it (it
+// reads on past the token, within the block and its padding), else from
+// its double; with -x it is copied.
+template <typename Decide>
 bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
-                             const char*& rowStart, const char*& rowEnd) {
+                             const char*& rowStart, const char*& rowEnd, Decide decide) {
   const tableChoices& choices = run.choices;
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
@@ -214,7 +233,9 @@ bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
       // The value's text, rewritten or copied; no number sends the line on.
       char* textEnd = out + size;
       if (rewrite) {
-        if (!rewriteNumber(text, size, out, textEnd)) return false;
+        if (decide(text, out, textEnd) != text + size &&
+            !numberTextOf(text, size, out, textEnd))
+          return false;
       } else {
         if (!isNumberText(std::string_view(text, size))) return false;
         std::memcpy(out, text, size);
@@ -257,7 +278,10 @@ bool takeWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick, const ch
           std::min(static_cast<std::size_t>(quick.portableLeft), quick.uses.size()));
     }
   }
-  return takeQuickWhiteSpaceLine(run, in, quick, rowStart, rowEnd);
+  if (const tokenDecider decideToken = tokenDeciderFor(run.choices.path);
+      decideToken != nullptr && rewritesNumbers(run.choices))
+    return takeQuickWhiteSpaceLine(run, in, quick, rowStart, rowEnd, calledDecider{decideToken});
+  return takeQuickWhiteSpaceLine(run, in, quick, rowStart, rowEnd, portableDecider{});
 #else
   (void)run;
   (void)in;

@@ -4,11 +4,14 @@
 // any x86-64, and the conversion calls these only after checking the
 // processor (bestNumberPath).
 //
-// There was an AVX2 decider too, deciding one token at a time in scalar
-// arithmetic between its vector steps. It never beat the portable path by
-// more than the machine's noise (in memory, on bench/run's kinds of data,
-// its time was 1.02 of the portable path's on the mix, 1.08 on rows of 1000
-// values, 1.7 on small integers and 1.6 on exponents), so it was removed.
+// The AVX2 decider (decideTokenAvx2, at the end) takes a token at a time:
+// its end from one 32-byte compare, its digits from the 32 bytes that end
+// there, its decision with no branch on the kind of token. It runs only
+// when named (bestNumberPath): on an AMD EPYC (Zen 3) it took 1.3 times the
+// portable path's time in memory on the mix and 2.4 times on small
+// integers, its 250 instructions a token against the portable decider's
+// 100 to 150, whose branches that processor predicts well. A batch decider
+// on AVX2 (the tokens of 64-byte masks, then each decided) took 1.5 times.
 //
 // A batch of up to tokenBatchSize tokens is decided in three steps, each
 // over the whole batch, so that the processor overlaps the tokens:
@@ -278,7 +281,171 @@ template <typename Spaces>
   return count;
 }
 
+// The 32 bytes that end at end (tokenLookBehind readable bytes lie before
+// a token), with their bits: the digits, the points, the e or E, each
+// only among the last length bytes.
+struct tokenBits {
+  __m256i offsets;  // each byte less '0'
+  std::uint32_t digits;
+  std::uint32_t points;
+  std::uint32_t exponentMarks;
+};
+
+[[gnu::always_inline]] DELIM2SVM_AVX2 inline tokenBits bitsBefore(const char* end, int length) {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
+  const __m256i offsets = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
+  const __m256i lower = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));  // 'E' as 'e'
+  const std::uint32_t body = ~(~std::uint32_t{0} >> length);  // 1 <= length <= 31
+  const auto bitsOf = [body](__m256i mask) DELIM2SVM_AVX2 {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(mask)) & body;
+  };
+  return {offsets,
+          bitsOf(_mm256_cmpeq_epi8(_mm256_min_epu8(offsets, _mm256_set1_epi8(9)), offsets)),
+          bitsOf(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('.'))),
+          bitsOf(_mm256_cmpeq_epi8(lower, _mm256_set1_epi8('e')))};
+}
+
+// The mantissa [sign] digits [. digits] of a token, in the last length
+// bytes of bits (at most 31, the sign at first): the integer its digits
+// spell (below 10^19), how many follow the point and its sign. False when
+// it is not such a mantissa or has more digits. As tokenDigitsAvx512 does
+// it, with byte masks made by comparing each place with a bound.
+[[gnu::always_inline]] DELIM2SVM_AVX2 inline bool mantissaAvx2(const tokenBits& bits,
+                                                              const char* first, int length,
+                                                              std::uint64_t& value, int& fraction,
+                                                              bool& negative) {
+  negative = *first == '-';
+  const int signLength = *first == '-' || *first == '+' ? 1 : 0;
+  const int from = 32 - length + signLength;
+  const std::uint32_t body = from >= 32 ? 0 : ~std::uint32_t{0} << from;
+  const std::uint32_t digits = bits.digits & body;
+  const std::uint32_t point = bits.points & body;
+  if ((digits | point) != body || digits == 0 || (point & (point - 1)) != 0) return false;
+  const int pointAt = std::countr_zero(point | 0x80000000u);  // 31 without a point
+  fraction = 31 - pointAt;
+  const int hasPoint = point != 0 ? 1 : 0;
+  const __m256i places = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                          16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+                                          29, 30, 31);
+  // Places up to the point's take the byte before them; places before the
+  // first digit (moved on by one with a point) are zeroed.
+  const __m256i moved =
+      _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>((pointAt + 1) * hasPoint)), places);
+  const __m256i kept =
+      _mm256_cmpgt_epi8(places, _mm256_set1_epi8(static_cast<char>(from + hasPoint - 1)));
+  const __m256i values = _mm256_and_si256(
+      _mm256_blendv_epi8(bits.offsets, oneByteOn(bits.offsets), moved), kept);
+  return digitsValue(values, value);
+}
+
+// A token's explicit exponent from bits: the e at mark, an optional sign,
+// one to four digits to the end. False when that is not so.
+[[gnu::always_inline]] DELIM2SVM_AVX2 inline bool exponentAvx2(const tokenBits& bits, int mark,
+                                                              const char* tokenEnd,
+                                                              int& exponent) {
+  const int after = mark + 1;
+  const char signByte = after < 32 ? tokenEnd[after - 32] : '\0';
+  const int signLength = signByte == '-' || signByte == '+' ? 1 : 0;
+  const int from = after + signLength;
+  const int count = 32 - from;
+  if (count < 1 || count > numberTokenDetail::maxExponentDigits) return false;
+  const std::uint32_t places = ~std::uint32_t{0} << from;
+  if ((bits.digits & places) != places) return false;
+  // The last four offsets, the first in the lowest byte; places before the
+  // exponent's digits zeroed.
+  const auto lastFour = static_cast<std::uint32_t>(_mm256_extract_epi32(bits.offsets, 7)) &
+                        (~std::uint32_t{0} << 8 * (4 - count));
+  const std::uint32_t pairs = (lastFour & 0x00FF00FFu) * 10 + (lastFour >> 8 & 0x00FF00FFu);
+  const int magnitude = static_cast<int>((pairs & 0xFFFFu) * 100 + (pairs >> 16));
+  exponent = signByte == '-' ? -magnitude : magnitude;
+  return true;
+}
+
+// decideFromDigits for one token, its text at out (numberTextRoom bytes),
+// with no branch on the kind of number: both ways of taking the head (a
+// division for more than six digits, a multiplication for fewer) are
+// computed and one is picked. Returns the text's length, 0 when the token
+// goes to the exact path (near a midpoint, out of range).
+[[gnu::always_inline]] DELIM2SVM_AVX2 inline int decideAvx2(bool negative, std::uint64_t value,
+                                                           int fraction, int exponent,
+                                                           char* out) {
+  using namespace numberTokenDetail;
+  if (value == 0) [[unlikely]] {  // zero, whatever its sign and exponent
+    out[0] = '0';
+    return 1;
+  }
+  const int significant = decimalDigits(value);
+  const int k = significant - 6;
+  const bool longer = k > 0;
+  const int divided = longer ? k : 1;
+  const std::uint64_t unit = powersOfTen[divided];
+  const std::uint64_t quotient = divideByPowerOfTen(value, divided);
+  const std::uint64_t twiceTail = 2 * (value - quotient * unit);
+  const std::uint64_t distance = twiceTail > unit ? twiceTail - unit : unit - twiceTail;
+  const bool nearMidpoint = longer & (distance <= midpointMargins[divided]);
+  const std::uint64_t scaled = value * powersOfTen[longer ? 0 : -k];
+  std::uint64_t head = longer ? quotient + (twiceTail > unit ? 1 : 0) : scaled;
+  const bool carried = head == 1000000;
+  head = carried ? std::uint64_t{100000} : head;
+  const int decimalExponent = significant - 1 + exponent - fraction + (carried ? 1 : 0);
+  if (nearMidpoint | (static_cast<unsigned>(decimalExponent + 307) > 614)) [[unlikely]]
+    return 0;
+  const std::uint64_t sixDigits = sixDigitsWord(static_cast<std::uint32_t>(head));
+  const std::uint64_t nonzero = (sixDigits ^ 0x303030303030u) & 0xFFFFFFFFFFFFu;
+  const int digits = (63 - std::countl_zero(nonzero)) / 8 + 1;
+  return writeText(negative, sixDigits, digits, decimalExponent, out);
+}
+
+// The text of the token [first, end) (1 to 31 bytes, white space after it)
+// at out; 0 when this step does not decide it: another form, more digits,
+// near a midpoint, out of range.
+[[gnu::always_inline]] DELIM2SVM_AVX2 inline int tokenTextAvx2(const char* first, const char* end,
+                                                              char* out) {
+  const auto length = static_cast<int>(end - first);
+  tokenBits bits = bitsBefore(end, length);
+  int exponent = 0;
+  int mantissaLength = length;
+  if (bits.exponentMarks != 0) {
+    const int mark = std::countr_zero(bits.exponentMarks);
+    if ((bits.exponentMarks & (bits.exponentMarks - 1)) != 0 ||
+        !exponentAvx2(bits, mark, end, exponent))
+      return 0;
+    mantissaLength = length - (32 - mark);
+    if (mantissaLength == 0) return 0;
+    bits = bitsBefore(first + mantissaLength, mantissaLength);
+  }
+  std::uint64_t value = 0;
+  int fraction = 0;
+  bool negative = false;
+  if (!mantissaAvx2(bits, first, mantissaLength, value, fraction, negative)) return 0;
+  return decideAvx2(negative, value, fraction, exponent, out);
+}
+
 }  // namespace
+
+// The token's end from one 32-byte compare (white space or the 0 byte after
+// the block ends it), then its text as tokenTextAvx2 decides it; anything
+// it leaves (a longer token, text after a number, a near midpoint) goes the
+// portable way, which reads the number where it ends and gives up where
+// the exact path is needed.
+DELIM2SVM_AVX2 const char* decideTokenAvx2(const char* first, char* out,
+                                           char*& textEnd) noexcept {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first));
+  const __m256i fromTab = _mm256_sub_epi8(bytes, _mm256_set1_epi8(9));
+  const __m256i ends = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(fromTab, _mm256_set1_epi8(4)), fromTab),
+                      _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '))),
+      _mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()));
+  const int length = std::countr_zero(static_cast<std::uint32_t>(_mm256_movemask_epi8(ends)));
+  if (length != 0 && length < 32) [[likely]] {
+    const int textLength = tokenTextAvx2(first, first + length, out);
+    if (textLength != 0) [[likely]] {
+      textEnd = out + textLength;
+      return first + length;
+    }
+  }
+  return decideNumberText(first, out, textEnd);
+}
 
 // Three steps, each over the whole batch, so that the processor overlaps
 // the tokens (one token's steps depend on each other, the tokens do not):
