@@ -271,7 +271,8 @@ inline std::uint64_t eightDigitsValue(std::uint64_t x) {
   p = takeDigits(p, digitsValue, significant);
   bool anyDigit = p != integer;
   int fraction = 0;  // digits after the point
-  if (*p == '.') {
+  const bool hasPoint = *p == '.';
+  if (hasPoint) {
     const char* const point = ++p;
     if (significant == 0)
       while (*p == '0') ++p;
@@ -280,6 +281,21 @@ inline std::uint64_t eightDigitsValue(std::uint64_t x) {
     anyDigit = anyDigit || p != point;
   }
   if (!anyDigit || significant > maxFastDigits) return nullptr;
+
+  // A token already in its number text is copied, one 8-byte move: at most
+  // 8 bytes and six significant digits (so exact), no plus sign, no
+  // exponent, and either a first digit that is not 0, or "0." and at most
+  // three zeros before the digits (positional down to 0.0001), and a point
+  // neither last nor followed by a last 0 (12, -500, 12.5, 0.0025; not 012,
+  // 12.50, 5., .5, 0.00001, 1e5).
+  if (significant != 0 && significant <= 6 && p - first <= 8 && *first != '+' &&
+      (*p | 0x20) != 'e' && p[-1] != '.' && !(hasPoint && p[-1] == '0') &&
+      (*integer != '0' ? *integer != '.'
+                       : integer[1] == '.' && fraction - significant <= 3)) {
+    std::memcpy(out, first, 8);
+    textEnd = out + (p - first);
+    return p;
+  }
 
   int exponent = 0;
   if (*p == 'e' || *p == 'E') [[unlikely]] {

@@ -281,6 +281,37 @@ template <typename Spaces>
   return count;
 }
 
+// 32 bytes of one value, as a constant in memory: the AVX2 decider is
+// called once a token, and a vector operand read from memory costs no
+// instruction, where GCC builds each _mm256_set1_epi8 anew from a register
+// (three instructions) on every call.
+struct alignas(32) byteVector {
+  char bytes[32];
+};
+
+constexpr byteVector repeated(char value) {
+  byteVector vector{};
+  for (char& byte : vector.bytes) byte = value;
+  return vector;
+}
+
+template <char value>
+inline constexpr byteVector each = repeated(value);
+
+inline constexpr byteVector placeNumbers = [] {
+  byteVector vector{};
+  for (int i = 0; i < 32; ++i) vector.bytes[i] = static_cast<char>(i);
+  return vector;
+}();
+
+[[gnu::always_inline]] DELIM2SVM_AVX2 inline __m256i loaded(const byteVector& vector) {
+  // The address made opaque: GCC would otherwise see the constant and
+  // build it.
+  const byteVector* address = &vector;
+  asm("" : "+r"(address));
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(address->bytes));
+}
+
 // The 32 bytes that end at end (tokenLookBehind readable bytes lie before
 // a token), with their bits: the digits, the points, the e or E, each
 // only among the last length bytes.
@@ -293,16 +324,16 @@ struct tokenBits {
 
 [[gnu::always_inline]] DELIM2SVM_AVX2 inline tokenBits bitsBefore(const char* end, int length) {
   const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
-  const __m256i offsets = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
-  const __m256i lower = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));  // 'E' as 'e'
+  const __m256i offsets = _mm256_sub_epi8(bytes, loaded(each<'0'>));
+  const __m256i lower = _mm256_or_si256(bytes, loaded(each<0x20>));  // 'E' as 'e'
   const std::uint32_t body = ~(~std::uint32_t{0} >> length);  // 1 <= length <= 31
   const auto bitsOf = [body](__m256i mask) DELIM2SVM_AVX2 {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(mask)) & body;
   };
   return {offsets,
-          bitsOf(_mm256_cmpeq_epi8(_mm256_min_epu8(offsets, _mm256_set1_epi8(9)), offsets)),
-          bitsOf(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('.'))),
-          bitsOf(_mm256_cmpeq_epi8(lower, _mm256_set1_epi8('e')))};
+          bitsOf(_mm256_cmpeq_epi8(_mm256_min_epu8(offsets, loaded(each<9>)), offsets)),
+          bitsOf(_mm256_cmpeq_epi8(bytes, loaded(each<'.'>))),
+          bitsOf(_mm256_cmpeq_epi8(lower, loaded(each<'e'>)))};
 }
 
 // The mantissa [sign] digits [. digits] of a token, in the last length
@@ -324,9 +355,7 @@ struct tokenBits {
   const int pointAt = std::countr_zero(point | 0x80000000u);  // 31 without a point
   fraction = 31 - pointAt;
   const int hasPoint = point != 0 ? 1 : 0;
-  const __m256i places = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-                                          16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
-                                          29, 30, 31);
+  const __m256i places = loaded(placeNumbers);
   // Places up to the point's take the byte before them; places before the
   // first digit (moved on by one with a point) are zeroed.
   const __m256i moved =
@@ -421,6 +450,12 @@ struct tokenBits {
   return decideAvx2(negative, value, fraction, exponent, out);
 }
 
+// What the AVX2 decider leaves, the portable way: out of line, so that the
+// decider's own path stays short and saves few registers.
+[[gnu::noinline]] const char* portableToken(const char* first, char* out, char*& textEnd) {
+  return decideNumberText(first, out, textEnd);
+}
+
 }  // namespace
 
 // The token's end from one 32-byte compare (white space or the 0 byte after
@@ -431,10 +466,10 @@ struct tokenBits {
 DELIM2SVM_AVX2 const char* decideTokenAvx2(const char* first, char* out,
                                            char*& textEnd) noexcept {
   const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first));
-  const __m256i fromTab = _mm256_sub_epi8(bytes, _mm256_set1_epi8(9));
+  const __m256i fromTab = _mm256_sub_epi8(bytes, loaded(each<9>));
   const __m256i ends = _mm256_or_si256(
-      _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(fromTab, _mm256_set1_epi8(4)), fromTab),
-                      _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '))),
+      _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(fromTab, loaded(each<4>)), fromTab),
+                      _mm256_cmpeq_epi8(bytes, loaded(each<' '>))),
       _mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()));
   const int length = std::countr_zero(static_cast<std::uint32_t>(_mm256_movemask_epi8(ends)));
   if (length != 0 && length < 32) [[likely]] {
@@ -444,7 +479,7 @@ DELIM2SVM_AVX2 const char* decideTokenAvx2(const char* first, char* out,
       return first + length;
     }
   }
-  return decideNumberText(first, out, textEnd);
+  return portableToken(first, out, textEnd);
 }
 
 // Three steps, each over the whole batch, so that the processor overlaps
