@@ -23,8 +23,9 @@ bool numberPathSupported(numberPath path) {
   // AVX-512 counts only where the system saves its registers.
   __builtin_cpu_init();
   const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
-                    __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("lzcnt") &&
-                    __builtin_cpu_supports("bmi");
+                    __builtin_cpu_supports("popcnt");
+  // LZCNT and BMI come with every processor that has AVX2 and BMI2 (and
+  // Clang's check does not know the name lzcnt).
   if (path == numberPath::avx2) return avx2;
   if (path == numberPath::avx512)
     return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
