@@ -288,8 +288,8 @@ inline std::uint64_t eightDigitsValue(std::uint64_t x) {
   // three zeros before the digits (positional down to 0.0001), and a point
   // neither last nor followed by a last 0 (12, -500, 12.5, 0.0025; not 012,
   // 12.50, 5., .5, 0.00001, 1e5).
-  if (significant != 0 && significant <= 6 && p - first <= 8 && *first != '+' &&
-      (*p | 0x20) != 'e' && p[-1] != '.' && !(hasPoint && p[-1] == '0') &&
+  if (static_cast<unsigned>(significant - 1) < 6 && (*p | 0x20) != 'e' && p - first <= 8 &&
+      *first != '+' && p[-1] != '.' && !(hasPoint && p[-1] == '0') &&
       (*integer != '0' ? *integer != '.'
                        : integer[1] == '.' && fraction - significant <= 3)) {
     std::memcpy(out, first, 8);
