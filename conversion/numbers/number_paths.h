@@ -36,9 +36,10 @@ bool numberPathSupported(numberPath path);
 
 // The path a run takes when none is named: AVX-512 where the processor has
 // it, else the portable path. The AVX2 path runs only when named: on an
-// AMD EPYC (Zen 3) it took 1.1 to 2.4 times the portable path's time in
-// memory (more instructions a token than the portable decider's branches
-// cost there), so it is kept for looking into, behind the same tests.
+// AMD EPYC (Zen 3) it took 0.97 to 3.2 times the portable path's time in
+// memory by kind of data (more instructions a token than the portable
+// decider's branches cost there), so it is kept for looking into, behind
+// the same tests.
 numberPath bestNumberPath();
 
 // Bytes that a vector path may read before a token's start: the

@@ -8,10 +8,11 @@
 // its end from one 32-byte compare, its digits from the 32 bytes that end
 // there, its decision with no branch on the kind of token. It runs only
 // when named (bestNumberPath): on an AMD EPYC (Zen 3) it took 1.3 times the
-// portable path's time in memory on the mix and 2.4 times on small
-// integers, its 250 instructions a token against the portable decider's
-// 100 to 150, whose branches that processor predicts well. A batch decider
-// on AVX2 (the tokens of 64-byte masks, then each decided) took 1.5 times.
+// portable path's time in memory on the mix, 0.97 on 17-digit numbers and
+// 3.2 on small integers (which the portable decider copies), its 250
+// instructions a token against the portable decider's 100 to 200, whose
+// branches that processor predicts well. A batch decider on AVX2 (the
+// tokens of 64-byte masks, then each decided) took 1.5 times.
 //
 // A batch of up to tokenBatchSize tokens is decided in three steps, each
 // over the whole batch, so that the processor overlaps the tokens:
