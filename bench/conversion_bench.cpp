@@ -289,7 +289,6 @@ BENCHMARK(naiveShortRows)->Unit(benchmark::kMillisecond);
 
 // Items are hundreds of input bytes: about 21 values.
 BENCHMARK_CAPTURE(spacePath, portable, numberPath::portable, benchRows(false));
-BENCHMARK_CAPTURE(spacePath, avx2, numberPath::avx2, benchRows(false));
 BENCHMARK_CAPTURE(spacePath, avx512, numberPath::avx512, benchRows(false));
 BENCHMARK_CAPTURE(commaInMemory, rows, benchRows(true));
 

@@ -16,8 +16,6 @@ const char* variableSpelling(numberPath path) {
   switch (path) {
     case numberPath::portable:
       return "portable";
-    case numberPath::avx2:
-      return "avx2";
     case numberPath::avx512:
       return "avx512";
   }

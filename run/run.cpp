@@ -70,7 +70,6 @@ numberPathChoice chooseNumberPath(const char* value, bool (*supported)(numberPat
   // The names as a user types them, in the order the message lists them.
   constexpr std::pair<std::string_view, numberPath> names[] = {
       {"portable", numberPath::portable},
-      {"avx2", numberPath::avx2},
       {"avx512", numberPath::avx512},
   };
   for (const auto& [name, path] : names) {
@@ -80,7 +79,7 @@ numberPathChoice chooseNumberPath(const char* value, bool (*supported)(numberPat
                       ", which this processor does not have"};
   }
   return {numberPath::portable, "DELIM2SVM_NUMBER_PATH is '" + escapedText(value) +
-                                    "': the number paths are portable, avx2 and avx512"};
+                                    "': the number paths are portable and avx512"};
 }
 
 numberPathChoice numberPathOfEnvironment() {

@@ -70,7 +70,7 @@ conversionPlan countedRowsPlan(std::int64_t attributes, bool zeroLabel, delimite
 bool isCountedRowsPlan(const conversionPlan& plan);
 
 // The number path of a run: the one that the environment variable
-// DELIM2SVM_NUMBER_PATH names (portable, avx2 or avx512, exactly so), to
+// DELIM2SVM_NUMBER_PATH names (portable or avx512, exactly so), to
 // diagnose a path or time it from outside; when the variable is unset or
 // empty, the best one the processor offers. problem is empty when the path
 // can be taken, else it says why not (one line, no "delim2svm: ", no line

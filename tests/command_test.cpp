@@ -681,7 +681,7 @@ TEST(NumberPathVariable, Choice) {
   const auto every = [](numberPath) { return true; };
   const auto portableOnly = [](numberPath path) { return path == numberPath::portable; };
   const auto isUnknown = [](const std::string& shown) {
-    return "DELIM2SVM_NUMBER_PATH is '" + shown + "': the number paths are portable, avx2 and avx512";
+    return "DELIM2SVM_NUMBER_PATH is '" + shown + "': the number paths are portable and avx512";
   };
   const auto lacks = [](const char* name) {
     return "DELIM2SVM_NUMBER_PATH asks for "s + name + ", which this processor does not have";
@@ -693,10 +693,9 @@ TEST(NumberPathVariable, Choice) {
       {"empty", "", false, bestNumberPath(), ""},
       {"unset, vector paths missing", nullptr, true, bestNumberPath(), ""},
       {"portable", "portable", false, numberPath::portable, ""},
-      {"avx2", "avx2", false, numberPath::avx2, ""},
+      {"avx2, a path no more", "avx2", false, numberPath::portable, isUnknown("avx2")},
       {"avx512", "avx512", false, numberPath::avx512, ""},
       {"portable, vector paths missing", "portable", true, numberPath::portable, ""},
-      {"avx2 missing", "avx2", true, numberPath::portable, lacks("avx2")},
       {"avx512 missing", "avx512", true, numberPath::portable, lacks("avx512")},
       {"unknown name", "avx9", false, numberPath::portable, isUnknown("avx9")},
       {"upper case", "AVX2", false, numberPath::portable, isUnknown("AVX2")},
@@ -728,8 +727,7 @@ std::vector<std::string> onPath(const std::optional<std::string>& value,
 // usage errors come first and stay as they are.
 TEST(NumberPathVariable, Refused) {
   const std::string refused =
-      "delim2svm: DELIM2SVM_NUMBER_PATH is 'avx9': the number paths are portable, avx2 and "
-      "avx512\n";
+      "delim2svm: DELIM2SVM_NUMBER_PATH is 'avx9': the number paths are portable and avx512\n";
   const std::vector<std::string> counted = {"-i", "in.txt", "-o", "out.txt", "-n", "2", "-d", "s",
                                             "--rows-by-count"};
   const std::vector<std::string> table = {"-i", "in.txt", "-o", "out.txt", "-d", "s"};
@@ -739,12 +737,12 @@ TEST(NumberPathVariable, Refused) {
       {"from standard input", onPath("avx9", {"-i", "-", "-o", "out.txt", "-d", "s"}), "1 2\n",
        64, "", refused, untouched},
       {"names compare exactly", onPath("AVX512", counted), std::nullopt, 64, "",
-       "delim2svm: DELIM2SVM_NUMBER_PATH is 'AVX512': the number paths are portable, "
-       "avx2 and avx512\n",
+       "delim2svm: DELIM2SVM_NUMBER_PATH is 'AVX512': the number paths are portable and "
+       "avx512\n",
        untouched},
       {"the shown value escaped", onPath("\x1b[2J", counted), std::nullopt, 64, "",
-       "delim2svm: DELIM2SVM_NUMBER_PATH is '\\x1B[2J': the number paths are portable, "
-       "avx2 and avx512\n",
+       "delim2svm: DELIM2SVM_NUMBER_PATH is '\\x1B[2J': the number paths are portable and "
+       "avx512\n",
        untouched},
       {"--help", onPath("avx9", {"--help"}), std::nullopt, 0, usageText(), "", untouched},
       {"--version", onPath("avx9", {"--version"}), std::nullopt, 0,
@@ -776,7 +774,6 @@ TEST(NumberPathVariable, EveryPathConvertsAlike) {
       {std::nullopt, std::nullopt},
       {"", std::nullopt},
       {"portable", numberPath::portable},
-      {"avx2", numberPath::avx2},
       {"avx512", numberPath::avx512},
   };
   for (const auto& [value, path] : cases) {

@@ -30,16 +30,15 @@ programRun runOnPath(const fs::path& folder, const std::optional<std::string>& v
 // Refused: nothing on standard output, no file made though the answers name
 // one, exit status 64.
 TEST(NumberPath, RefusedBeforeTheFirstPrompt) {
-  const std::string listed = "': the number paths are portable, avx2 and avx512\n";
+  const std::string listed = "': the number paths are portable and avx512\n";
   // value, message
   std::vector<std::pair<std::string, std::string>> cases = {
       {"avx9", "delim2svm: DELIM2SVM_NUMBER_PATH is 'avx9" + listed},
       {"Portable", "delim2svm: DELIM2SVM_NUMBER_PATH is 'Portable" + listed},
       {"avx512\n", "delim2svm: DELIM2SVM_NUMBER_PATH is 'avx512\\x0A" + listed},
-      {"AVX2", "delim2svm: DELIM2SVM_NUMBER_PATH is 'AVX2" + listed},
+      {"avx2", "delim2svm: DELIM2SVM_NUMBER_PATH is 'avx2" + listed},
   };
-  for (const auto& [name, path] :
-       {std::pair{"avx2", numberPath::avx2}, std::pair{"avx512", numberPath::avx512}}) {
+  for (const auto& [name, path] : {std::pair{"avx512", numberPath::avx512}}) {
     if (numberPathSupported(path)) continue;
     cases.emplace_back(name, "delim2svm: DELIM2SVM_NUMBER_PATH asks for "s + name +
                                  ", which this processor does not have\n");
@@ -74,7 +73,6 @@ TEST(NumberPath, EveryPathConvertsAlike) {
       {std::nullopt, std::nullopt},
       {"", std::nullopt},
       {"portable", numberPath::portable},
-      {"avx2", numberPath::avx2},
       {"avx512", numberPath::avx512},
   };
   for (const auto& [value, path] : cases) {

@@ -45,8 +45,6 @@ conversionUnderTest conversionOn(numberPath path) {
   switch (path) {
     case numberPath::portable:
       return {convertOn<numberPath::portable>, referenceSpaceDelimited};
-    case numberPath::avx2:
-      return {convertOn<numberPath::avx2>, referenceSpaceDelimited};
     case numberPath::avx512:
       return {convertOn<numberPath::avx512>, referenceSpaceDelimited};
   }
@@ -345,41 +343,6 @@ TEST_P(numberPathTest, BatchDecidesOrdinaryTokens) {
       ASSERT_EQ(count, tokenBatchSize) << token << " after " << spaces << " spaces";
       for (int i = 0; i < count; ++i)
         EXPECT_NE(tokens[i].length, 0) << token << " after " << spaces << " spaces, token " << i;
-    }
-  }
-}
-
-// The token decider on its own: every edge token, at each place of a
-// 64-byte window, followed by each kind of white space, the 0 byte that
-// ends a block, a point or a letter (then blanks), after digits that it
-// must not take, gives the end and the text that decideNumberText gives
-// (nullptr where it leaves the token to the exact path).
-TEST_P(numberPathTest, TokenDeciderGivesThePortableText) {
-  SKIP_UNSUPPORTED_PATH();
-  const tokenDecider decide = tokenDeciderFor(GetParam());
-  if (decide == nullptr) GTEST_SKIP() << "no token decider on this path";
-  int failures = 0;
-  for (const std::string& token : edgeTokens()) {
-    for (const char after : {' ', '\t', '\r', '\n', '\v', '\f', '\0', '.', 'x', 'e'}) {
-      for (std::size_t place = 0; place < 64; ++place) {
-        const std::string block =
-            std::string(tokenLookBehind + place, '7') + token + after + std::string(64, ' ');
-        const char* const first = block.data() + tokenLookBehind + place;
-        char expected[numberTextRoom] = {};
-        char* expectedEnd = nullptr;
-        const char* const expectedTokenEnd = decideNumberText(first, expected, expectedEnd);
-        char actual[numberTextRoom] = {};
-        char* actualEnd = nullptr;
-        const char* const actualTokenEnd = decide(first, actual, actualEnd);
-        const bool agree =
-            actualTokenEnd == expectedTokenEnd &&
-            (actualTokenEnd == nullptr ||
-             std::string_view(actual, static_cast<std::size_t>(actualEnd - actual)) ==
-                 std::string_view(expected, static_cast<std::size_t>(expectedEnd - expected)));
-        EXPECT_TRUE(agree) << "token " << shownBytes(token) << " at " << place << ", then "
-                           << shownBytes(std::string(1, after));
-        if (!agree && ++failures == 10) return;
-      }
     }
   }
 }

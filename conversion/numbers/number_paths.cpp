@@ -8,8 +8,6 @@ std::string_view numberPathName(numberPath path) {
   switch (path) {
     case numberPath::portable:
       return "portable";
-    case numberPath::avx2:
-      return "AVX2";
     case numberPath::avx512:
       return "AVX-512";
   }
@@ -24,9 +22,6 @@ bool numberPathSupported(numberPath path) {
   __builtin_cpu_init();
   const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
                     __builtin_cpu_supports("popcnt");
-  // LZCNT and BMI come with every processor that has AVX2 and BMI2 (and
-  // Clang's check does not know the name lzcnt).
-  if (path == numberPath::avx2) return avx2;
   if (path == numberPath::avx512)
     return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
@@ -43,13 +38,6 @@ batchDecider batchDeciderFor([[maybe_unused]] numberPath path) {
   assert(numberPathSupported(path));
 #if DELIM2SVM_X86_PATHS
   if (path == numberPath::avx512) return decideTokensAvx512;
-#endif
-  return nullptr;
-}
-
-tokenDecider tokenDeciderFor([[maybe_unused]] numberPath path) {
-#if DELIM2SVM_X86_PATHS
-  if (path == numberPath::avx2) return decideTokenAvx2;
 #endif
   return nullptr;
 }

@@ -20,26 +20,18 @@
 
 enum class numberPath {
   portable,  // byte and word arithmetic (decideNumberText), on any processor
-  avx2,      // a token at a time, its end and digits from 32-byte compares, decided
-             // without a branch on its kind: x86-64 with AVX2, BMI, BMI2 and LZCNT
   avx512,    // eight tokens a step, mask registers: x86-64 with AVX-512 F, BW, VL, DQ, CD
              // (and AVX2, BMI2)
 };
 
-inline constexpr numberPath allNumberPaths[] = {numberPath::portable, numberPath::avx2,
-                                                numberPath::avx512};
+inline constexpr numberPath allNumberPaths[] = {numberPath::portable, numberPath::avx512};
 
 std::string_view numberPathName(numberPath path);
 
 // Whether this build and this processor can run the path.
 bool numberPathSupported(numberPath path);
 
-// The path a run takes when none is named: AVX-512 where the processor has
-// it, else the portable path. The AVX2 path runs only when named: on an
-// AMD EPYC (Zen 3) it took 0.97 to 3.2 times the portable path's time in
-// memory by kind of data (more instructions a token than the portable
-// decider's branches cost there), so it is kept for looking into, behind
-// the same tests.
+// The fastest path this processor can run.
 numberPath bestNumberPath();
 
 // Bytes that a vector path may read before a token's start: the
@@ -66,20 +58,8 @@ inline constexpr int tokenBatchSize = 16;
 // decideNumberText or the exact path gives.
 using batchDecider = int (*)(const char* first, const char* end, decidedToken* tokens) noexcept;
 
-// The batch decider of a vector path; nullptr for a path without batches
-// (portable, AVX2).
+// The batch decider of a vector path; nullptr for the portable path.
 batchDecider batchDeciderFor(numberPath path);
-
-// Decides the number token at first as decideNumberText does (number_token.h:
-// the same contract, the same text, the same end, nullptr where the exact
-// path must read it), with tokenLookBehind readable bytes before first and
-// 32 after the token's end.
-using tokenDecider = const char* (*)(const char* first, char* out, char*& textEnd) noexcept;
-
-// The token decider of a path that decides a token at a time with vector
-// instructions (AVX2); nullptr for the others, which call decideNumberText
-// inlined or decide in batches. Cheap: a run may ask for it per line.
-tokenDecider tokenDeciderFor(numberPath path);
 
 // A batch's vector work pays off on tokens of six bytes and more that it
 // decides itself. Short integers (up to four digits) the portable step

@@ -30,29 +30,10 @@ std::string badText(std::string consumed, blockInput& input) {
   return shownText(consumed, keptBytes::printableAscii);
 }
 
-// decideNumberText inlined: the portable path's decider.
-struct portableDecider {
-  [[gnu::always_inline]] const char* operator()(const char* first, char* out,
-                                                char*& textEnd) const noexcept {
-    return decideNumberText(first, out, textEnd);
-  }
-};
-
-// A path's token decider (tokenDeciderFor), called.
-struct calledDecider {
-  tokenDecider decide;
-  [[gnu::always_inline]] const char* operator()(const char* first, char* out,
-                                                char*& textEnd) const noexcept {
-    return decide(first, out, textEnd);
-  }
-};
-
 // One number: white space skipped, the number read and its number text
 // appended (the core has made room for numberTextRoom bytes: the deciders
 // write whole words past the text).
-template <typename Decide = portableDecider>
-valueOutcome readNumberValue(blockInput& input, rowOutput& row, std::string& shown,
-                             Decide decide = {}) {
+valueOutcome readNumberValue(blockInput& input, rowOutput& row, std::string& shown) {
   valueOutcome outcome;
   for (;;) {
     while (isNumberSpace(*input.cur)) ++input.cur;  // stops at the 0 after the block at the latest
@@ -66,7 +47,7 @@ valueOutcome readNumberValue(blockInput& input, rowOutput& row, std::string& sho
   // Most tokens are decided straight from their digits; the rest, and a
   // token that may go on in the next block, take the exact path.
   char* textEnd = nullptr;
-  const char* const tokenEnd = decide(input.cur, row.out, textEnd);
+  const char* const tokenEnd = decideNumberText(input.cur, row.out, textEnd);
   if (tokenEnd != nullptr && tokenEnd != input.end) [[likely]] {
     input.cur = tokenEnd;
     row.out = textEnd;
@@ -95,11 +76,10 @@ valueOutcome readNumberValue(blockInput& input, rowOutput& row, std::string& sho
 
 // A number inside a row, decided straight from its digits: the portable
 // path's quick step (see streamRows' takeReady).
-template <typename Decide = portableDecider>
-[[gnu::always_inline]] inline bool takeNumber(blockInput& input, char*& out, Decide decide = {}) {
+[[gnu::always_inline]] inline bool takeNumber(blockInput& input, char*& out) {
   while (isNumberSpace(*input.cur)) ++input.cur;
   char* textEnd = nullptr;
-  const char* const tokenEnd = decide(input.cur, out, textEnd);
+  const char* const tokenEnd = decideNumberText(input.cur, out, textEnd);
   if (tokenEnd == nullptr || tokenEnd == input.end) return false;
   input.cur = tokenEnd;
   out = textEnd;
@@ -228,16 +208,6 @@ conversionResult formatSpaceDelimitedOn(numberPath path, const inputReader& read
   firstRead first;
   inputReader afterFirst;
   const inputReader* source = &reader;
-  if (const tokenDecider decideToken = tokenDeciderFor(path); decideToken != nullptr) {
-    const calledDecider decide{decideToken};
-    return streamRows(
-        reader, outFile, rowLength, zeroLabel, progress, blockSize, numberTextRoom,
-        [decide](blockInput& input, rowOutput& row, valuePlace, std::string& shown) {
-          return readNumberValue(input, row, shown, decide);
-        },
-        numberTextRoom,
-        [decide](blockInput& input, char*& out) { return takeNumber(input, out, decide); });
-  }
   if (valuesPerRow(rowLength) < fewestBatchedValues) decideBatch = nullptr;
   if (decideBatch != nullptr) {
     first = readFirst(reader, blockSize);

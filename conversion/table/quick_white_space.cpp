@@ -172,23 +172,6 @@ std::size_t blankWindowLength(const char* at, const char* lineEnd) {
   return static_cast<std::size_t>(cut - at);
 }
 
-// decideNumberText inlined: the portable path's decider.
-struct portableDecider {
-  [[gnu::always_inline]] const char* operator()(const char* first, char* out,
-                                                char*& textEnd) const noexcept {
-    return decideNumberText(first, out, textEnd);
-  }
-};
-
-// A path's token decider (tokenDeciderFor), called.
-struct calledDecider {
-  tokenDecider decide;
-  [[gnu::always_inline]] const char* operator()(const char* first, char* out,
-                                                char*& textEnd) const noexcept {
-    return decide(first, out, textEnd);
-  }
-};
-
 // Whether the line [line, line + length) holds a quote, a CR, VT or FF,
 // 16 bytes a step.
 [[gnu::always_inline]] inline bool holdsOtherSpace(const char* line, std::size_t length) {
@@ -215,9 +198,8 @@ struct calledDecider {
 // the other way). One pass over the bytes: the field starts and ends that
 // the scan below stores cost the mix about a sixth of the line's
 // instructions.
-template <typename Decide>
 bool takeDecidedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
-                               const char*& rowStart, const char*& rowEnd, Decide decide) {
+                               const char*& rowStart, const char*& rowEnd) {
   const tableChoices& choices = run.choices;
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
@@ -243,7 +225,7 @@ bool takeDecidedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
     char* const mark = out;
     out = putIndex(quick, column, out);
     char* textEnd = nullptr;
-    const char* end = decide(at, out, textEnd);
+    const char* end = decideNumberText(at, out, textEnd);
     if (end == nullptr || (end != lineEnd && !isBlank(*end))) [[unlikely]] {
       // Not decided from its digits, or no number: read whole.
       end = fieldEnd(at, lineEnd);
@@ -269,12 +251,10 @@ bool takeDecidedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
 // The quick way through a plain line of white space input: spaces and tabs
 // between the values, no quote, no other white space, the count right and
 // every value a number. Each value is rewritten straight from its digits
-// where decide (decideNumberText or a path's token decider) takes it (it
-// reads on past the token, within the block and its padding), else from
-// its double; with -x it is copied.
-template <typename Decide>
+// where decideNumberText takes it (it reads on past the token, within the
+// block and its padding), else from its double; with -x it is copied.
 bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
-                             const char*& rowStart, const char*& rowEnd, Decide decide) {
+                             const char*& rowStart, const char*& rowEnd) {
   const tableChoices& choices = run.choices;
   const char* const line = in.block.cur;
   const char* lineFeed = nullptr;
@@ -310,9 +290,7 @@ bool takeQuickWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
       // The value's text, rewritten or copied; no number sends the line on.
       char* textEnd = out + size;
       if (rewrite) {
-        if (decide(text, out, textEnd) != text + size &&
-            !numberTextOf(text, size, out, textEnd))
-          return false;
+        if (!rewriteNumber(text, size, out, textEnd)) return false;
       } else {
         if (!isNumberText(std::string_view(text, size))) return false;
         std::memcpy(out, text, size);
@@ -356,10 +334,8 @@ bool takeWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick, const ch
     }
   }
   if (!rewritesNumbers(run.choices))
-    return takeQuickWhiteSpaceLine(run, in, quick, rowStart, rowEnd, portableDecider{});
-  if (const tokenDecider decideToken = tokenDeciderFor(run.choices.path); decideToken != nullptr)
-    return takeDecidedWhiteSpaceLine(run, in, quick, rowStart, rowEnd, calledDecider{decideToken});
-  return takeDecidedWhiteSpaceLine(run, in, quick, rowStart, rowEnd, portableDecider{});
+    return takeQuickWhiteSpaceLine(run, in, quick, rowStart, rowEnd);
+  return takeDecidedWhiteSpaceLine(run, in, quick, rowStart, rowEnd);
 #else
   (void)run;
   (void)in;

@@ -1,5 +1,4 @@
-// The batch decider of the AVX-512 number path and the token decider of the
-// AVX2 one, defined in
+// The batch decider of the vector number path, defined in
 // number_token_x86.cpp and compiled there for its instruction set; only
 // builds with DELIM2SVM_X86_PATHS have it (x86-64 with GCC or Clang). Call
 // it only where numberPathSupported says the processor runs its path.
@@ -10,6 +9,5 @@
 #include "number_paths.h"
 
 #if DELIM2SVM_X86_PATHS
-const char* decideTokenAvx2(const char* first, char* out, char*& textEnd) noexcept;
 int decideTokensAvx512(const char* first, const char* end, decidedToken* tokens) noexcept;
 #endif
