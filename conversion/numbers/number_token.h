@@ -170,6 +170,27 @@ inline std::uint64_t eightDigitsValue(std::uint64_t x) {
   }
 }
 
+// The run of one to maxExponentDigits digits at p into exponent, from one
+// 8-byte load rather than a byte at a time; returns its length, 0 when the
+// run is empty or longer (the token then goes to the exact path). Reads 8
+// bytes from p.
+[[gnu::always_inline]] inline int exponentValue(const char* p, int& exponent) {
+  static_assert(maxExponentDigits == 4);
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  const std::uint64_t offsets = word - eachByte('0');
+  const std::uint64_t notDigits = ((offsets + eachByte(0x76)) | offsets) & eachByte(0x80);
+  const int count = notDigits == 0 ? 8 : std::countr_zero(notDigits) / 8;
+  if (count == 0 || count > maxExponentDigits) return 0;
+  // The digits into the top of the low four bytes, zeros below them, then
+  // pairs and the four as one number.
+  const auto four = static_cast<std::uint32_t>(offsets << 8 * (4 - count));
+  const std::uint32_t pairs = (four & 0x00FF00FFu) * 10 + (four >> 8 & 0x00FF00FFu);
+  exponent = static_cast<int>((pairs & 0xFFFFu) * 100 + (pairs >> 16));
+  return count;
+}
+
 }  // namespace numberTokenDetail
 
 // The second half of deciding a token (the vector paths make the same
@@ -302,12 +323,10 @@ inline std::uint64_t eightDigitsValue(std::uint64_t x) {
     const char* q = p + 1;
     const bool exponentNegative = *q == '-';
     if (*q == '-' || *q == '+') ++q;
-    const char* const digits = q;
-    while (static_cast<unsigned char>(*q - '0') < 10 && q - digits <= maxExponentDigits)
-      exponent = exponent * 10 + (*q++ - '0');
-    if (q == digits || q - digits > maxExponentDigits) return nullptr;
+    const int count = exponentValue(q, exponent);
+    if (count == 0) return nullptr;
     if (exponentNegative) exponent = -exponent;
-    p = q;
+    p = q + count;
   }
 
   if (!decideFromDigits(negative, digitsValue, significant, fraction, exponent, out, textEnd))
