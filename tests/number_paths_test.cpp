@@ -106,7 +106,16 @@ std::vector<std::string> edgeTokens() {
       // 16 to 19 significant digits a hair below a midpoint, whose double
       // lies on it or above: only the exact path rounds them right.
       "9270364999999999.", "29586449999999.999", "367235499999999.99", "853902499.999999946",
-      "82153949.99999999412", "999999.49999999999"};
+      "82153949.99999999412", "999999.49999999999",
+      // 16 digits (ten after the sixth) on either side of the margin around
+      // the midpoint 1234565: within it the exact path decides, past it the
+      // digits do.
+      "1234565000000002", "1234565000000003", "1234564999999998", "1234564999999997",
+      "-1.234565000000003", "0.0001234564999999997",
+      // Rounding that carries into a seventh digit: one decade up.
+      "999999.5", "-999999.6", "0.9999995", "9999996e-3", "99999951", "+999999.9999",
+      // The sign and exponent forms each way.
+      "-1.5E+07", "+2.5e-07", "-0e5", "1e0005", "1e00005", "12.5e-3", "-.5e1", "5.e1"};
   for (const std::size_t length : {30u, 31u, 32u, 33u, 63u, 64u, 65u}) {
     tokens.push_back(digitRun(length));
     tokens.push_back(digitRun(length - 2) + ".5");

@@ -1284,6 +1284,28 @@ TEST(Table, QuickWhiteSpaceWayAgreesWithFieldByField) {
   }
 }
 
+// A field that holds a number and more (12-3, 1.5x) on a line of one
+// value fewer: the quick way decides each value where it starts, and must
+// not take the rest of such a field for the next value, which would make
+// the count right. The field-at-a-time way tells the line's fault.
+TEST(Table, QuickWhiteSpaceWayKeepsAFieldWhole) {
+  const std::vector<std::string> lines = {"1 12-3\n", "1 -7+1\n", "1 1.5e3e5\n", "12-3 4\n",
+                                          "1\t2.5.5\n", "1 1.5x\n"};
+  for (const numberPath path : allNumberPaths) {
+    if (!numberPathSupported(path)) continue;
+    for (const std::string& line : lines) {
+      for (const bool exact : {false, true}) {
+        SCOPED_TRACE(std::string(numberPathName(path)) + ", " + line + (exact ? ", -x" : ""));
+        tableChoices choices = whiteSpace();
+        choices.path = path;
+        choices.exact = exact;
+        expectQuickWayAgrees("1 2 3\n" + line, choices, false);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 void expectQuickWhiteSpaceWayAgrees(numberPath path) {
   const std::vector<std::string> values = {
       "0",        "1",         "-1",          "+2",       "3.25",      "-0.5",  ".5",
@@ -1292,6 +1314,8 @@ void expectQuickWhiteSpaceWayAgrees(numberPath path) {
       "1e-300",   "4.9e-320",  "1e999",       "0.1",      "9.899999",  "1234567",
       "NA",       "x",         "\"3\"",       "1.2.3",    "e5",        "-",     "1e",
       "4\r",      "nan",       "?",
+      // A number and more in one field: the decider stops inside it.
+      "1.5x",     "12-3",      "-7+1",        "2.5e3e",
       // Numbers SVM readers refuse, and their neighbours in range.
       "1e-310",   "-1E400",    "2.2250738585072014e-308", "1.5e-307", "1.7976931348623157e308",
       "-Infinity"};

@@ -17,6 +17,7 @@
 // "numbers/number_text.h"; tests, fuzzers and benchmarks may too.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -33,16 +34,27 @@ inline constexpr std::size_t maxNumberTextLength = 13;
 char* writeNumberText(char* first, double value) noexcept;
 
 // "e", the exponent's sign and three digits at out; returns the end.
+// The three digits of every magnitude below 1000, "000" to "999": a table
+// in place of the two divisions, which cost an exponent text about 30
+// instructions.
+inline constexpr std::array<char, 3000> exponentTexts = [] {
+  std::array<char, 3000> digits{};
+  for (std::size_t magnitude = 0; magnitude < 1000; ++magnitude) {
+    digits[3 * magnitude] = static_cast<char>('0' + magnitude / 100);
+    digits[3 * magnitude + 1] = static_cast<char>('0' + magnitude / 10 % 10);
+    digits[3 * magnitude + 2] = static_cast<char>('0' + magnitude % 10);
+  }
+  return digits;
+}();
+
 inline char* writeExponent3(char* out, int exponent) noexcept {
   // |exponent| <= 324 for every finite double (4.9e-324 .. 1.8e+308).
   assert(exponent > -1000 && exponent < 1000);
-  *out++ = 'e';
-  *out++ = exponent < 0 ? '-' : '+';
-  const unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
-  *out++ = static_cast<char>('0' + magnitude / 100);
-  *out++ = static_cast<char>('0' + magnitude / 10 % 10);
-  *out++ = static_cast<char>('0' + magnitude % 10);
-  return out;
+  out[0] = 'e';
+  out[1] = exponent < 0 ? '-' : '+';
+  const auto magnitude = static_cast<std::size_t>(exponent < 0 ? -exponent : exponent);
+  std::memcpy(out + 2, exponentTexts.data() + 3 * magnitude, 3);
+  return out + 5;
 }
 
 // Bytes that writeRoundedDigits and the fast deciders may write at their

@@ -170,6 +170,27 @@ inline std::uint64_t eightDigitsValue(std::uint64_t x) {
   }
 }
 
+// The run of one to maxExponentDigits digits at p into exponent, from one
+// 8-byte load rather than a byte at a time; returns its length, 0 when the
+// run is empty or longer (the token then goes to the exact path). Reads 8
+// bytes from p.
+[[gnu::always_inline]] inline int exponentValue(const char* p, int& exponent) {
+  static_assert(maxExponentDigits == 4);
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  const std::uint64_t offsets = word - eachByte('0');
+  const std::uint64_t notDigits = ((offsets + eachByte(0x76)) | offsets) & eachByte(0x80);
+  const int count = notDigits == 0 ? 8 : std::countr_zero(notDigits) / 8;
+  if (count == 0 || count > maxExponentDigits) return 0;
+  // The digits into the top of the low four bytes, zeros below them, then
+  // pairs and the four as one number.
+  const auto four = static_cast<std::uint32_t>(offsets << 8 * (4 - count));
+  const std::uint32_t pairs = (four & 0x00FF00FFu) * 10 + (four >> 8 & 0x00FF00FFu);
+  exponent = static_cast<int>((pairs & 0xFFFFu) * 100 + (pairs >> 16));
+  return count;
+}
+
 }  // namespace numberTokenDetail
 
 // The second half of deciding a token (the vector paths make the same
@@ -271,7 +292,8 @@ inline std::uint64_t eightDigitsValue(std::uint64_t x) {
   p = takeDigits(p, digitsValue, significant);
   bool anyDigit = p != integer;
   int fraction = 0;  // digits after the point
-  if (*p == '.') {
+  const bool hasPoint = *p == '.';
+  if (hasPoint) {
     const char* const point = ++p;
     if (significant == 0)
       while (*p == '0') ++p;
@@ -281,17 +303,30 @@ inline std::uint64_t eightDigitsValue(std::uint64_t x) {
   }
   if (!anyDigit || significant > maxFastDigits) return nullptr;
 
+  // A token already in its number text is copied, one 8-byte move: at most
+  // 8 bytes and six significant digits (so exact), no plus sign, no
+  // exponent, and either a first digit that is not 0, or "0." and at most
+  // three zeros before the digits (positional down to 0.0001), and a point
+  // neither last nor followed by a last 0 (12, -500, 12.5, 0.0025; not 012,
+  // 12.50, 5., .5, 0.00001, 1e5).
+  if (static_cast<unsigned>(significant - 1) < 6 && (*p | 0x20) != 'e' && p - first <= 8 &&
+      *first != '+' && p[-1] != '.' && !(hasPoint && p[-1] == '0') &&
+      (*integer != '0' ? *integer != '.'
+                       : integer[1] == '.' && fraction - significant <= 3)) {
+    std::memcpy(out, first, 8);
+    textEnd = out + (p - first);
+    return p;
+  }
+
   int exponent = 0;
   if (*p == 'e' || *p == 'E') [[unlikely]] {
     const char* q = p + 1;
     const bool exponentNegative = *q == '-';
     if (*q == '-' || *q == '+') ++q;
-    const char* const digits = q;
-    while (static_cast<unsigned char>(*q - '0') < 10 && q - digits <= maxExponentDigits)
-      exponent = exponent * 10 + (*q++ - '0');
-    if (q == digits || q - digits > maxExponentDigits) return nullptr;
+    const int count = exponentValue(q, exponent);
+    if (count == 0) return nullptr;
     if (exponentNegative) exponent = -exponent;
-    p = q;
+    p = q + count;
   }
 
   if (!decideFromDigits(negative, digitsValue, significant, fraction, exponent, out, textEnd))

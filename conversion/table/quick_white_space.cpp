@@ -172,6 +172,82 @@ std::size_t blankWindowLength(const char* at, const char* lineEnd) {
   return static_cast<std::size_t>(cut - at);
 }
 
+// Whether the line [line, line + length) holds a quote, a CR, VT or FF,
+// 16 bytes a step.
+[[gnu::always_inline]] inline bool holdsOtherSpace(const char* line, std::size_t length) {
+  for (std::size_t offset = 0; offset < length; offset += 16) {
+    unsigned others =
+        otherSpaceBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + offset)));
+    if (length - offset < 16) others &= (1u << (length - offset)) - 1;
+    if (others != 0) return true;
+  }
+  return false;
+}
+
+// The end of the field at at: its first blank, or lineEnd.
+[[gnu::always_inline]] inline const char* fieldEnd(const char* at, const char* lineEnd) {
+  while (at != lineEnd && !isBlank(*at)) ++at;
+  return at;
+}
+
+// The quick way through a plain line of white space input whose numbers
+// are rewritten, as takeQuickWhiteSpaceLine below takes it, but without
+// finding the fields first: each value is decided where it starts, and
+// the decider's end is its field's end when a blank or the line's end
+// follows it (else the field is read from its double, or sends the line
+// the other way). One pass over the bytes: the field starts and ends that
+// the scan below stores cost the mix about a sixth of the line's
+// instructions.
+bool takeDecidedWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick,
+                               const char*& rowStart, const char*& rowEnd) {
+  const tableChoices& choices = run.choices;
+  const char* const line = in.block.cur;
+  const char* lineFeed = nullptr;
+  const std::size_t length = wholeLineAt(in.block, quick, lineFeed);
+  if (length == 0 || length > quickLineLength || holdsOtherSpace(line, length)) return false;
+  const std::size_t columns = quick.uses.size();
+  const auto labelColumn = static_cast<std::size_t>(run.layout.labelColumn);
+  const std::size_t room = quickLabelRoom + columns * (quickIndexRoom + numberTextRoom) + length;
+  char* const pairs = rowPairs(quick, room);
+  char* out = pairs;
+  std::string_view field;
+  const char* const lineEnd = line + length;
+  const char* at = line;
+  for (std::size_t column = 0; column < columns; ++column) {
+    while (at != lineEnd && isBlank(*at)) ++at;
+    if (at == lineEnd) return false;  // fewer values
+    if (quick.uses[column] != columnUse::attribute) {
+      const char* const end = fieldEnd(at, lineEnd);
+      if (column == labelColumn) field = std::string_view(at, static_cast<std::size_t>(end - at));
+      at = end;
+      continue;
+    }
+    char* const mark = out;
+    out = putIndex(quick, column, out);
+    char* textEnd = nullptr;
+    const char* end = decideNumberText(at, out, textEnd);
+    if (end == nullptr || (end != lineEnd && !isBlank(*end))) [[unlikely]] {
+      // Not decided from its digits, or no number: read whole.
+      end = fieldEnd(at, lineEnd);
+      if (!numberTextOf(at, static_cast<std::size_t>(end - at), out, textEnd)) return false;
+    }
+    at = end;
+    const std::string_view written(out, static_cast<std::size_t>(textEnd - out));
+    // A number SVM readers refuse goes the other way, which tells it.
+    if (!writtenFits(written)) return false;
+    out = textEnd;
+    if (leavesOut(choices, written, true)) out = mark;
+  }
+  while (at != lineEnd && isBlank(*at)) ++at;
+  if (at != lineEnd) return false;  // more values
+
+  char labelRoom[quickLabelRoom];
+  std::string number;
+  std::string_view label;
+  if (!takeQuickLabel(choices, field, true, labelRoom, number, label)) return false;
+  return finishQuickRow(label, pairs, out, lineFeed, in, rowStart, rowEnd);
+}
+
 // The quick way through a plain line of white space input: spaces and tabs
 // between the values, no quote, no other white space, the count right and
 // every value a number. Each value is rewritten straight from its digits
@@ -257,7 +333,9 @@ bool takeWhiteSpaceLine(tableRun& run, tableInput& in, quickWay& quick, const ch
           std::min(static_cast<std::size_t>(quick.portableLeft), quick.uses.size()));
     }
   }
-  return takeQuickWhiteSpaceLine(run, in, quick, rowStart, rowEnd);
+  if (!rewritesNumbers(run.choices))
+    return takeQuickWhiteSpaceLine(run, in, quick, rowStart, rowEnd);
+  return takeDecidedWhiteSpaceLine(run, in, quick, rowStart, rowEnd);
 #else
   (void)run;
   (void)in;
