@@ -1465,6 +1465,7 @@ TEST(Table, NumberedAndShortHeaders) {
 // a label that --ignore leaves out too.
 TEST(Table, FirstRowsAndNamedColumns) {
   const tableChoices comma = delimited(',');
+  std::map<std::string, int> numbers;
   const std::string dupHeader = "a,b,a\n1,2,3\n";
   expectTables({
       {"one value of the first row fails", "1,0x1F,2\n", comma, "",
@@ -1484,6 +1485,20 @@ TEST(Table, FirstRowsAndNamedColumns) {
       {"numpy's footer of the row's count", "1,2\n# end,x\n", comma, "1 1:2\n",
        "line 2, column 1: \"# end\" is not a number\n"
        "if the lines that start with '#' are comments, give --comment '#'"},
+      // A row that starts with '#' was a row: only the line that stops (or
+      // the first) hints at comments, whichever way the row went.
+      {"a class name that starts with '#'", "a,1,2\n#x,3,4\nb,5\n",
+       with(comma, [&numbers](tableChoices& c) { c.nameLabel = namesInOrder(numbers); }),
+       "1 1:1 2:2\n2 1:3 2:4\n",
+       "line 3 has 2 values; expected 3 (a label and 2 attributes)\n"
+       "the count comes from the first line; a field that holds the delimiter must be in double "
+       "quotes"},
+      {"a first line that starts with '#'", "#x,1,2\na,3,4\nb,5\n",
+       with(comma, [&numbers](tableChoices& c) { c.nameLabel = namesInOrder(numbers); }),
+       "2 1:1 2:2\n1 1:3 2:4\n",
+       "line 3 has 2 values; expected 3 (a label and 2 attributes)\n"
+       "the count comes from the first line; a field that holds the delimiter must be in double "
+       "quotes\nif the lines that start with '#' are comments, give --comment '#'"},
       {"two columns of one name, --label", dupHeader, labelled(headed(comma), 0, "a"), "",
        "line 1: columns 1 and 3 are both named \"a\", which --label names\n"
        "give the column's number instead of its name"},

@@ -478,10 +478,11 @@ TEST(TableThreads, ClassNamesNumberedInInputOrder) {
   const std::string around = replacingLine(replacingLine(lines, 2500, "NA,1,2"), 2504, ",1,2");
   expectSameOnThreads(around, skipping, true, 6);
   expectSameOnThreads(lines, choices, true, -5);
-  // A row whose class name starts with '#', a field at a time (in quotes):
-  // a later line of another count hints at --comment.
-  expectSameOnThreads(replacingLine(replacingLine(lines, 1000, "\"#x\",1,2"), 3000, "1,2"),
-                      choices, true);
+  // A row whose class name starts with '#', in quotes (a field at a time)
+  // and not: a later line of another count does not hint at --comment.
+  for (const char* hashRow : {"\"#x\",1,2", "#x,1,2"})
+    expectSameOnThreads(replacingLine(replacingLine(lines, 1000, hashRow), 3000, "1,2"), choices,
+                        true);
   expectSameOnThreads(replacingLine(lines, 3500, "a\tb,1,2"), choices, true);
 }
 

@@ -61,4 +61,5 @@ struct tableRun {
   bool leftOut = false;
   bool rowNames = false;  // the header is one name short: each row's first field is its name
   bool hashLine = false;  // the first line, or the line being read, starts with '#'
+  bool hashFirstLine = false;  // the first line (or the row after a header) does
 };

@@ -205,7 +205,7 @@ bool readWholeLine(tableLoop& loop, std::vector<std::string>& fields, std::int64
       }
       fields.emplace_back(field.text);
     } while (field.end == fieldEnd::delimiter);
-    if (fields[0].starts_with('#')) loop.run.hashLine = true;
+    if (fields[0].starts_with('#')) loop.run.hashLine = loop.run.hashFirstLine = true;
     if (field.end == fieldEnd::lineEnd) ++in.line;
     return true;
   }
@@ -312,6 +312,9 @@ bool takeLineByFields(tableLoop& loop) {
   tableInput& in = loop.in;
   const bool byCount = run.choices.rowsByCount;
   if (!byCount) loop.column = 0;
+  // A later row that started with '#' was a row, not a comment: only this
+  // line's first field and the first line's hint at comments.
+  run.hashLine = run.hashFirstLine;
   std::int64_t found = 0;  // values on this line
   const std::uint64_t lineStart = positionOf(in.block);
   fieldText field;

@@ -498,7 +498,7 @@ void convertFromStop(tableLoop& loop, quickWay& quick, blockRun& blocks) {
                             loop.in.delimiter, loop.in.whiteSpace, loop.in.line, {},
                             loop.in.heldLimit, false},
                  tableRun{choices, run.layout, {}, {}, {}, {}, run.otherDelimiter, run.firstLine,
-                          run.rowTaken, false, run.rowNames, run.hashLine},
+                          run.rowTaken, false, run.rowNames, run.hashLine, run.hashFirstLine},
                  loop.outFile,
                  loop.progress,
                  0,
