@@ -140,7 +140,8 @@ inline std::string asWritten(std::string_view text) {
 // that Linux's loader (ld.so) fails in _dl_fini as Wine's process ends, on
 // standard error; or the process ending before the program wrote anything,
 // with an exit status that the program never gives (it gives 0, 1, 2, 64,
-// and 128 + N for signal N). The signature's name, or nullopt for a run that
+// and 128 + N for signal N), or with 1, which the program never gives
+// without a message. The signature's name, or nullopt for a run that
 // is the program's own (a timeout and the harness's own failures are).
 inline std::optional<std::string> wineOwnFailure(const programRun& run) {
   const auto& [out, err, status, peakKiB, timedOut] = run;
@@ -157,6 +158,10 @@ inline std::optional<std::string> wineOwnFailure(const programRun& run) {
   if (out.empty() && err.empty() && !programStatus) {
     return "exit status " + std::to_string(status) + " before any output";
   }
+  // Every exit status 1 of the program comes with its message. Under Wine,
+  // loaded, a run now and then ends with 1 and nothing written at all (seen
+  // in 1 of about 300 label map runs, never on Linux, never run alone).
+  if (status == 1 && out.empty() && err.empty()) return "exit status 1 with nothing written";
   return std::nullopt;
 }
 
