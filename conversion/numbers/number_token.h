@@ -146,20 +146,27 @@ inline std::uint64_t eightDigitsValue(std::uint64_t x) {
   return x;
 }
 
+// How many of the 8 bytes at p are digits before the first that is not
+// (8: all of them), and each byte's value less '0' in offsets, the first
+// byte lowest. Below the first byte that is not a digit no subtraction
+// borrows, so that byte's flag is right; the flags above it do not matter.
+[[gnu::always_inline]] inline int leadingDigits(const char* p, std::uint64_t& offsets) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  offsets = word - eachByte('0');
+  const std::uint64_t notDigits = ((offsets + eachByte(0x76)) | offsets) & eachByte(0x80);
+  return notDigits == 0 ? 8 : std::countr_zero(notDigits) / 8;
+}
+
 // Takes the run of digits at p into value, eight at a time, counting them
 // in digits; stops early once digits passes maxFastDigits (the caller then
 // gives the token up). Reads up to 8 bytes past the end of the run.
 [[gnu::always_inline]] inline const char* takeDigits(const char* p, std::uint64_t& value,
                                                     int& digits) {
   for (;;) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    // Below the first byte that is not a digit no subtraction borrows, so
-    // that byte's flag is right; the flags above it do not matter.
-    const std::uint64_t offsets = word - eachByte('0');
-    const std::uint64_t notDigits = ((offsets + eachByte(0x76)) | offsets) & eachByte(0x80);
-    const int count = notDigits == 0 ? 8 : std::countr_zero(notDigits) / 8;
+    std::uint64_t offsets;
+    const int count = leadingDigits(p, offsets);
     if (count == 0) return p;
     // The digits into the top bytes, zeros below them: the same value.
     const std::uint64_t run = offsets << (8 * (8 - count)) % 64;
@@ -176,12 +183,8 @@ inline std::uint64_t eightDigitsValue(std::uint64_t x) {
 // bytes from p.
 [[gnu::always_inline]] inline int exponentValue(const char* p, int& exponent) {
   static_assert(maxExponentDigits == 4);
-  std::uint64_t word;
-  std::memcpy(&word, p, 8);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  const std::uint64_t offsets = word - eachByte('0');
-  const std::uint64_t notDigits = ((offsets + eachByte(0x76)) | offsets) & eachByte(0x80);
-  const int count = notDigits == 0 ? 8 : std::countr_zero(notDigits) / 8;
+  std::uint64_t offsets;
+  const int count = leadingDigits(p, offsets);
   if (count == 0 || count > maxExponentDigits) return 0;
   // The digits into the top of the low four bytes, zeros below them, then
   // pairs and the four as one number.

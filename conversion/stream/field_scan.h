@@ -247,16 +247,30 @@ inline lineBits lineStopsIn64(const char* p, char delimiter) noexcept {
 #endif
 
 #if DELIM2SVM_X86_PATHS
+// The delimiters, LFs and CRs of 32 bytes into bits from shift on; returns
+// the stops (any of the three), which lineBitsIn32Avx2 needs again.
+[[DELIM2SVM_AVX2_TARGET, gnu::always_inline]] inline __m256i stopsIn32Avx2(__m256i bytes,
+                                                                         char delimiter,
+                                                                         lineBits& bits,
+                                                                         int shift) noexcept {
+  const __m256i lineFeeds = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
+  const __m256i returns = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'));
+  const __m256i stops = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(delimiter)), lineFeeds), returns);
+  bits.stops |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(stops))} << shift;
+  bits.lineFeeds |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(lineFeeds))}
+                    << shift;
+  bits.returns |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(returns))} << shift;
+  return stops;
+}
+
 // lineBitsIn64 in two 32-byte steps.
 [[DELIM2SVM_AVX2_TARGET, gnu::always_inline]] inline void lineBitsIn32Avx2(const char* p,
                                                                          char delimiter,
                                                                          lineBits& bits,
                                                                          int shift) noexcept {
   const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i lineFeeds = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
-  const __m256i returns = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'));
-  const __m256i stops = _mm256_or_si256(
-      _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(delimiter)), lineFeeds), returns);
+  const __m256i stops = stopsIn32Avx2(bytes, delimiter, bits, shift);
   const __m256i signs = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('+')),
                                         _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-')));
   const __m256i controlOrSpace =
@@ -266,14 +280,10 @@ inline lineBits lineStopsIn64(const char* p, char delimiter) noexcept {
   const __m256i offsets = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
   const __m256i digits = _mm256_cmpeq_epi8(_mm256_min_epu8(offsets, _mm256_set1_epi8(9)), offsets);
   const __m256i points = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('.'));
-  bits.stops |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(stops))} << shift;
   bits.others |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(others))} << shift;
   bits.nonDigits |= std::uint64_t{~static_cast<std::uint32_t>(_mm256_movemask_epi8(digits))}
                     << shift;
   bits.points |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(points))} << shift;
-  bits.lineFeeds |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(lineFeeds))}
-                    << shift;
-  bits.returns |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(returns))} << shift;
   bits.signs |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(signs))} << shift;
   const __m256i exponents =
       _mm256_cmpeq_epi8(_mm256_or_si256(bytes, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('e'));
@@ -293,15 +303,7 @@ inline lineBits lineStopsIn64(const char* p, char delimiter) noexcept {
                                                                           char delimiter,
                                                                           lineBits& bits,
                                                                           int shift) noexcept {
-  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i lineFeeds = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
-  const __m256i returns = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'));
-  const __m256i stops = _mm256_or_si256(
-      _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(delimiter)), lineFeeds), returns);
-  bits.stops |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(stops))} << shift;
-  bits.lineFeeds |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(lineFeeds))}
-                    << shift;
-  bits.returns |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(returns))} << shift;
+  stopsIn32Avx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), delimiter, bits, shift);
 }
 [[DELIM2SVM_AVX2_TARGET]] inline lineBits lineStopsIn64Avx2(const char* p,
                                                            char delimiter) noexcept {
