@@ -44,6 +44,21 @@ bool appendToBlock(rowBlocks& blocks, const char* data, std::size_t size) {
     errno = blocks.error;
     return false;
   }
+  if (blocks.size == 0 && size > blockMinimum && size <= blockCapacity) {
+    // Nothing held and a block's worth at once (a long line's piece, a
+    // long row whole): the bytes go out straight from where they are, as
+    // the block they would fill, not copied into it first (on a line of 2
+    // million values, a copy of its 35 MB row). The streaming core's pieces
+    // (rowBufferSize, no more than blockMinimum) are held as before.
+    errno = 0;
+    if (!blocks.write(data, size)) {
+      blocks.error = errno != 0 ? errno : EIO;
+      errno = blocks.error;
+      return false;
+    }
+    blocks.written += size;
+    return true;
+  }
   while (size != 0) {
     if (blocks.size == blocks.held.size() && !writeHeld(blocks, blocks.size)) return false;
     const std::size_t part = std::min(size, blocks.held.size() - blocks.size);
@@ -56,6 +71,9 @@ bool appendToBlock(rowBlocks& blocks, const char* data, std::size_t size) {
 }
 
 bool markRowsComplete(rowBlocks& blocks) {
+  // Nothing held: every byte written is of whole rows, those written
+  // straight (appendToBlock) too.
+  if (blocks.size == 0 && blocks.error == 0) blocks.wholeRows = blocks.written;
   blocks.complete = blocks.size;
   if (blocks.complete >= blockMinimum) return writeHeld(blocks, blocks.complete);
   return writeHeld(blocks, 0);

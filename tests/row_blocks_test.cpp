@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -128,6 +129,59 @@ TEST(RowBlocks, WholeRowsInBlocksOfAtLeast64KiB) {
       }
     }
     EXPECT_TRUE(all == run.rows) << all.size() << " bytes written of " << run.rows.size();
+  }
+}
+
+// A row written in pieces longer than the minimum, as a long line's row
+// is: with nothing held, each piece goes out as it comes, a block of its
+// own; the rows before it are held and go first. Every write stays within
+// a block's bounds, and the bytes counted as whole rows end at a row's
+// end: after the long row's end, all of them; while its pieces go out,
+// none of it; a long row written whole goes out whole.
+TEST(RowBlocks, LongPiecesGoOutAsBlocksAndCountAsNoWholeRow) {
+  for (const std::size_t before : {std::size_t{0}, std::size_t{3}, std::size_t{2000}}) {
+    SCOPED_TRACE(std::to_string(before) + " short rows before");
+    std::vector<std::string> writes;
+    rowBlocks blocks = blocksWritingWith([&](const char* data, std::size_t size) {
+      writes.emplace_back(data, size);
+      return true;
+    });
+    rowBlockBuffer buffer(blocks);
+    std::ostream out(&buffer);
+    int error = 0;
+    std::string rows;
+    for (std::size_t n = 0; n < before; ++n) {
+      const std::string row = rowOf(90, n);
+      ASSERT_TRUE(writeOut(out, row.data(), row.size(), true, error));
+      rows += row;
+    }
+    const std::uint64_t wholeBefore = rows.size();
+    const std::string piece(blockMinimum + 700, 'p');
+    for (int n = 0; n < 5; ++n) {
+      ASSERT_TRUE(writeOut(out, piece.data(), piece.size(), false, error));
+      rows += piece;
+      EXPECT_LE(blocks.wholeRows, wholeBefore);
+    }
+    ASSERT_TRUE(writeOut(out, "9\n", 2, true, error));
+    rows += "9\n";
+    ASSERT_TRUE(writeAllHeld(blocks));
+    EXPECT_EQ(blocks.wholeRows, rows.size());
+    // A long row whole, with nothing held: straight out, and whole.
+    const std::string longRow = rowOf(blockMinimum + 10, 7);
+    ASSERT_TRUE(writeOut(out, longRow.data(), longRow.size(), true, error));
+    rows += longRow;
+    EXPECT_EQ(blocks.size, 0u);
+    EXPECT_EQ(blocks.wholeRows, rows.size());
+    std::string all;
+    for (const std::string& write : writes) {
+      EXPECT_LE(write.size(), blockCapacity);
+      all += write;
+    }
+    EXPECT_TRUE(all == rows) << all.size() << " bytes written of " << rows.size();
+    if (before == 0) {
+      ASSERT_GE(writes.size(), 5u);
+      for (std::size_t n = 0; n < 5; ++n) EXPECT_EQ(writes[n], piece);
+    }
   }
 }
 

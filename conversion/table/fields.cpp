@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "numbers/number_reading.h"
 
@@ -40,7 +42,22 @@ bool readOn(tableInput& in, const char*& mark, const char*& p) {
   if (input.block.size() < needed) {
     if (input.block.capacity() < needed) {
       const std::size_t most = std::max(in.heldLimit, input.blockSize) + needed - kept;
-      input.block.reserve(std::max(needed, std::min(input.block.capacity() * 8, most)));
+      const std::size_t grown = std::max(needed, std::min(input.block.capacity() * 8, most));
+      // A line past the size of advised buffers is given room up to the
+      // limit at once, where the system allows it: only the pages read into
+      // are touched, where each step of eight copied the line into fresh
+      // memory again (a line of 19 MB filled 37 MB, each page cleared by
+      // the system first: a third of its system time).
+      bool reserved = false;
+      if (input.block.get_allocator().advise != nullptr && grown >= advisedSize && most > grown) {
+        try {
+          input.block.reserve(most);
+          reserved = true;
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
+      }
+      if (!reserved) input.block.reserve(grown);
       std::fill_n(input.block.data(), blockFrontRoom, '\0');
     }
     input.block.resize(needed);

@@ -317,6 +317,47 @@ template <linePass pass, auto bitsAt>
     // CR LF is left to the way below), while they are short and in the run
     // of attributes or the label's, are taken at once.
     const std::uint64_t quickEnds = plainStep ? ends & ~bits.returns : 0;
+    if constexpr (pass == linePass::check) {
+      // A long line's check, when every field that ends in the step would
+      // be taken at once below and nothing more is done with them there:
+      // no LF in it, every stop a field's quick end, every field in the run
+      // of attributes and of at most shortCopy bytes (each field byte
+      // within shortCopy of the stop before it, the first field counted
+      // from its start). The fields are then counted, not gone through one
+      // by one (on a line of 2 million values, a third of its check).
+      if (lineFeeds == 0 && stops != 0 && quickEnds == stops) {
+        const auto count = static_cast<std::size_t>(std::popcount(stops));
+        const auto first = static_cast<unsigned>(std::countr_zero(stops));
+        const auto last = static_cast<unsigned>(63 - std::countl_zero(stops));
+        std::uint64_t near = stops;  // the bytes up to shortCopy past a stop
+        near |= near << 1;
+        near |= near << 2;
+        near |= near << 4;
+        near |= near << 8;
+        near |= near << 16;
+        near |= near << 1;
+        static_assert(shortCopy == 32);
+        const std::uint64_t between = ((std::uint64_t{1} << last) - 1) & ~((std::uint64_t{1} << first) - 1);
+        if (column - plainFrom < plainSpan && column + count - plainFrom <= plainSpan &&
+            static_cast<std::size_t>(step + first - fieldStart) <= shortCopy &&
+            (between & ~near) == 0) [[likely]] {
+          column += count;
+          fieldStart = step + last + 1;
+          nonDigitsBefore = bits.nonDigits;
+          pointsBefore = bits.points;
+          continue;
+        }
+      }
+    }
+    if constexpr (pass == linePass::write) {
+      // A piece goes out once a step begins past its size: the room after
+      // it holds one step's pairs (stepRoom), and a field of the step that
+      // goes out alone sends what came before it first.
+      if (o - rowBegin >= static_cast<std::ptrdiff_t>(quickPieceSize)) {
+        writePiece(pieceStart, static_cast<std::size_t>(o - pieceStart));
+        pieceStart = o = rowBegin;
+      }
+    }
     while (stops != 0) {
       const auto at = static_cast<unsigned>(std::countr_zero(stops));
       const char* const stop = step + at;
@@ -324,12 +365,6 @@ template <linePass pass, auto bitsAt>
       if ((quickEnds >> at & 1) != 0 && size <= shortCopy &&
           (column - plainFrom < plainSpan || column == labelColumn)) [[likely]] {
         if (column != labelColumn) [[likely]] {
-          if constexpr (pass == linePass::write) {
-            if (o - rowBegin >= static_cast<std::ptrdiff_t>(quickPieceSize)) {
-              writePiece(pieceStart, static_cast<std::size_t>(o - pieceStart));
-              pieceStart = o = rowBegin;
-            }
-          }
           if constexpr (build) {
             if (column < indexed) {
               std::memcpy(o, indexes + column * quickIndexRoom, quickIndexRoom);
