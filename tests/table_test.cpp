@@ -235,6 +235,21 @@ TEST(Table, LongLinesAgreeWithFieldByField) {
   }
   const std::string commaLines = comma + "\n" + comma + "\n";
   const std::string commaReturnLines = comma + "\r\n" + comma + "\r\n";
+  // Among the short values, now and then one of 33 digits (past a quick
+  // copy) or an exponent, and on the second line one of 400 digits (past
+  // what SVM readers take): the check of a step of short plain values
+  // counts them, and must not count the long ones.
+  std::string longFields = "1";
+  for (int i = 1; i < values; ++i) {
+    longFields += ',';
+    longFields += i % 5000 == 1000   ? std::string(33, '7')
+                  : i % 5000 == 4000 ? std::string("-2.5E+3")
+                                     : std::to_string(i % 1000);
+  }
+  // The 400 digits in place of the first attribute, far from the line end.
+  const std::string tooLong =
+      "1," + std::string(400, '9') + longFields.substr(longFields.find(',', 2));
+  const std::string longFieldLines = longFields + "\n" + tooLong + "\n";
   const std::string spaceLines = space + "\n" + space + "\n";
   const std::vector<std::pair<std::string, std::function<void(tableChoices&)>>> changes = {
       {"defaults", [](tableChoices&) {}},
@@ -255,6 +270,7 @@ TEST(Table, LongLinesAgreeWithFieldByField) {
       choices.scan = scan;
       expectQuickWayAgrees(commaLines, choices, false);
       expectQuickWayAgrees(commaReturnLines, choices, false);
+      expectQuickWayAgrees(longFieldLines, choices, false);
     }
     for (const numberPath path : allNumberPaths) {
       if (!numberPathSupported(path)) continue;

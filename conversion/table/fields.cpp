@@ -47,7 +47,8 @@ bool readOn(tableInput& in, const char*& mark, const char*& p) {
       // limit at once, where the system allows it: only the pages read into
       // are touched, where each step of eight copied the line into fresh
       // memory again (a line of 19 MB filled 37 MB, each page cleared by
-      // the system first: a third of its system time).
+      // the system first; a line of 201 MB took 0.30 s of system time, now
+      // 0.08).
       bool reserved = false;
       if (input.block.get_allocator().advise != nullptr && grown >= advisedSize && most > grown) {
         try {

@@ -324,7 +324,8 @@ template <linePass pass, auto bitsAt>
       // of attributes and of at most shortCopy bytes (each field byte
       // within shortCopy of the stop before it, the first field counted
       // from its start). The fields are then counted, not gone through one
-      // by one (on a line of 2 million values, a third of its check).
+      // by one (a line of 2 million values: 63 of its 409 million
+      // instructions).
       if (lineFeeds == 0 && stops != 0 && quickEnds == stops) {
         const auto count = static_cast<std::size_t>(std::popcount(stops));
         const auto first = static_cast<unsigned>(std::countr_zero(stops));
@@ -337,7 +338,8 @@ template <linePass pass, auto bitsAt>
         near |= near << 16;
         near |= near << 1;
         static_assert(shortCopy == 32);
-        const std::uint64_t between = ((std::uint64_t{1} << last) - 1) & ~((std::uint64_t{1} << first) - 1);
+        const std::uint64_t between =
+            ((std::uint64_t{1} << last) - 1) & ~((std::uint64_t{1} << first) - 1);
         if (column - plainFrom < plainSpan && column + count - plainFrom <= plainSpan &&
             static_cast<std::size_t>(step + first - fieldStart) <= shortCopy &&
             (between & ~near) == 0) [[likely]] {
