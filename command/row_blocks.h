@@ -8,7 +8,9 @@
 // write. The bytes held never pass blockCapacity: a row in progress that
 // would outgrow it goes out with the rows before it, filling the block, and
 // then in pieces (such a row is longer than blockMinimum), so memory stays
-// the same for any row length.
+// the same for any row length. When nothing is held, more than blockMinimum
+// bytes given at once (up to blockCapacity: a long line's piece, a long
+// row) go out straight as one block, not copied into the held bytes.
 #pragma once
 
 #include <cstddef>
