@@ -103,7 +103,8 @@ def main():
         block_size = size // 9
         header_options = ["-i", big, "-d", ",", "--header", "--label", "last"]
         blocks = delim2svm_dask.plan_blocks(
-            delim2svm_dask.job_of([*header_options, "-o", "x"], program), block_size)[2]
+            delim2svm_dask.job_of([*header_options, "-o", "x"], delim2svm_dask.help_text(program)),
+            block_size)[2]
         print(f"table of {size} bytes in {len(blocks)} blocks", flush=True)
         if size < 50_000_000 or len(blocks) < 8:
             failures.append(f"the table is {size} bytes in {len(blocks)} blocks")
@@ -163,6 +164,13 @@ def main():
                 same_as_one_run("a row of another count where a block begins, " + name, client,
                                 ["-i", cut_table, "-d", ",", "--header", "--label", "last"],
                                 folder, 10 * line_size)
+
+            # A header alone, and blank lines alone: no rows, as one run.
+            for name, text in (("a header alone", b"a,b\n"), ("blank lines alone", b"\n \n")):
+                lone = os.path.join(folder, "lone.csv")
+                with open(lone, "wb") as out:
+                    out.write(text)
+                same_as_one_run(name, client, ["-i", lone, "-d", ",", "--header"], folder, 100)
 
             # Class names: only with maps given complete.
             named = os.path.join(folder, "named.csv")

@@ -57,11 +57,16 @@ class UsageError(Exception):
     """Options that the job cannot run with; the text says why."""
 
 
-def program_options(program):
-    """The program's long options, each with whether it takes a value, as
-    its --help lists them, so that the options are read as the program
-    reads them (getopt_long: a unique beginning of a long option is enough)."""
-    text = subprocess.run([program, "--help"], check=True, capture_output=True).stdout
+def help_text(program):
+    """The program's --help, on the machine this runs on."""
+    return subprocess.run([program, "--help"], check=True, capture_output=True).stdout
+
+
+def program_options(text):
+    """The program's long options, each with its letter and whether it
+    takes a value, as its --help (text) lists them, so that the options are
+    read as the program reads them (getopt_long: a unique beginning of a
+    long option is enough)."""
     options = {}
     for line in text.decode("utf-8", "replace").splitlines():
         found = re.match(r"^\s{2,6}(?:-(\w), )?--([a-z0-9-]+)(=| [A-Z])?", line)
@@ -114,12 +119,12 @@ def read_options(arguments, known):
     return pairs
 
 
-def job_of(arguments, program):
-    """What a job needs of the program's options: the input, the output,
-    the options each block is converted with (without --header, --skip and
-    the files), the lines before the header (--skip), the delimiter and the
-    comment character."""
-    pairs = read_options(arguments, program_options(program))
+def job_of(arguments, usage):
+    """What a job needs of the program's options (usage: its --help): the
+    input, the output, the options each block is converted with (without
+    --header, --skip and the files), the lines before the header (--skip),
+    the delimiter and the comment character."""
+    pairs = read_options(arguments, program_options(usage))
     given = {name for name, _ in pairs}
     values = {name: value for name, value in pairs}
     for name in ("columns", "first-line"):
@@ -313,8 +318,10 @@ def convert(client, arguments, block_size=DEFAULT_BLOCK_SIZE, program=PROGRAM):
     """Runs the job on the cluster of client with the program's options
     (arguments). Returns the exit status of one run (0, 1 or 64) and its
     messages on standard error (bytes, each line with its line end)."""
+    # The options as the program on the workers reads them.
+    usage = client.submit(help_text, program, pure=False).result()
     try:
-        job = job_of(arguments, program)
+        job = job_of(arguments, usage)
     except UsageError as problem:
         return EXIT_USAGE, b"delim2svm_dask: %s\n" % str(problem).encode()
     output = job["output"]
@@ -328,8 +335,17 @@ def convert(client, arguments, block_size=DEFAULT_BLOCK_SIZE, program=PROGRAM):
     except (ImportError, AttributeError, ValueError):
         pass
 
-    header, header_line, blocks = plan_blocks(job, block_size)
+    try:
+        header, header_line, blocks = plan_blocks(job, block_size)
+    except OSError as failure:
+        return 1, b"delim2svm_dask: %s: %s\n" % (job["input"].encode(),
+                                                  (failure.strerror or str(failure)).encode())
     path = job["input"]
+    if not header:
+        # No line but blank ones and comments: no rows, as one run.
+        with open(output, "wb"):
+            pass
+        return 0, NO_ROWS + b"\n"
     counts = client.gather(client.map(count_line_ends, [path] * len(blocks),
                                       [start for start, _ in blocks],
                                       [end for _, end in blocks], pure=False))
@@ -424,10 +440,12 @@ def main(argv=None):
     parser.add_argument("--block-size", type=size_of, default=DEFAULT_BLOCK_SIZE,
                         metavar="BYTES", help="bytes of a block, with K, M or G (default 64M)")
     parser.add_argument("--program", default=PROGRAM,
-                        help="the program on the workers (default: delim2svm on PATH)")
+                        help="the program on the workers (default: delim2svm on PATH; a "
+                             "path with a / is taken from this folder)")
     parser.add_argument("options", nargs=argparse.REMAINDER)
     arguments = parser.parse_args(argv)
     options = arguments.options[1:] if arguments.options[:1] == ["--"] else arguments.options
+    program = os.path.abspath(arguments.program) if "/" in arguments.program else arguments.program
 
     from distributed import Client, LocalCluster
     if arguments.scheduler:
@@ -438,7 +456,7 @@ def main(argv=None):
                                host="127.0.0.1", dashboard_address=None)
         client = Client(cluster)
     try:
-        status, messages = convert(client, options, arguments.block_size, arguments.program)
+        status, messages = convert(client, options, arguments.block_size, program)
     finally:
         client.close()
         if cluster is not None:
