@@ -166,7 +166,9 @@ def main():
                                 folder, 10 * line_size)
 
             # A header alone, and blank lines alone: no rows, as one run.
-            for name, text in (("a header alone", b"a,b\n"), ("blank lines alone", b"\n \n")):
+            # UTF-16 text, which the program tells at the file's start.
+            for name, text in (("a header alone", b"a,b\n"), ("blank lines alone", b"\n \n"),
+                               ("UTF-16 text", "a,b\n1,2\n".encode("utf-16-le") * 50)):
                 lone = os.path.join(folder, "lone.csv")
                 with open(lone, "wb") as out:
                     out.write(text)

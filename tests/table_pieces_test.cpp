@@ -264,8 +264,14 @@ TEST(TablePieces, MessagesOfAPiece) {
          c.skipLines = 1;
        }),
        "1 1:2\n0 1:3\n", ""},
-      {"UTF-16 at the piece's first line", std::string("1\0,\0002\0\n\0", 8), piece(comma, "a,b", 12), "",
-       "line 12: the input is UTF-16 text (its characters are two bytes each, one of them NUL), "
+      {"NUL bytes in a piece from within a file are no UTF-16 start",
+       std::string("1,\0" "2\n", 5), piece(comma, "a,b", 12), "",
+       "line 12, column 2: \"\\x002\" is not a number\n"
+       "if column 2 holds the class names, give --label last --label-map FILE; --ignore 2 leaves "
+       "it out"},
+      {"UTF-16 at the first line of a whole file", std::string("1\0,\0002\0\n\0", 8),
+       piece(comma, "a,b", 1), "",
+       "line 1: the input is UTF-16 text (its characters are two bytes each, one of them NUL), "
        "which is not read\ngive the file UTF-8 first, for example with iconv -f UTF-16LE -t UTF-8"},
   };
   for (const pieceCase& c : cases) {

@@ -154,7 +154,10 @@ def job_of(arguments, usage):
     if not skip.isdigit():
         raise UsageError(f"--skip takes a number of lines from 0, not '{skip}'")
     kept = []
+    whole = []
     for name, value in pairs:
+        if name not in ("input", "output", "jobs", "quiet"):
+            whole += [f"--{name}"] + ([value] if value is not None else [])
         if name in ("input", "output", "header", "skip", "jobs", "quiet"):
             continue
         kept += [f"--{name}"] + ([value] if value is not None else [])
@@ -170,6 +173,7 @@ def job_of(arguments, usage):
         "input": os.path.abspath(values["input"]),
         "output": values["output"],
         "options": kept,
+        "whole": whole,
         "skip": int(skip),
         "delimiter": delimiter,
         "comment": comment.encode() if comment else b"",
@@ -270,13 +274,14 @@ def count_line_ends(path, start, end):
 
 def convert_block(program, path, start, end, options, header, first_line):
     """One block converted by the program: its exit status, its rows and
-    its messages."""
+    its messages. header None: the block is the whole file, options the
+    user's own."""
     with open(path, "rb") as data:
         data.seek(start)
         lines = data.read(end - start)
+    place = [] if header is None else [b"--columns", header, "--first-line", str(first_line)]
     done = subprocess.run(
-        [program, "-i", "-", "-o", "-", "-j", "1", "-q", *options,
-         b"--columns", header, "--first-line", str(first_line)],
+        [program, "-i", "-", "-o", "-", "-j", "1", "-q", *options, *place],
         input=lines, capture_output=True, check=False)
     return done.returncode, done.stdout, done.stderr
 
@@ -341,7 +346,13 @@ def convert(client, arguments, block_size=DEFAULT_BLOCK_SIZE, program=PROGRAM):
         return 1, b"delim2svm_dask: %s: %s\n" % (job["input"].encode(),
                                                   (failure.strerror or str(failure)).encode())
     path = job["input"]
-    if not header:
+    options = job["options"]
+    if b"\0" in header:
+        # No argument holds a NUL byte (UTF-16 text, which the program
+        # tells at the file's start): the file goes whole to one worker.
+        blocks = [(0, os.path.getsize(path))]
+        options, header = job["whole"], None
+    if header is not None and not header:
         # No line but blank ones and comments: no rows, as one run.
         with open(output, "wb"):
             pass
@@ -355,7 +366,7 @@ def convert(client, arguments, block_size=DEFAULT_BLOCK_SIZE, program=PROGRAM):
         first_lines.append(line)
         line += count
 
-    futures = [client.submit(convert_block, program, path, start, end, job["options"], header,
+    futures = [client.submit(convert_block, program, path, start, end, options, header,
                              first, pure=False)
                for (start, end), first in zip(blocks, first_lines)]
     order = {future.key: index for index, future in enumerate(futures)}

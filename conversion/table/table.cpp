@@ -683,9 +683,12 @@ void convertTable(tableLoop& loop, const tableChoices& choices) {
   const bool batchesPay =
       decideBatch != nullptr && batchesPayOff(decideBatch, loop.in.block.cur, loop.in.block.end);
 
-  // UTF-16 is told at the start, before its bytes are read as fields.
+  // UTF-16 is told at the start, before its bytes are read as fields; a
+  // piece from within a file (--first-line) does not start it.
   readAhead(loop.in, 4, 1);
-  const utf16Kind utf16 = utf16At(restAtHand(loop.in.block).substr(0, 4));
+  const utf16Kind utf16 = choices.firstLineNumber == 1
+                              ? utf16At(restAtHand(loop.in.block).substr(0, 4))
+                              : utf16Kind::none;
   if (utf16 != utf16Kind::none) {
     loop.stop = utf16Message(utf16, loop.in.line);
     return;
