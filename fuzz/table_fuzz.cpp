@@ -444,7 +444,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // their own from line 2 (--first-line 2): the whole's rows and stop, a
   // message about the header naming --columns for line 1. Left out: a
   // header that the start of the input decides (UTF-16 in its first
-  // bytes, a byte order mark after it), one whose quotes, CR or '#' reach
+  // bytes, after a byte order mark), one whose quotes, CR or '#' reach
   // into the lines after it, and a blank one.
   const std::size_t headerEnd = input.find('\n');
   const std::string_view headerLine = std::string_view(input).substr(0, headerEnd);
@@ -457,7 +457,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       headerEnd != std::string::npos && headerLine.size() >= 4 &&
       headerLine.find_first_of(std::string_view("\r\"#\0", 4)) == std::string_view::npos &&
       headerLine.find_first_not_of(std::string(blanks) + choices.delimiter) != std::string_view::npos &&
-      !rest.starts_with("\xEF\xBB\xBF") && !input.starts_with("\xEF\xBB\xBF")) {
+      !input.starts_with("\xEF\xBB\xBF") && !input.starts_with("\xFE\xFF") &&
+      !input.starts_with("\xFF\xFE")) {
     tableChoices piece = choices;
     piece.columns = std::string(headerLine);
     piece.firstLineNumber = 2;

@@ -269,6 +269,10 @@ TEST(TablePieces, MessagesOfAPiece) {
        "line 12, column 2: \"\\x002\" is not a number\n"
        "if column 2 holds the class names, give --label last --label-map FILE; --ignore 2 leaves "
        "it out"},
+      {"a byte order mark within a file is data", "\xEF\xBB\xBF" "1,2\n", piece(comma, "a,b", 3),
+       "",
+       "line 3, column 1: \"\xEF\xBB\xBF" "1\" is not a number\n"
+       "if the labels are class names, add --label-map FILE"},
       {"UTF-16 at the first line of a whole file", std::string("1\0,\0002\0\n\0", 8),
        piece(comma, "a,b", 1), "",
        "line 1: the input is UTF-16 text (its characters are two bytes each, one of them NUL), "

@@ -347,9 +347,9 @@ def convert(client, arguments, block_size=DEFAULT_BLOCK_SIZE, program=PROGRAM):
                                                   (failure.strerror or str(failure)).encode())
     path = job["input"]
     options = job["options"]
-    if b"\0" in header:
-        # No argument holds a NUL byte (UTF-16 text, which the program
-        # tells at the file's start): the file goes whole to one worker.
+    if b"\0" in header or header[:2] in (b"\xfe\xff", b"\xff\xfe"):
+        # UTF-16 text, which the program tells at the file's start (and no
+        # argument holds a NUL byte): the file goes whole to one worker.
         blocks = [(0, os.path.getsize(path))]
         options, header = job["whole"], None
     if header is not None and not header:

@@ -661,6 +661,9 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
                  0,
                  false,
                  nullptr};
+  // A piece from within a file (--first-line) does not start it: a byte
+  // order mark there is data, as it is within the whole file.
+  if (choices.firstLineNumber != 1) loop.in.block.cur = loop.in.block.block.data() + blockFrontRoom;
   try {
     convertTable(loop, choices);
   } catch (const std::bad_alloc&) {
