@@ -39,6 +39,8 @@ uninstall:
 	      '$(DESTDIR)$(PREFIX)/share/man/man1/delim2svm.1.gz' \
 	      '$(DESTDIR)$(PREFIX)/share/doc/delim2svm/README.md'
 	rmdir --ignore-fail-on-non-empty '$(DESTDIR)$(PREFIX)/share/doc/delim2svm' 2>/dev/null || true
+	rm -f '$(DESTDIR)$(PREFIX)/share/delim2svm/delim2svm_dask.py'
+	rmdir --ignore-fail-on-non-empty '$(DESTDIR)$(PREFIX)/share/delim2svm' 2>/dev/null || true
 
 # A package is what people install to type their answers: it must carry the
 # line editor, so a build that found no libedit is refused. Its compressed

@@ -38,6 +38,8 @@ enum : int {
   commentOption,
   missingWordsOption,
   thousandsOption,
+  columnsOption,
+  firstLineOption,
 };
 
 constexpr option longOptions[] = {
@@ -68,6 +70,8 @@ constexpr option longOptions[] = {
     {"thousands", required_argument, nullptr, thousandsOption},
     {"row-at-once", no_argument, nullptr, 'u'},
     {"jobs", required_argument, nullptr, 'j'},
+    {"columns", required_argument, nullptr, columnsOption},
+    {"first-line", required_argument, nullptr, firstLineOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -132,7 +136,35 @@ struct optionsSeen {
   bool output = false;
   bool delimiter = false;
   std::string namedColumn;  // the option of a column given by name, for the check against --header
+  bool header = false;      // --header itself, which --columns sets in the plan too
+  bool columns = false;
 };
+
+// A table cut into pieces: --columns NAMES (the header line, which the
+// input does not hold) and --first-line N (the number in the whole file of
+// the input's first line).
+std::string takeColumns(std::string_view text, conversionPlan& plan, optionsSeen& seen) {
+  if (text.find('\n') != std::string_view::npos)
+    return "--columns takes the header line alone, not text with a line end";
+  if (text.find_first_not_of(" \t\r") == std::string_view::npos)
+    return "--columns needs the header line: the names, separated by the delimiter";
+  plan.columns = std::string(text);
+  plan.header = true;
+  seen.columns = true;
+  return {};
+}
+
+std::string takeFirstLineNumber(std::string_view text, conversionPlan& plan) {
+  std::int64_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || text[0] == '+' || error != std::errc{} ||
+      end != text.data() + text.size() || number < 1)
+    return "--first-line takes the number of the input's first line in the whole file, from 1, "
+           "not '" +
+           escapedText(text) + "'";
+  plan.firstLineNumber = number;
+  return {};
+}
 
 // The lines around the table and the missing words: --skip N, --comment
 // CHAR, --missing-words LIST.
@@ -333,6 +365,7 @@ std::string unknownOptionProblem(const char* last) {
 // with its value in optarg. Returns the problem with it, or empty.
 std::string takeOption(int option, const char* last, commandOptions& options, optionsSeen& seen) {
   conversionPlan& plan = options.plan;
+  if (option == headerOption) seen.header = true;
   if (takeTableSwitch(option, plan)) return {};
   switch (option) {
     case 'i':
@@ -384,6 +417,10 @@ std::string takeOption(int option, const char* last, commandOptions& options, op
       options.labelMap = optarg;
       if (options.labelMap.empty()) return "--label-map needs a file name";
       return {};
+    case columnsOption:
+      return takeColumns(optarg, plan, seen);
+    case firstLineOption:
+      return takeFirstLineNumber(optarg, plan);
     case ':':
       return "option '" + escapedText(typedOption(last, optopt)) + "' needs a value";
     default:  // '?'
@@ -397,6 +434,13 @@ std::string problemOfWhole(const commandOptions& options, const optionsSeen& see
   if (!seen.output) return "no output file given (-o FILE, or -o - for standard output)";
   if (!seen.delimiter) return "no delimiter given (-d s, -d t, -d c, -d ';', ...)";
   const conversionPlan& plan = options.plan;
+  if (seen.columns && seen.header)
+    return "--columns stands for the header line: give it without --header";
+  if (seen.columns && plan.noHeader) return "--columns and --no-header cannot be used together";
+  if (plan.firstLineNumber != 1 && options.labelMap.empty() && isCountedRowsPlan(plan)) {
+    return "--first-line cannot be used with --rows-by-count and -n alone: that conversion "
+           "counts rows, not lines";
+  }
   if (!seen.namedColumn.empty() && !plan.header) {
     return seen.namedColumn + " names a column, which needs --header (or give its number)";
   }
@@ -485,6 +529,11 @@ std::string usageText() {
          "                            an empty field is always missing\n"
          "      --no-header           the first line is a row, even one that numbers\n"
          "                            the columns (0,1,2,3 ...)\n"
+         "      --columns NAMES       the header line, given here for an input of rows\n"
+         "                            only (a file cut into pieces): in the input's\n"
+         "                            delimiter and quotes, read as --header reads it\n"
+         "      --first-line N        the input's first line is line N of the whole\n"
+         "                            file: messages name the file's lines\n"
          "      --skip N              leave out the first N lines; line numbers still\n"
          "                            count them\n"
          "      --comment CHAR        leave out lines that start with CHAR, such as #\n"

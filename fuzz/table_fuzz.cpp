@@ -440,6 +440,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "at most " + std::to_string(input.size()) + " bytes");
   }
 
+  // The header line given apart (--columns) and the rows as a piece of
+  // their own from line 2 (--first-line 2): the whole's rows and stop, a
+  // message about the header naming --columns for line 1. Left out: a
+  // header that the start of the input decides (UTF-16 in its first
+  // bytes, after a byte order mark), one whose quotes, CR or '#' reach
+  // into the lines after it, and a blank one.
+  const std::size_t headerEnd = input.find('\n');
+  const std::string_view headerLine = std::string_view(input).substr(0, headerEnd);
+  const std::string_view rest =
+      headerEnd == std::string::npos ? std::string_view() : std::string_view(input).substr(headerEnd + 1);
+  const std::string_view blanks = choices.separator == fieldSeparator::character
+                                      ? std::string_view(separator == '\t' ? "\t " : " \t")
+                                      : std::string_view(" \t\v\f");
+  if (choices.header && !choices.rowsByCount && choices.skipLines == 0 &&
+      headerEnd != std::string::npos && headerLine.size() >= 4 &&
+      headerLine.find_first_of(std::string_view("\r\"#\0", 4)) == std::string_view::npos &&
+      headerLine.find_first_not_of(std::string(blanks) + choices.delimiter) != std::string_view::npos &&
+      !input.starts_with("\xEF\xBB\xBF") && !input.starts_with("\xFE\xFF") &&
+      !input.starts_with("\xFF\xFE")) {
+    tableChoices piece = choices;
+    piece.columns = std::string(headerLine);
+    piece.firstLineNumber = 2;
+    const tableRunOutcome outcome = runTable(std::string(rest), piece, namer, blockSize, {});
+    std::string detail = outcome.result.detail;
+    for (std::size_t at = detail.find("--columns"); at != std::string::npos;
+         at = detail.find("--columns", at))
+      detail.replace(at, 9, "line 1");
+    FUZZ_CHECK(outcome.result.stop == first.result.stop && detail == first.result.detail &&
+                   outcome.output == first.output && outcome.names == first.names,
+               whole, described + ", the header as --columns\n  " + describeOutcome(outcome, first),
+               "the whole\n  " + describeOutcome(first, outcome));
+  }
+
   const std::string problem = rowsProblem(first.output, choices, namer);
   FUZZ_CHECK(problem.empty(), whole,
              described + "\n  " + describeOutcome(first, first) + "\n  " + problem,

@@ -621,6 +621,62 @@ TEST(Command, TableUsageErrors) {
   });
 }
 
+// A piece of a table cut at line ends: the header line given by --columns,
+// the number of the piece's first line by --first-line; what cannot be
+// used together is a usage error, before any file is touched.
+TEST(Command, TablePieces) {
+  const auto usage = [](const char* name, std::vector<std::string> options,
+                        const std::string& problem) {
+    options.insert(options.begin(), {"-i", "in.csv", "-o", "out.txt"});
+    return commandCase{name, command(options), std::nullopt, 64, "",
+                       "delim2svm: " + problem + "\n" + try_, untouched};
+  };
+  const auto piece = [](std::vector<std::string> options) {
+    options.insert(options.begin(), {"-i", "-", "-o", "-"});
+    return command(options);
+  };
+  const std::string firstLine =
+      "--first-line takes the number of the input's first line in the whole file, from 1, not ";
+  expectCases({
+      usage("--columns with --header", {"-d", "c", "--header", "--columns", "a,b"},
+            "--columns stands for the header line: give it without --header"),
+      usage("--columns with --no-header", {"-d", "c", "--columns", "a,b", "--no-header"},
+            "--columns and --no-header cannot be used together"),
+      usage("--columns of two lines", {"-d", "c", "--columns", "a,b\nc,d"},
+            "--columns takes the header line alone, not text with a line end"),
+      usage("--columns of blanks", {"-d", "c", "--columns", " \t"},
+            "--columns needs the header line: the names, separated by the delimiter"),
+      usage("--first-line 0", {"-d", "c", "--first-line", "0"}, firstLine + "'0'"),
+      usage("--first-line -3", {"-d", "c", "--first-line=-3"}, firstLine + "'-3'"),
+      usage("--first-line +3", {"-d", "c", "--first-line", "+3"}, firstLine + "'+3'"),
+      usage("--first-line beyond 64 bits", {"-d", "c", "--first-line", "9223372036854775808"},
+            firstLine + "'9223372036854775808'"),
+      usage("--first-line where rows are counted", {"-d", "s", "-n", "2", "--rows-by-count",
+                                                    "--first-line", "5"},
+            "--first-line cannot be used with --rows-by-count and -n alone: that conversion "
+            "counts rows, not lines"),
+      {"a piece of rows, named columns", piece({"-d", ",", "--columns", "id,\"x,y\",class",
+                                                "--label", "class", "--ignore", "id",
+                                                "--first-line", "100"}),
+       "7,1.5,1\n8,2.5,0\n", 0, "1 1:1.5\n0 1:2.5\n", "", untouched},
+      {"a stop names the file's line", piece({"-d", ",", "--columns", "a,b", "--first-line",
+                                              "2000001", "-j", "2"}),
+       "1,2\n0,3\n1,4,5\n", 1, "1 1:2\n0 1:3\n",
+       "delim2svm: line 2000003 has 3 values; expected 2 (a label and 1 attribute)\n"
+       "delim2svm: the count comes from the first line; a field that holds the delimiter must be "
+       "in double quotes\n",
+       untouched},
+      {"the columns named in a stop", piece({"-d", ",", "--columns", "a,b", "--label", "c"}),
+       "1,2\n", 1, "", "delim2svm: --columns names no column \"c\" (--label)\n", untouched},
+      {"rows by count with the table reader", piece({"-d", "s", "-n", "1", "--rows-by-count",
+                                                     "--zero-based", "--first-line", "5"}),
+       "1 2 3\n", 1, "1 0:2\n",
+       "delim2svm: the input ended inside the row that began on line 5, after 1 of its 2 values\n"
+       "delim2svm: if each line is a row, leave --rows-by-count out\n",
+       untouched},
+  });
+}
+
 // --thousands ' ' drops a space, U+00A0 and U+202F alike, and so does
 // either of them given itself.
 TEST(Command, ThousandsBlanks) {

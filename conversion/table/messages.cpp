@@ -332,7 +332,10 @@ std::string countMessage(const tableRun& run, std::int64_t line, std::int64_t fo
     message += "\nif the lines that start with '#' are comments, give --comment '#'";
   const bool otherHint =
       !run.otherDelimiter.empty() || run.choices.separator == fieldSeparator::whiteSpace;
-  if (!run.choices.rowsByCount && !otherHint && (countOfFirstLine || headerOfCount)) {
+  // A header given by --columns is a line of the file only when the
+  // input's first line is not the file's first (a piece of a file).
+  if (!run.choices.rowsByCount && !otherHint && (!run.choices.columns || run.firstLine >= 1) &&
+      (countOfFirstLine || headerOfCount)) {
     message += "\nif line " + first + " is not part of the table, give --skip " + first;
     if (run.choices.header) message += " (and --header only if the names follow it)";
   }
@@ -374,14 +377,15 @@ std::string quoteFaultHint(const tableChoices& choices, std::string_view rest) {
   return {};
 }
 
-std::string utf16Message(utf16Kind kind) {
+std::string utf16Message(utf16Kind kind, std::int64_t line) {
   const char* const how = kind == utf16Kind::marked
                               ? "it begins with a UTF-16 byte order mark"
                               : "its characters are two bytes each, one of them NUL";
   const char* const from = kind == utf16Kind::marked ? "UTF-16"
                            : kind == utf16Kind::littleEndian ? "UTF-16LE"
                                                              : "UTF-16BE";
-  return std::string("line 1: the input is UTF-16 text (") + how + "), which is not read\n" +
+  return "line " + std::to_string(line) + ": the input is UTF-16 text (" + how +
+         "), which is not read\n" +
          "give the file UTF-8 first, for example with iconv -f " + from + " -t UTF-8";
 }
 
@@ -468,4 +472,19 @@ std::string lineTooLongMessage(std::int64_t line, std::size_t limit) {
 
 std::string lineOutOfMemoryMessage(std::int64_t line) {
   return "line " + std::to_string(line) + " is too long for the memory there is";
+}
+
+std::string columnsMessage(std::string message, std::int64_t line) {
+  const std::string named = "line " + std::to_string(line);
+  for (std::size_t at = message.find(named); at != std::string::npos;
+       at = message.find(named, at)) {
+    const std::size_t after = at + named.size();
+    if (after < message.size() && message[after] >= '0' && message[after] <= '9') {
+      at = after;
+      continue;
+    }
+    message.replace(at, named.size(), "--columns");
+    at += 9;
+  }
+  return message;
 }

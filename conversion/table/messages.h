@@ -63,7 +63,7 @@
 [[gnu::cold]] std::string quoteFaultHint(const tableChoices& choices, std::string_view rest);
 
 // UTF-16 input, at its first line.
-[[gnu::cold]] std::string utf16Message(utf16Kind kind);
+[[gnu::cold]] std::string utf16Message(utf16Kind kind, std::int64_t line);
 
 // White space input whose line holds empty cells between tabs in the
 // places where the first line holds them: a tab-separated file with an
@@ -102,3 +102,7 @@
 // The input ended inside a row cut by count, after column of its values.
 [[gnu::cold]] std::string endedInsideRowMessage(const tableRun& run, std::int64_t rowLine,
                                                std::int64_t column);
+
+// A message about the header that --columns gives, which the reader
+// numbers line: each "line N" of it names "--columns" instead.
+[[gnu::cold]] std::string columnsMessage(std::string message, std::int64_t line);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -232,6 +233,44 @@ bool tabCellsDiffer(tableLoop& loop) {
   return true;
 }
 
+// The header that --columns gives, read whole into first as a header line
+// of the input is (readWholeLine), numbered as the line before the input's
+// next line: what the first line leaves for the rest of the run (its tab
+// cells, a '#' at its start) is kept in loop as if the input had held it.
+// False, with the stop set, when it breaks the table's form or holds no
+// field.
+bool readColumnsLine(tableLoop& loop, std::vector<std::string>& first, std::int64_t& firstLine) {
+  const tableChoices& choices = loop.run.choices;
+  std::istringstream text(*choices.columns + "\n");
+  const progressReport noProgress;
+  tableLoop columns{tableInput{startInput(readerOfStream(text), inputBlockSize), loop.in.delimiter,
+                               loop.in.whiteSpace, loop.in.line - 1, {}, SIZE_MAX, false},
+                    tableRun{choices, {}, {}, {}, {}, {}, {}, 0, false, false, false, false},
+                    loop.outFile,
+                    noProgress,
+                    0,
+                    0,
+                    {},
+                    0,
+                    0,
+                    0,
+                    {},
+                    {},
+                    0,
+                    false,
+                    nullptr};
+  if (!readWholeLine(columns, first, firstLine, loop.stop)) {
+    if (loop.stop.empty()) loop.stop = "--columns holds no names";
+    return false;
+  }
+  loop.firstLine = columns.firstLine;
+  loop.firstTabCells = std::move(columns.firstTabCells);
+  loop.tabCellsPending = columns.tabCellsPending;
+  loop.run.hashLine = columns.run.hashLine;
+  loop.run.hashFirstLine = columns.run.hashFirstLine;
+  return true;
+}
+
 // The first line with anything on it: the header or the first row, read
 // whole into first to find the count and the columns, and the layout from
 // it. With a header (and lines as rows) the first row is read whole too,
@@ -242,7 +281,9 @@ bool tabCellsDiffer(tableLoop& loop) {
 bool readFirstLine(tableLoop& loop, std::vector<std::string>& first, std::int64_t& firstLine,
                    std::vector<std::string>& row, std::int64_t& rowLine, std::string& rowFault) {
   const tableChoices& choices = loop.run.choices;
-  if (!readWholeLine(loop, first, firstLine, loop.stop)) return false;
+  if (choices.columns ? !readColumnsLine(loop, first, firstLine)
+                      : !readWholeLine(loop, first, firstLine, loop.stop))
+    return false;
   loop.run.firstLine = firstLine;
   if (choices.header && !choices.rowsByCount) {
     // A tab-separated file with an empty column is told before the first
@@ -603,7 +644,8 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
                              std::size_t blockSize) {
   assert(blockSize > 0);
   tableLoop loop{tableInput{startInput(read, blockSize, choices.adviseHeld), choices.delimiter,
-                            choices.separator == fieldSeparator::whiteSpace, 1, {},
+                            choices.separator == fieldSeparator::whiteSpace,
+                            choices.firstLineNumber, {},
                             choices.heldLineLimit, false},
                  tableRun{choices, {}, {}, {}, {}, {}, {}, 0, false, false, false, false},
                  outFile,
@@ -619,6 +661,9 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
                  0,
                  false,
                  nullptr};
+  // A piece from within a file (--first-line) does not start it: a byte
+  // order mark there is data, as it is within the whole file.
+  if (choices.firstLineNumber != 1) loop.in.block.cur = loop.in.block.block.data() + blockFrontRoom;
   try {
     convertTable(loop, choices);
   } catch (const std::bad_alloc&) {
@@ -641,11 +686,14 @@ void convertTable(tableLoop& loop, const tableChoices& choices) {
   const bool batchesPay =
       decideBatch != nullptr && batchesPayOff(decideBatch, loop.in.block.cur, loop.in.block.end);
 
-  // UTF-16 is told at the start, before its bytes are read as fields.
+  // UTF-16 is told at the start, before its bytes are read as fields; a
+  // piece from within a file (--first-line) does not start it.
   readAhead(loop.in, 4, 1);
-  const utf16Kind utf16 = utf16At(restAtHand(loop.in.block).substr(0, 4));
+  const utf16Kind utf16 = choices.firstLineNumber == 1
+                              ? utf16At(restAtHand(loop.in.block).substr(0, 4))
+                              : utf16Kind::none;
   if (utf16 != utf16Kind::none) {
-    loop.stop = utf16Message(utf16);
+    loop.stop = utf16Message(utf16, loop.in.line);
     return;
   }
 
@@ -661,6 +709,8 @@ void convertTable(tableLoop& loop, const tableChoices& choices) {
     std::string rowFault;
     laidOut = readFirstLine(loop, first, firstLine, row, rowLine, rowFault);
     if (laidOut) takeFirstLine(loop, first, firstLine, row, rowLine, rowFault);
+    if (choices.columns && !loop.stop.empty())
+      loop.stop = columnsMessage(std::move(loop.stop), firstLine);
     first.clear();
     first.shrink_to_fit();
     row.clear();

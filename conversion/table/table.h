@@ -103,6 +103,15 @@ struct tableChoices {
   // Set: the words read as missing instead of NA, N/A, NaN, null and ?
   // (in any case); the empty field is always missing.
   std::optional<std::vector<std::string>> missingWords;
+  // A table cut at line ends into pieces, each converted on its own (on
+  // other machines): columns, when set, is the header line, given apart
+  // from the input, which holds rows only (header is set with it); it is
+  // read and checked as a header line of the input is, and the messages
+  // about it name "--columns" in place of a line. firstLineNumber is the
+  // number in the whole file of the input's first line: every line a
+  // message names counts from it.
+  std::optional<std::string> columns;
+  std::int64_t firstLineNumber = 1;
   // Threads: with jobs above 1 the lines after the first are cut into
   // blocks of whole lines of about jobBlockSize bytes, converted on jobs
   // worker threads and written in input order, with the same bytes, class
