@@ -50,8 +50,9 @@ uninstall:
 	rmdir --ignore-fail-on-non-empty '$(DESTDIR)$(PREFIX)/share/doc/delim2svm' 2>/dev/null || true
 
 # A package is what people install to type their answers: it must carry the
-# line editor, so a build that found no libedit is refused; so is one
-# without dpkg-shlibdeps (dpkg-dev) and file, which would have no Depends. Its compressed
+# line editor, so a build that found no libedit is refused. Without
+# dpkg-shlibdeps (dpkg-dev) and file the package would have no Depends, so
+# that is refused too. Its compressed
 # changelog is made here (all builds only the program and its manual page).
 package: all
 	@command -v dpkg-shlibdeps >/dev/null && command -v file >/dev/null || \
