@@ -290,6 +290,10 @@ int convertFiles(const commandOptions& options) {
     return failed(problem);
   }
 
+  // A reader of standard output that leaves early ends the program as it
+  // ends other commands: by the signal, with no message. A FIFO named by -o
+  // keeps the message, which names it.
+  if (options.output == standardStreamName) endByBrokenPipe();
   std::ostream& output = options.output == standardStreamName ? std::cout : files.outFile;
   line.inputSize = files.inputSize;
   line.started = std::chrono::steady_clock::now();  // the rate leaves the map's loading out

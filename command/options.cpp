@@ -19,6 +19,9 @@
 #ifndef DELIM2SVM_VERSION
 #error "DELIM2SVM_VERSION comes from the CMake project"
 #endif
+#ifndef DELIM2SVM_COPYRIGHT
+#error "DELIM2SVM_COPYRIGHT comes from the CMake project"
+#endif
 
 namespace {
 
@@ -476,6 +479,12 @@ std::string problemOfWhole(const commandOptions& options, const optionsSeen& see
 commandOptions readOptions(int argc, char* argv[]) {
   commandOptions options;
   optionsSeen seen;
+  // "/?" alone asks for the help, as Windows commands take it. The command
+  // takes no operands, so on any system it cannot have meant a file.
+  if (argc == 2 && std::string_view(argv[1]) == "/?") {
+    options.action = commandAction::showHelp;
+    return options;
+  }
   opterr = 0;
   for (;;) {
     const int option = getopt_long(argc, argv, shortOptions, longOptions, nullptr);
@@ -584,4 +593,12 @@ std::string usageText() {
          "See delim2svm(1) for tables, the row format and the number text.\n";
 }
 
-std::string versionText() { return "delim2svm " DELIM2SVM_VERSION "\n"; }
+// In the form of the GNU coding standards: the name and version, the
+// copyright, the licence and that there is no warranty.
+std::string versionText() {
+  return "delim2svm " DELIM2SVM_VERSION "\n"
+         DELIM2SVM_COPYRIGHT "\n"
+         "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}

@@ -40,6 +40,14 @@ void startRun();
 // the program by a signal with no word and the last row cut.
 void ignoreWriteSignals();
 
+// Called by the command when it writes its rows to standard output (-o -),
+// before it writes: a reader there that leaves early (`| head`) now ends the
+// program by the broken-pipe signal, with no message, as the system's own
+// commands end, so that a shell's pipefail sees the signal. A program
+// started with that signal ignored keeps the failed write and its message,
+// and so does Windows, which has no such signal.
+void endByBrokenPipe();
+
 // Called once, first thing in a run. A standard stream the program was
 // started with closed (`2>&-`) gets a placeholder that fails every read or
 // write as the closed one would, so that no file opened later takes its
@@ -104,8 +112,10 @@ std::size_t standardErrorColumns();
 // Says that a line of `columns` columns (0: none) now stands on standard
 // error, not ended, with nothing after it: the command's progress line.
 // The first call takes over Ctrl-C (the interrupt signal), the terminate
-// signal and the hangup signal, where their action is the default one (a
-// signal the program was started with ignored stays ignored): from then on
+// signal and the hangup signal (and the broken-pipe signal once
+// endByBrokenPipe let it end the program), where their action is the
+// default one (a signal the program was started with ignored stays
+// ignored): from then on
 // each first rubs the line out (a carriage return, a blank over each of its
 // columns, a carriage return) and then ends the program as it would have
 // without it. On Windows the line is left as it is.

@@ -29,8 +29,9 @@ namespace {
 // The signal that arrived during a pause's wait, 0 while none has. A signal
 // handler may only do async-signal-safe work and gets no argument of the
 // program's own, so it records the number here and the wait acts on it once
-// the terminal is safe to touch: this, shownColumns and the two caught
-// values below are the program's only values at file scope.
+// the terminal is safe to touch: this, shownColumns, the caught values
+// below and brokenPipeIgnoredAtStart are the program's only values at file
+// scope.
 volatile std::sig_atomic_t arrivedSignal = 0;
 
 // How many columns of the command's progress line stand on standard error,
@@ -50,6 +51,11 @@ volatile std::sig_atomic_t caughtFromKeyboard = 0;
 // (blockWriteBegins): a signal then gives the write up.
 volatile std::sig_atomic_t blockWritePending = 0;
 
+// Whether the program was started with the broken-pipe signal ignored,
+// learned by ignoreWriteSignals before it ignores it: endByBrokenPipe then
+// leaves it ignored, as the one who started the program asked.
+volatile std::sig_atomic_t brokenPipeIgnoredAtStart = 0;
+
 extern "C" void recordSignal(int number) { arrivedSignal = number; }
 
 // What ends or suspends the program from the keyboard or from outside.
@@ -58,6 +64,12 @@ constexpr std::array<int, 5> pauseSignals{SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGT
 // What ends the program while its progress line stands: Ctrl-C, the
 // terminate signal, and the hangup signal of a closed window.
 constexpr std::array<int, 3> lineSignals{SIGINT, SIGTERM, SIGHUP};
+
+// What noteShownLine takes over to rub the line out first: those, and the
+// broken pipe of a reader that left, once endByBrokenPipe lets it end the
+// program (only the first three are caught by the buffered mode: a write to
+// a reader that left can never complete).
+constexpr std::array<int, 4> rubOutSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 fileIdentity identityOf(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
@@ -203,8 +215,15 @@ void adviseLargeBuffer(void* start, std::size_t size) {
 }
 
 void ignoreWriteSignals() {
+  struct sigaction atStart {};
+  brokenPipeIgnoredAtStart =
+      sigaction(SIGPIPE, nullptr, &atStart) == 0 && atStart.sa_handler == SIG_IGN ? 1 : 0;
   setAction(SIGPIPE, SIG_IGN);
   setAction(SIGXFSZ, SIG_IGN);
+}
+
+void endByBrokenPipe() {
+  if (brokenPipeIgnoredAtStart == 0) setAction(SIGPIPE, SIG_DFL);
 }
 
 void holdClosedStandardStreams() {
@@ -311,7 +330,7 @@ void noteShownLine(std::size_t columns) {
   shownColumns = static_cast<std::sig_atomic_t>(
       std::min<std::size_t>(columns, static_cast<std::size_t>(SIG_ATOMIC_MAX)));
   if (columns == 0) return;
-  for (const int number : lineSignals) {
+  for (const int number : rubOutSignals) {
     struct sigaction current {};
     // Only a default action is taken over: a signal the program was started
     // with ignored stays ignored, and one taken over already stays so.
@@ -322,14 +341,14 @@ void noteShownLine(std::size_t columns) {
     // One signal rubs the line out; another coming meanwhile waits, and the
     // first ends the program.
     sigemptyset(&action.sa_mask);
-    for (const int other : lineSignals) sigaddset(&action.sa_mask, other);
+    for (const int other : rubOutSignals) sigaddset(&action.sa_mask, other);
     sigaction(number, &action, nullptr);
   }
 }
 
 void forgetShownLine() {
   shownColumns = 0;
-  for (const int number : lineSignals) {
+  for (const int number : rubOutSignals) {
     struct sigaction current {};
     if (sigaction(number, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) != 0 &&
         current.sa_sigaction == rubOutShownLine) {

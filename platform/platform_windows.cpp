@@ -156,6 +156,8 @@ void adviseLargeBuffer(void*, std::size_t) {}
 // signal ends the program, so there is nothing to ignore.
 void ignoreWriteSignals() {}
 
+void endByBrokenPipe() {}
+
 // The C runtime gives every standard stream a descriptor of its own, even
 // one started without a handle, so no file opened later can take its place.
 void holdClosedStandardStreams() {}

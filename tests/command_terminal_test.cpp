@@ -2,7 +2,8 @@
 // standard error, drawn with a carriage return and rubbed out at the end, so
 // that the terminal is left as it was; none with -q, and none when the rows
 // themselves go to the terminal. The line fits the terminal's width, and a
-// signal that ends the program rubs it out first.
+// signal that ends the program rubs it out first. A reader of
+// standard output that leaves ends it by SIGPIPE, the line rubbed out too.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -305,6 +306,54 @@ TEST(CommandProgressLine, SignalsRubTheLineOut) {
     EXPECT_EQ(screen.find_first_not_of(" \n"), std::string::npos) << screen;
     const std::string rows = readWholeFile(run.dir / "out.txt");
     EXPECT_TRUE(rows.empty() || rows.back() == '\n') << rows.size() << " bytes";
+  }
+}
+
+// A reader of standard output (-o -) that leaves while the progress line
+// stands: the broken pipe ends the program, the line rubbed out first, with
+// no message; a shell sees 128 + SIGPIPE. A row at a time, and in blocks,
+// which are written when the input waits.
+TEST(CommandProgressLine, ReaderThatLeavesRubsTheLineOut) {
+  for (const bool buffered : {false, true}) {
+    SCOPED_TRACE(buffered ? "in blocks" : "a row at a time");
+    std::array<int, 2> rows{};
+    std::array<int, 2> out{};
+    ASSERT_EQ(pipe2(rows.data(), O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(out.data(), O_CLOEXEC), 0);
+    // Room for every row before the reader leaves, so that the program never
+    // waits on a full pipe while the line is drawn.
+    ASSERT_GE(fcntl(out[1], F_SETPIPE_SZ, 1 << 20), 1 << 18);
+    const auto [child, master, slave, dir, guard] =
+        startOnNewTerminal([rowsOut = rows[0], outIn = out[1], buffered](const fs::path&) {
+          dup2(rowsOut, STDIN_FILENO);
+          dup2(outIn, STDOUT_FILENO);
+          execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, "-i", "-", "-o", "-", "-n", "1", "-d", "s",
+                buffered ? "-b" : "-u", nullptr);
+        });
+    close(rows[0]);
+    close(out[1]);
+    int reader = out[0];
+    const std::shared_ptr<void> ends(nullptr, [rowsIn = rows[1], &reader](void*) {
+      close(rowsIn);
+      if (reader >= 0) close(reader);
+    });
+    ASSERT_GT(child, 0);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    ioctl(master, TIOCSWINSZ, &size);
+    std::string seen;
+    std::size_t from = 0;
+    type(rows[1], someRows(40000));
+    ASSERT_TRUE(readUntil(master, seen, from, " rows")) << seen;
+    // The reader leaves; the rows that come next cannot be written.
+    close(reader);
+    reader = -1;
+    type(rows[1], someRows(1000));
+    EXPECT_EQ(exitStatusWithin(child, deadline), std::optional<int>(128 + SIGPIPE));
+    readFor(master, seen, std::chrono::milliseconds(50));
+    const std::string screen = renderedScreen(seen, 80);
+    EXPECT_EQ(screen.find_first_not_of(" \n"), std::string::npos) << screen;
   }
 }
 

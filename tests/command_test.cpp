@@ -217,7 +217,18 @@ TEST(Command, RepeatedOptionTakesTheLast) {
 
 TEST(Command, HelpAndVersion) {
   const std::string help = usageText();
-  const std::string version = "delim2svm "s + DELIM2SVM_VERSION + "\n";
+  // The GNU form: the name and version, the copyright of LICENSE, the
+  // licence and that there is no warranty.
+  const std::string licence = readFile(std::filesystem::path(DELIM2SVM_SOURCE_DIR) / "LICENSE");
+  const std::size_t copyright = licence.find("Copyright (c) ");
+  ASSERT_NE(copyright, std::string::npos);
+  const std::string holder =
+      licence.substr(copyright + 14, licence.find('\n', copyright) - copyright - 14);
+  const std::string version = "delim2svm "s + DELIM2SVM_VERSION + "\n" +
+                              "Copyright (C) " + holder + "\n" +
+                              "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+                              "This is free software: you are free to change and redistribute it.\n"
+                              "There is NO WARRANTY, to the extent permitted by law.\n";
   expectCases({
       {"--help", command({"--help"}), std::nullopt, 0, help, "", untouched},
       {"-h among other options", command({"-i", "in.txt", "-h", "-n", "x"}), std::nullopt, 0,
@@ -226,6 +237,10 @@ TEST(Command, HelpAndVersion) {
       {"an abbreviation of two options", command({"--he"}), std::nullopt, 64, "",
        "delim2svm: option '--he' is ambiguous: --help, --header\n" + try_, untouched},
       {"--version", command({"--version"}), std::nullopt, 0, version, "", untouched},
+      {"/? alone, as Windows commands take it", command({"/?"}), std::nullopt, 0, help, "",
+       untouched},
+      {"/? among options is an operand", command({"-i", "in.txt", "/?"}), std::nullopt, 64, "",
+       "delim2svm: unexpected argument '/?'\n" + try_, untouched},
       {"a help text that cannot be written", shell("exec \"$0\" --help > /dev/full"),
        std::nullopt, 1, "", "delim2svm: Unable to write to standard output: No space left on device\n",
        untouched},
@@ -293,6 +308,51 @@ TEST(Command, FilesThatCannotBeUsed) {
   });
 }
 
+// A reader of standard output that leaves early (`| head`) ends the program
+// by SIGPIPE with no message, as it ends the system's commands: the shell
+// sees 128 + 13, and so does pipefail. The rows are far more than a pipe
+// holds. Started with SIGPIPE ignored, and writing to a FIFO that -o names,
+// the failed write is reported instead.
+TEST(Command, ReaderThatLeavesEarly) {
+  const std::string rows = "yes '1 2 3' | head -n 100000 | ";
+  const std::string status = "; echo \"status $?\" >&2";
+  const std::string leaves = " | head -c 1 > /dev/null";
+  const std::string signalled = "status 141\n";
+  const std::string failed = "delim2svm: Unable to write to standard output: Broken pipe\nstatus 1\n";
+  expectCases({
+      {"in blocks (-b)", shell(rows + "{ \"$0\" -i - -o - -n 2 -d s" + status + "; }" + leaves),
+       std::nullopt, 0, "", signalled, untouched},
+      {"a row at a time (-u)",
+       shell(rows + "{ \"$0\" -i - -o - -n 2 -d s -u" + status + "; }" + leaves), std::nullopt,
+       0, "", signalled, untouched},
+      {"on four threads, comma input",
+       shell("yes '1,2,3' | head -n 100000 | { \"$0\" -i - -o - -d c -j 4" + status + "; }" +
+             leaves),
+       std::nullopt, 0, "", signalled, untouched},
+      {"the dialogue's conversion",
+       shell(rows + "{ \"$0\" -i - -o - -n 2 -d s --rows-by-count" + status + "; }" + leaves),
+       std::nullopt, 0, "", signalled, untouched},
+      {"standard output a FIFO",
+       shell("mkfifo rows && { head -c 1 rows > /dev/null & } && " + rows +
+             "\"$0\" -i - -o - -n 2 -d s > rows" + status),
+       std::nullopt, 0, "", signalled, untouched},
+      {"pipefail sees the signal",
+       {"/bin/bash", "-c",
+        "yes '1 2 3' | head -n 100000 > big.txt; set -o pipefail; "
+        "\"$0\" -i big.txt -o - -n 2 -d s" + leaves + "; echo \"status $?\" >&2",
+        DELIM2SVM_BINARY},
+       std::nullopt, 0, "", signalled, untouched},
+      {"started with SIGPIPE ignored",
+       shell(rows + "{ trap '' PIPE; \"$0\" -i - -o - -n 2 -d s" + status + "; }" + leaves),
+       std::nullopt, 0, "", failed, untouched},
+      {"a FIFO named by -o",
+       shell("mkfifo rows && { head -c 1 rows > /dev/null & } && " + rows +
+             "\"$0\" -i - -o rows -n 2 -d s" + status),
+       std::nullopt, 0, "",
+       "delim2svm: Unable to write to file named \"rows\": Broken pipe\nstatus 1\n", untouched},
+  });
+}
+
 // The conversion's stop messages, each line behind the program's name; the
 // rows before the stop are in the output.
 TEST(Command, ConversionStops) {
@@ -318,11 +378,6 @@ TEST(Command, ConversionStops) {
        std::nullopt, 1, "",
        "delim2svm: Unable to write to file named \"/dev/full\": No space left on device\n",
        untouched},
-      {"a pipe whose reader has gone",
-       shell("yes '1 2 3' | head -n 100000 | { \"$0\" -i - -o - -n 2 -d s; echo \"status $?\" >&2; }"
-             " | head -c 1 > /dev/null"),
-       std::nullopt, 0, "",
-       "delim2svm: Unable to write to standard output: Broken pipe\nstatus 1\n", untouched},
       {"standard output on a full disk",
        shell("exec \"$0\" -i in.txt -o - -n 2 -d s > /dev/full"), std::nullopt, 1, "",
        "delim2svm: Unable to write to standard output: No space left on device\n", untouched},
@@ -815,8 +870,8 @@ TEST(NumberPathVariable, Refused) {
        "avx512\n",
        untouched},
       {"--help", onPath("avx9", {"--help"}), std::nullopt, 0, usageText(), "", untouched},
-      {"--version", onPath("avx9", {"--version"}), std::nullopt, 0,
-       "delim2svm "s + DELIM2SVM_VERSION + "\n", "", untouched},
+      {"--version", onPath("avx9", {"--version"}), std::nullopt, 0, versionText(), "",
+       untouched},
       {"a usage error first", onPath("avx9", {"-i", "in.txt", "-o", "out.txt"}), std::nullopt, 64,
        "", "delim2svm: no delimiter given (-d s, -d t, -d c, -d ';', ...)\n" + try_, untouched},
   });
