@@ -55,6 +55,12 @@ std::string placeSideColumns(const tableChoices& choices, const columnFinder& fi
     if (!name || !problem.empty()) return;
     column = find(*name, option, problem);
     if (column < 0) return;
+    if (column == layout.qidColumn && &column != &layout.qidColumn) {
+      problem = "line " + std::to_string(line) + ": --qid and --weight both name column " +
+                std::to_string(column + 1) + "\na column holds either the query ids or the " +
+                "weights: give one of them another column";
+      return;
+    }
     if (std::find(ignored.begin(), ignored.end(), column) != ignored.end()) {
       problem = "line " + std::to_string(line) + ": column " + std::to_string(column + 1) + " (" +
                 option + " " + givenAs(*name) + ") is left out by --ignore too\ntake it out of " +
@@ -65,11 +71,6 @@ std::string placeSideColumns(const tableChoices& choices, const columnFinder& fi
   };
   place(choices.qidColumn, "--qid", layout.qidColumn);
   place(choices.weightColumn, "--weight", layout.weightColumn);
-  if (problem.empty() && layout.qidColumn >= 0 && layout.qidColumn == layout.weightColumn) {
-    problem = "line " + std::to_string(line) + ": --qid and --weight both name column " +
-              std::to_string(layout.qidColumn + 1) + "\na column holds either the query ids " +
-              "or the weights: give one of them another column";
-  }
   return problem;
 }
 
