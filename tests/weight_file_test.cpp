@@ -177,7 +177,7 @@ TEST(WeightFile, SameBytesOnThreadsAndInBlocks) {
   for (const char* input : {"in.csv", "bad.csv"}) {
     std::string rows;
     std::string weights;
-    for (const std::vector<std::string> way :
+    for (const std::vector<std::string>& way :
          {std::vector<std::string>{"-u", "-j", "1"}, {"-b", "-j", "1"}, {"-u", "-j", "3"},
           {"-b", "-j", "3"}, {"-b", "-j", "4", "-i", "-"}}) {
       SCOPED_TRACE(std::string(input) + ", " + way[0] + " -j " + way[2]);
@@ -202,9 +202,10 @@ TEST(WeightFile, SameBytesOnThreadsAndInBlocks) {
   }
 }
 
-// A write that fails part way (past the file-size limit of ulimit -f), on
-// the output or on the weight file: both end at their last whole line, with
-// as many lines each, whichever file failed.
+// A write that fails part way (past the file-size limit of ulimit -f, 512
+// KiB or 1 MiB whichever unit the shell counts in: blocks of rows and more),
+// on the output or on the weight file: both end at their last whole line,
+// with as many lines each, whichever file failed.
 TEST(WeightFile, AFailedWriteKeepsTheFilesInStep) {
   if (programIsWindows()) GTEST_SKIP() << "Windows has no file-size limit";
   struct fullCase {
@@ -214,19 +215,19 @@ TEST(WeightFile, AFailedWriteKeepsTheFilesInStep) {
     const char* failing;
   };
   const std::vector<fullCase> cases = {
-      {"the output fills first", rankingRows(5000), "-o out.svm", "file named \"out.svm\""},
-      {"the weight file fills first", rankingRows(5000, 60), "-o out.svm",
+      {"the output fills first", rankingRows(60000), "-o out.svm", "file named \"out.svm\""},
+      {"the weight file fills first", rankingRows(60000, 40), "-o out.svm",
        "the weight file \"w.txt\""},
-      {"standard output, the weight file first", rankingRows(5000, 60), "-o - > out.svm",
+      {"standard output, the weight file first", rankingRows(60000, 40), "-o - > out.svm",
        "the weight file \"w.txt\""},
   };
   for (const fullCase& c : cases) {
-    for (const std::string way : {"-u", "-b", "-j 3 -u", "-j 3"}) {
-      SCOPED_TRACE(c.name + (", " + way));
+    for (const char* const way : {"-u", "-b", "-j 3 -u", "-j 3"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + way);
       const auto folder = freshDirectory("delim2svm-weight-full");
       writeFile(*folder / "in.csv", c.input);
       const auto [out, err, status, peakKiB, timedOut] = runProgram(
-          shell("ulimit -f 2 && exec \"$0\" " + way +
+          shell("ulimit -f 1024 && exec \"$0\" " + std::string(way) +
                 " -i in.csv -d c --qid 2 --weight 3 --weight-file w.txt " + c.output),
           std::nullopt, *folder);
       EXPECT_EQ(status, 1);
@@ -260,7 +261,7 @@ std::string awaitLines(const fs::path& file, std::size_t count) {
 TEST(WeightFile, SignalsLeaveTheFilesInStep) {
   if (programIsWindows()) GTEST_SKIP() << "signals and FIFOs are POSIX";
   for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
-    for (const std::vector<std::string> way :
+    for (const std::vector<std::string>& way :
          {std::vector<std::string>{"-u", "-j", "1"}, {"-b", "-j", "1"}, {"-u", "-j", "3"},
           {"-b", "-j", "3"}}) {
       SCOPED_TRACE(std::string(strsignal(number)) + ", " + way[0] + " -j " + way[2]);
