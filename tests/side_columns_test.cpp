@@ -103,6 +103,22 @@ TEST(SideColumns, QueryIdsAndWeights) {
       // The label is the first column left out by neither.
       {"the query id first", "5,1,2.5\n5,0,-1\n", delimited(',', "1", nullptr),
        "1 qid:5 1:2.5\n0 qid:5 1:-1\n", ""},
+      {"'|', the label named, an ignored column", "id|rel|q|w|x\n7|1|3|0.5|2\n8|0|3|1|4\n",
+       with(delimited('|', "q", "w"),
+            [](tableChoices& c) {
+              c.header = true;
+              c.label = labelPlace::named;
+              c.labelColumn = {0, "rel"};
+              c.ignored = {{0, "id"}};
+            }),
+       "1 qid:3 1:2\0" "0.5\n0 qid:3 1:4\0" "1\n"s, ""},
+      {"the label numbered after them", "3,0.5,1,2\n4,1,0,5\n",
+       with(delimited(',', "1", "2"),
+            [](tableChoices& c) {
+              c.label = labelPlace::named;
+              c.labelColumn = {3, ""};
+            }),
+       "1 qid:3 1:2\0" "0.5\n0 qid:4 1:5\0" "1\n"s, ""},
       {"the label last", "10,0.5,7,1\n11,2,8,0\n",
        with(delimited(',', "1", "2"), [](tableChoices& c) { c.label = labelPlace::last; }),
        "1 qid:10 1:7\0" "0.5\n0 qid:11 1:8\0" "2\n"s, ""},
