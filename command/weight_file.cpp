@@ -10,12 +10,36 @@
 
 std::string openWeightFile(weightFile& weights, const std::string& name) {
   weights.name = name;
+  fileKind kind = fileKind::regular;
   errno = 0;
-  weights.file.open(pathOfName(name), std::ios::out | std::ios::app);
-  if (!weights.file.is_open())
-    return "Unable to create the weight file " + quotedName(name) + ": " + failureReason();
-  if (const std::optional<fileFacts> opened = factsOfFile(name)) weights.identity = opened->identity;
-  return {};
+  const std::optional<int> file = openSharedFile(name, sharedAccess::readAndAppend, kind);
+  const std::string named = "the weight file " + quotedName(name);
+  if (!file) {
+    switch (kind) {
+      case fileKind::regular:
+        return "Unable to open " + named + ": " + failureReason();
+      case fileKind::folder:
+        return "Unable to open " + named + ": " + std::strerror(EISDIR);
+      case fileKind::characterDevice:
+        return "The weight file " + quotedName(name) +
+               " is a terminal or a device; it must be a regular file";
+      case fileKind::other:
+        return "The weight file " + quotedName(name) +
+               " is a FIFO, a pipe or a socket; it must be a regular file";
+    }
+  }
+  weights.file = *file;
+  weights.identity = identityOfSharedFile(weights.file);
+  int error = 0;
+  switch (tryLockSharedFile(weights.file, lockKind::exclusive, error)) {
+    case lockTaken::taken:
+      return {};
+    case lockTaken::busy:
+      return "The weight file " + quotedName(name) + " is being written by another run";
+    case lockTaken::failed:
+      break;
+  }
+  return "Unable to lock " + named + ": " + std::strerror(error);
 }
 
 std::string emptyWeightFile(weightFile& weights) {
@@ -26,10 +50,10 @@ std::string emptyWeightFile(weightFile& weights) {
 }
 
 void closeWeightFile(weightFile& weights) {
-  if (!weights.file.is_open()) return;
-  weights.file.close();
-  if (weights.error != 0 && weights.identity)
-    cutFile(weights.name, *weights.identity, weights.written);
+  if (weights.file < 0) return;
+  unlockSharedFile(weights.file);
+  closeSharedFile(weights.file);
+  weights.file = -1;
 }
 
 std::string weightFileFailure(const weightFile& weights) {
@@ -65,7 +89,7 @@ bool splitWeights(weightFile& weights, std::streambuf& output, const char* data,
     data = upTo;
     if (lineEnd != nullptr) {
       weights.lines += weights.weight;
-      weights.lines += '\n';
+      weights.lines += textLineEnd();
       weights.weight.clear();
       weights.inWeight = false;  // the line end goes on with the row
     }
@@ -73,33 +97,28 @@ bool splitWeights(weightFile& weights, std::streambuf& output, const char* data,
   return true;
 }
 
-// Writes the weight lines of the rows the output took: false, with errno
-// set, when the file failed.
+// Writes the weight lines of the rows the output took, in one write, whole
+// or not at all: false, with errno set, when the file failed.
 bool writeWeightLines(weightFile& weights) {
   if (weights.error != 0) {
     errno = weights.error;
     return false;
   }
+  const std::size_t lineEnd = textLineEnd().size();
   std::size_t end = weights.linesStart;
   std::uint64_t rows = 0;
   while (weights.rowsWeighed + rows < weights.rowsTaken) {
-    end = weights.lines.find('\n', end) + 1;
+    end = weights.lines.find(textLineEnd(), end) + lineEnd;
     ++rows;
   }
   if (rows == 0) return true;
-  errno = 0;
-  weights.file.write(weights.lines.data() + weights.linesStart,
-                     static_cast<std::streamsize>(end - weights.linesStart));
-  weights.file.flush();
-  if (!weights.file) {
-    weights.error = errno != 0 ? errno : EIO;
+  int error = 0;
+  const std::string_view lines(weights.lines.data() + weights.linesStart, end - weights.linesStart);
+  if (!appendToSharedFile(weights.file, lines, error)) {
+    weights.error = error != 0 ? error : EIO;
     errno = weights.error;
     return false;
   }
-  weights.written += end - weights.linesStart;
-#if defined(_WIN32)
-  weights.written += rows;  // each line end written as CR LF
-#endif
   weights.rowsWeighed += rows;
   weights.linesStart = end;
   // The lines written are dropped once they are most of what is held.

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,6 +143,66 @@ TEST(WeightFile, FilesThatAreOneFile) {
   }
 }
 
+// Waits until the file holds at least `count` lines, or a minute has passed.
+std::string awaitLines(const fs::path& file, std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  std::string now = readFile(file);
+  while ((now == "<missing>" || lines(now) < count) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+    now = readFile(file);
+  }
+  return now;
+}
+
+// The weight file must be a regular file, and one run writes it at a time:
+// a second run that names it while the first writes it is refused before
+// its output is touched, and the first goes on.
+TEST(WeightFile, OneRunAtATimeAndRegularFilesOnly) {
+  if (programIsWindows()) GTEST_SKIP() << "FIFOs are POSIX";
+  const auto folder = freshDirectory("delim2svm-weight-shared");
+  writeFile(*folder / "in.csv", "1,7,0.5,3\n");
+  writeFile(*folder / "out.txt", "before\n");
+  ASSERT_EQ(mkfifo((*folder / "fifo").c_str(), 0600), 0);
+  const auto refused = runProgram(command({"-i", "in.csv", "-o", "out.txt", "-d", "c", "--weight",
+                                           "3", "--weight-file", "fifo"}),
+                                  std::nullopt, *folder);
+  EXPECT_EQ(std::get<2>(refused), 1);
+  EXPECT_EQ(std::get<1>(refused),
+            "delim2svm: The weight file \"fifo\" is a FIFO, a pipe or a socket; it must be a "
+            "regular file\n");
+  EXPECT_EQ(readFile(*folder / "out.txt"), "before\n");
+
+  // The first run waits for its input on the FIFO, its weight file locked.
+  const int feed = open((*folder / "fifo").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_NE(feed, -1);
+  std::vector<std::string> words =
+      shell("exec \"$0\" -i fifo -o first.svm -d c --weight 3 --weight-file w.txt");
+  const pid_t first = fork();
+  if (first == 0) {
+    if (chdir(folder->c_str()) != 0) _exit(127);
+    execv(words[0].c_str(), std::vector<char*>{words[0].data(), words[1].data(), words[2].data(),
+                                               words[3].data(), nullptr}
+                                .data());
+    _exit(127);
+  }
+  const std::string row = "1,7,0.25,3\n";
+  ASSERT_EQ(write(feed, row.data(), row.size()), static_cast<ssize_t>(row.size()));
+  EXPECT_EQ(awaitLines(*folder / "w.txt", 1), "0.25\n");
+  const auto second = runProgram(command({"-i", "in.csv", "-o", "out.txt", "-d", "c", "--weight",
+                                          "3", "--weight-file", "w.txt"}),
+                                 std::nullopt, *folder);
+  EXPECT_EQ(std::get<2>(second), 1);
+  EXPECT_EQ(std::get<1>(second),
+            "delim2svm: The weight file \"w.txt\" is being written by another run\n");
+  EXPECT_EQ(readFile(*folder / "out.txt"), "before\n");
+  close(feed);
+  int status = 0;
+  waitpid(first, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(readFile(*folder / "first.svm"), "1 1:7 2:3\n");
+  EXPECT_EQ(readFile(*folder / "w.txt"), "0.25\n");
+}
+
 // A ranking export: the rows with their query ids, the weights a line each;
 // an existing weight file is overwritten, as the output is, but only once
 // the run gets as far as the output.
@@ -241,17 +302,6 @@ TEST(WeightFile, AFailedWriteKeepsTheFilesInStep) {
       EXPECT_TRUE(weights.empty() || weights.back() == '\n');
     }
   }
-}
-
-// Waits until the file holds at least `count` lines, or a minute has passed.
-std::string awaitLines(const fs::path& file, std::size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  std::string now = readFile(file);
-  while ((now == "<missing>" || lines(now) < count) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(5ms);
-    now = readFile(file);
-  }
-  return now;
 }
 
 // Rows fed through a FIFO that stays open, the last cut short: once Ctrl-C,
