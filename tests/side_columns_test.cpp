@@ -126,9 +126,15 @@ TEST(SideColumns, QueryIdsAndWeights) {
       {"-n leaves them out", "1,4,0.5,9,8\n", 
        with(delimited(',', "2", "3"), [](tableChoices& c) { c.attributes = 2; }),
        "1 qid:4 1:9 2:8\0" "0.5\n"s, ""},
+      {"a line of another count", "1,4,0.5,9,7\n1,4,0.5,9\n",
+       with(delimited(',', "2", "3"), [](tableChoices& c) { c.ignored = {{4, ""}}; }),
+       "1 qid:4 1:7\0" "0.5\n"s,
+       "line 2 has 4 values; expected 5 (a label, 1 attribute, 1 ignored column, a query id and "
+       "a weight)\nthe count comes from the first line; a field that holds the delimiter "
+       "must be in double quotes"},
       {"-n counts them not", "1,4,0.5,9,8\n",
        with(delimited(',', "2", "3"), [](tableChoices& c) { c.attributes = 4; }), "",
-       "line 1 has 5 values; expected 7 (a label, 4 attributes and 2 ignored columns)\n"
+       "line 1 has 5 values; expected 7 (a label, 4 attributes, a query id and a weight)\n"
        "leave -n out to take the count from the first line"},
       // Digits alone, leading zeros dropped; up to 2^63 - 1.
       {"query ids as numbers", "1,007,1\n1,9223372036854775807,1\n1,0,1\n",
