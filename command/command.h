@@ -34,6 +34,7 @@ struct commandOptions {
   // label map that labelMap names, if any.
   conversionPlan plan;
   std::string labelMap;
+  std::string weightFile;  // --weight-file: the file the weights of --weight go to
 };
 
 // The most threads -j takes.

@@ -17,6 +17,7 @@
 #include "platform.h"
 #include "row_blocks.h"
 #include "run.h"
+#include "weight_file.h"
 
 namespace {
 
@@ -82,6 +83,52 @@ struct commandFiles {
   bool outputIsRegular = false;  // a regular file, whose writes never wait
 };
 
+// A file that the run writes beside its output, as its messages name it
+// ("label map"), and its name as given (empty when the option is not).
+struct sideFile {
+  const char* what;
+  const std::string& name;
+};
+
+// Every map and side file of the options. Each must be another file than
+// the input, the output and each other: a file option adds its line here.
+std::vector<sideFile> sideFilesOf(const commandOptions& options) {
+  return {
+      {"label map", options.labelMap},
+      {"weight file", options.weightFile},
+  };
+}
+
+// The problem when a map or side file is the input, the output or another
+// of them, told by identity (a link, /dev/fd/N or another spelling is the
+// file it leads to): they are read and written while the output is
+// written. Empty when there is none. Asked before any file is opened, and
+// again once the side files are open, before the output is: one that did
+// not exist before was created by then.
+std::string sameFilesProblem(const commandOptions& options, const std::optional<fileFacts>& in,
+                             const std::optional<fileFacts>& out) {
+  const std::vector<sideFile> sides = sideFilesOf(options);
+  std::vector<std::pair<const char*, fileIdentity>> seen;
+  for (const sideFile& side : sides) {
+    if (side.name.empty()) continue;
+    const std::optional<fileFacts> file = factsOfFile(side.name);
+    if (!file) continue;
+    std::string other;
+    if (in && file->identity == in->identity) {
+      other = "input file";
+    } else if (out && file->identity == out->identity) {
+      other = "output file";
+    } else {
+      for (const auto& [what, identity] : seen)
+        if (identity == file->identity) other = what;
+    }
+    if (!other.empty())
+      return "The " + std::string(side.what) + " " + quotedName(side.name) + " is the " + other;
+    seen.emplace_back(side.what, file->identity);
+  }
+  return {};
+}
+
 // The problem with the files named, looked at before either is opened:
 // opening a FIFO waits for its other end, which never comes when it is the
 // output too. Empty when there is none; then files knows the input's size.
@@ -107,15 +154,7 @@ std::string problemOfFiles(const commandOptions& options, commandFiles& files) {
                                    : "File named " + quotedName(options.input) +
                                          " is the output file";
   }
-  // The label map is read and extended while the output is written: it
-  // must be neither the input nor the output.
-  if (!options.labelMap.empty()) {
-    const std::optional<fileFacts> map = factsOfFile(options.labelMap);
-    if (map && (map->identity == in->identity || (out && map->identity == out->identity))) {
-      return "The label map " + quotedName(options.labelMap) + " is the " +
-             (map->identity == in->identity ? "input" : "output") + " file";
-    }
-  }
+  if (std::string problem = sameFilesProblem(options, in, out); !problem.empty()) return problem;
   files.inputSize = in->bytesLeft;
   return {};
 }
@@ -199,11 +238,11 @@ rowBlocks blocksWritingTo(std::ostream& output, bool mayWait) {
 // read that would wait (the input trickles in), and when a signal caught
 // meanwhile is to end the program. A read that gave bytes is converted
 // first: the next read returns at once.
-inputReader readerOf(int inFile, bool buffered, rowBlocks& blocks) {
-  return [inFile, buffered, &blocks](char* buffer, std::size_t size, int& error) {
+inputReader readerOf(int inFile, bool buffered, bool catches, rowBlocks& blocks) {
+  return [inFile, buffered, catches, &blocks](char* buffer, std::size_t size, int& error) {
     if (buffered && blocks.complete != 0 && !inputIsReady(inFile)) writeCompleteRows(blocks);
     const std::size_t got = readInput(inFile, buffer, size, error);
-    if (buffered && got == 0 && caughtEndingSignal() != 0) {
+    if (catches && got == 0 && caughtEndingSignal() != 0) {
       writeCompleteRows(blocks);
       endByCaughtSignal();
     }
@@ -213,20 +252,30 @@ inputReader readerOf(int inFile, bool buffered, rowBlocks& blocks) {
 
 // The conversion of the input file to output. With -b the conversion writes
 // to a stream over blocks of rows, and a signal that is to end the program
-// ends it with every complete row written.
+// ends it with every complete row written. With weights (when weights is
+// set) the rows go out without them and the weight file gets their lines
+// (weight_file.h); a signal then ends the program between two rows even
+// with -u, so that the file keeps in step with the rows.
 // wholeRows is set to the bytes of the rows that went out whole (to a
 // regular file, the output unless mayWait).
-conversionResult convertFile(int inFile, std::ostream& output, const conversionPlan& plan,
+conversionResult convertFile(int inFile, std::ostream& rowsOutput, const conversionPlan& plan,
                              const progressReport& progress, bool buffered, bool mayWait,
-                             std::uint64_t& wholeRows) {
+                             std::uint64_t& wholeRows, weightFile* weights) {
+  weightFile none;
+  weightFile& held = weights != nullptr ? *weights : none;
+  weightedRowsBuffer weighted(rowsOutput.rdbuf(), held);
+  std::ostream weightedOutput(&weighted);
+  std::ostream& output = weights != nullptr ? weightedOutput : rowsOutput;
+  const bool catches = buffered || weights != nullptr;
+  held.guardsWrites = mayWait && !buffered;
   rowBlocks blocks;
   if (buffered) blocks = blocksWritingTo(output, mayWait);
   rowBlockBuffer blockBuffer(blocks);
   std::ostream blockOutput(&blockBuffer);
   wholeRowsBuffer counted(output.rdbuf());
   std::ostream countedOutput(&counted);
-  const inputReader input = readerOf(inFile, buffered, blocks);
-  if (buffered) catchEndingSignals();
+  const inputReader input = readerOf(inFile, buffered, catches, blocks);
+  if (catches) catchEndingSignals();
   // Rows that threads converted go out before a read that waits, and
   // before a signal ends the run.
   conversionPlan threaded = plan;
@@ -236,6 +285,9 @@ conversionResult convertFile(int inFile, std::ostream& output, const conversionP
   threaded.rowsInBlocks = buffered;
   // Rows are counted only where a failed write can be cut back: a regular file.
   std::ostream& rowOutput = buffered ? blockOutput : mayWait ? output : countedOutput;
+  weightSplitBuffer split(rowOutput.rdbuf(), held);
+  std::ostream splitOutput(&split);
+  std::ostream& convertedOutput = weights != nullptr ? splitOutput : rowOutput;
   // Rows by count go the dialogue's way, which has no note of its own for
   // an input of no rows: an input of nothing but white space holds none.
   const bool byCount = isCountedRowsPlan(plan);
@@ -249,14 +301,15 @@ conversionResult convertFile(int inFile, std::ostream& output, const conversionP
     }
     return got;
   };
-  conversionResult result = convert(byCount ? watched : input, rowOutput, threaded, progress);
+  conversionResult result =
+      convert(byCount ? watched : input, convertedOutput, threaded, progress);
   if (byCount && result.stop == conversionStop::complete && !anyValue) result.detail = noRowsNote();
   if (buffered && !writeAllHeld(blocks) && result.stop != conversionStop::writeFailed) {
     result = {conversionStop::writeFailed, std::strerror(blocks.error)};
   }
   wholeRows = buffered ? blocks.wholeRows : counted.wholeRows;
   // A signal caught at the very end still ends the program, with every row written.
-  if (buffered && caughtEndingSignal() != 0) endByCaughtSignal();
+  if (catches && caughtEndingSignal() != 0) endByCaughtSignal();
   return result;
 }
 
@@ -283,8 +336,16 @@ int convertFiles(const commandOptions& options) {
     problem = openLabelMapOf(options, map);
     if (problem.empty()) plan.nameLabel = namerOf(map);
   }
+  weightFile weights;
+  const bool weighted = !options.weightFile.empty();
+  if (problem.empty() && weighted) problem = openWeightFile(weights, options.weightFile);
+  // A map or side file created just now may be the output, or another one.
+  if (problem.empty())
+    problem = sameFilesProblem(options, inputFacts(options.input), outputFacts(options.output));
   if (problem.empty()) problem = openOutput(options, files);
+  if (problem.empty() && weighted) problem = emptyWeightFile(weights);
   if (!problem.empty()) {
+    closeWeightFile(weights);
     closeLabelMap(map);
     closeInput(files);
     return failed(problem);
@@ -302,8 +363,9 @@ int convertFiles(const commandOptions& options) {
   std::uint64_t wholeRows = 0;
   conversionResult result =
       convertFile(files.input, output, plan, progress, options.buffered,
-                  !files.outputIsRegular, wholeRows);
+                  !files.outputIsRegular, wholeRows, weighted ? &weights : nullptr);
   endProgressLine(line);
+  closeWeightFile(weights);
 
   closeLabelMap(map);
   closeInput(files);
@@ -314,6 +376,7 @@ int convertFiles(const commandOptions& options) {
     if (!result.detail.empty()) writeMessageLines(result.detail);
     return exitConverted;
   }
+  if (weights.error != 0) return failed(weightFileFailure(weights));
   return failed(stopMessage(result, namedInput(options.input), namedOutput(options.output)));
 }
 

@@ -43,6 +43,9 @@ enum : int {
   thousandsOption,
   columnsOption,
   firstLineOption,
+  qidOption,
+  weightOption,
+  weightFileOption,
 };
 
 constexpr option longOptions[] = {
@@ -75,6 +78,9 @@ constexpr option longOptions[] = {
     {"jobs", required_argument, nullptr, 'j'},
     {"columns", required_argument, nullptr, columnsOption},
     {"first-line", required_argument, nullptr, firstLineOption},
+    {"qid", required_argument, nullptr, qidOption},
+    {"weight", required_argument, nullptr, weightOption},
+    {"weight-file", required_argument, nullptr, weightFileOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -295,6 +301,54 @@ std::string takeIgnoredColumns(std::string_view text, conversionPlan& plan, opti
   }
 }
 
+// --qid and --weight: a column number from 1 or a name, as --label takes
+// one.
+std::string takeSideColumn(const char* option, std::string_view text,
+                           std::optional<columnName>& column, optionsSeen& seen) {
+  if (text.empty()) return std::string(option) + " takes a column number or name, not ''";
+  column = columnOfText(text);
+  if (column->number == 0 && isDigits(text)) {
+    return "columns are numbered from 1, so " + std::string(option) + " " + escapedText(text) +
+           " names none";
+  }
+  if (column->number == 0 && seen.namedColumn.empty()) seen.namedColumn = option;
+  return {};
+}
+
+// The problem of --qid, --weight and --weight-file as a whole: the weights
+// need their file and the file its weights, and a column given to two of
+// --label, --ignore, --qid and --weight (the same number or name) cannot
+// be both.
+std::string problemOfSideColumns(const commandOptions& options) {
+  const conversionPlan& plan = options.plan;
+  if (plan.weightColumn && options.weightFile.empty())
+    return "--weight needs --weight-file FILE, the file its values go to";
+  if (!plan.weightColumn && !options.weightFile.empty())
+    return "--weight-file needs --weight COLUMN, the column of the weights";
+  if (options.weightFile == standardStreamName) {
+    return "--weight-file needs a file, not '-': a weight file is cut back to the rows "
+           "written after a stop";
+  }
+  const auto same = [](const columnName& a, const columnName& b) {
+    return a.number == b.number && a.name == b.name;
+  };
+  const auto shown = [](const columnName& column) {
+    return escapedText(column.name.empty() ? std::to_string(column.number) : column.name);
+  };
+  for (const auto& [column, option] :
+       {std::pair{&plan.qidColumn, "--qid"}, std::pair{&plan.weightColumn, "--weight"}}) {
+    if (!*column) continue;
+    const std::string given = std::string(option) + " " + shown(**column);
+    if (plan.label == labelPlace::named && same(plan.labelColumn, **column))
+      return given + " is the label's column too (--label): a column is one or the other";
+    for (const columnName& ignored : plan.ignored)
+      if (same(ignored, **column)) return given + " is left out by --ignore too";
+  }
+  if (plan.qidColumn && plan.weightColumn && same(*plan.qidColumn, *plan.weightColumn))
+    return "--qid and --weight name the same column: a column is one or the other";
+  return {};
+}
+
 // --thousands: '.', ',', ''' or a blank; a blank (a space, or U+00A0 or
 // U+202F given as itself) stands for all three.
 std::string takeThousands(std::string_view text, conversionPlan& plan) {
@@ -416,6 +470,14 @@ std::string takeOption(int option, const char* last, commandOptions& options, op
       return takeMissingWords(optarg, plan);
     case thousandsOption:
       return takeThousands(optarg, plan);
+    case qidOption:
+      return takeSideColumn("--qid", optarg, plan.qidColumn, seen);
+    case weightOption:
+      return takeSideColumn("--weight", optarg, plan.weightColumn, seen);
+    case weightFileOption:
+      options.weightFile = optarg;
+      if (options.weightFile.empty()) return "--weight-file needs a file name";
+      return {};
     case labelMapOption:
       options.labelMap = optarg;
       if (options.labelMap.empty()) return "--label-map needs a file name";
@@ -457,6 +519,7 @@ std::string problemOfWhole(const commandOptions& options, const optionsSeen& see
                                         : plan.labelColumn.name) +
            " is left out by --ignore too: a label column cannot be left out";
   }
+  if (std::string problem = problemOfSideColumns(options); !problem.empty()) return problem;
   if (plan.comment != 0 && plan.separator == fieldSeparator::character &&
       plan.comment == plan.delimiter) {
     return "--comment cannot be the delimiter";
@@ -555,6 +618,10 @@ std::string usageText() {
          "      --zero-based          number the attributes from 0\n"
          "      --label-map FILE      labels are class names: number them 1, 2, 3 ...\n"
          "                            in FILE (NUMBER<tab>NAME lines, kept and extended)\n"
+         "      --qid COLUMN          write the column's value, a whole number, as\n"
+         "                            qid:N after the label (rows of a query together)\n"
+         "      --weight COLUMN       write the column's values, numbers from 0 up, to\n"
+         "      --weight-file FILE    FILE, one line for each row written\n"
          "  -z, --zero-to-minus-one   write a class label of 0 as -1\n"
          "      --no-check            copy values that are not numbers as text\n"
          "      --rows-by-count       cut rows by counting values, across lines\n"

@@ -17,7 +17,9 @@
 //      VALUE are numbers as SVM tools read them (matched here by a grammar
 //      of its own, not the program's); with class names LABEL is a whole
 //      number from 1. No attribute written is zero when sparse, and no
-//      label is zero with zeroLabel. This is checked on every output, not
+//      label is zero with zeroLabel. With query ids and weights, "qid:N"
+//      (N digits) follows the label and the row ends in a NUL and a number
+//      from 0 up before its line end. This is checked on every output, not
 //      only a complete one, since the rows before a stop stay in the file;
 //   3. with lines as rows, a complete run writes exactly one row for each
 //      line that is neither blank (nothing, or only spaces, tabs, CR, VT and
@@ -42,7 +44,8 @@
 //                     4 the first line left out, bit 5 "-" and "-1" the
 //                     missing words, bit 6 thousands separators: '.' with
 //                     the decimal comma, else ',' (an apostrophe with a ','
-//                     delimiter)
+//                     delimiter), bit 7 column 2 the query ids and column 3
+//                     the weights
 //   count byte:       byte % 7: 0 leaves the count to the first line, else
 //                     the count of attributes is byte % 7 - 1 (0 to 5)
 //   ignored byte:     byte % 5: 0 leaves out no column, else that column
@@ -187,6 +190,7 @@ std::string describeChoices(const tableChoices& choices, char separator, bool na
   if (choices.zeroLabel) text += ", zero label";
   if (!choices.check) text += ", no check";
   if (choices.rowsByCount) text += ", rows by count";
+  if (choices.qidColumn) text += ", query ids in column 2, weights in column 3";
   if (namer) text += ", class names";
   return text;
 }
@@ -244,12 +248,21 @@ std::string rowsProblem(std::string_view output, const tableChoices& choices, bo
   std::int64_t rowNumber = 0;
   while (lineStart < output.size()) {
     const std::size_t lineEnd = output.find('\n', lineStart);
-    const std::string_view row = output.substr(lineStart, lineEnd - lineStart);
+    const std::string_view whole = output.substr(lineStart, lineEnd - lineStart);
     lineStart = lineEnd + 1;
     ++rowNumber;
     const auto wrong = [&](const std::string& what) {
-      return "row " + std::to_string(rowNumber) + " " + asLiteral(row.substr(0, 400)) + ": " + what;
+      return "row " + std::to_string(rowNumber) + " " + asLiteral(whole.substr(0, 400)) + ": " + what;
     };
+    std::string_view row = whole;
+    if (choices.weightColumn) {
+      const std::size_t mark = row.find('\0');
+      if (mark == std::string_view::npos) return wrong("the row has no weight");
+      const std::string_view weight = row.substr(mark + 1);
+      if (!isSvmNumber(weight) || (weight[0] == '-' && !isZeroSvmNumber(weight)))
+        return wrong("the weight is not a number from 0 up");
+      row = row.substr(0, mark);
+    }
     std::size_t at = row.find(' ');
     const std::string_view label = row.substr(0, at);
     if (const std::string problem = fieldProblem(label); !problem.empty())
@@ -261,6 +274,14 @@ std::string rowsProblem(std::string_view output, const tableChoices& choices, bo
       return wrong("the label is not a number");
     } else if (choices.zeroLabel && isSvmNumber(label) && isZeroSvmNumber(label)) {
       return wrong("the label is zero, which zeroLabel makes -1");
+    }
+    if (choices.qidColumn) {
+      const std::size_t pairStart = at == std::string_view::npos ? row.size() : at + 1;
+      at = row.find(' ', pairStart);
+      const std::string_view qid = row.substr(pairStart, at - pairStart);
+      if (!qid.starts_with("qid:") || qid.size() == 4 ||
+          !std::all_of(qid.begin() + 4, qid.end(), isDigit))
+        return wrong("no query id after the label");
     }
     std::optional<std::int64_t> lastIndex;
     while (at != std::string_view::npos) {
@@ -374,6 +395,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((moreOptions & 32) != 0) choices.missingWords = std::vector<std::string>{"-", "-1"};
   if ((moreOptions & 64) != 0)
     choices.thousands = choices.decimalComma ? '.' : separator == ',' ? '\'' : ',';
+  if ((moreOptions & 128) != 0) {
+    choices.qidColumn = columnName{2, ""};
+    choices.weightColumn = columnName{3, ""};
+  }
 
   std::string described = describeChoices(choices, separator, namer) + ", input " +
                           asLiteral(std::string_view(payload).substr(0, 1000));

@@ -252,6 +252,11 @@ TEST(TableThreads, DataFilesAsOnOneThread) {
          c.header = true;
          c.check = false;
        }), false},
+      {"ranking.csv", with(delimitedBy(','), [&](tableChoices& c) {
+         c.header = c.sparse = true;
+         c.qidColumn = named("query");
+         c.weightColumn = named("weight");
+       }), false},
   };
   std::vector<std::string> covered;
   for (const fileCase& c : cases) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "messages.h"
+#include "side_columns.h"
 #include "value_rules.h"
 
 namespace {
@@ -234,7 +235,8 @@ std::int64_t labelColumnOf(const tableChoices& choices, const std::vector<std::i
   // once).
   const std::int64_t reach =
       choices.rowsByCount && choices.attributes
-          ? *choices.attributes + 1 + static_cast<std::int64_t>(choices.ignored.size())
+          ? *choices.attributes + 1 + static_cast<std::int64_t>(choices.ignored.size()) +
+                (choices.qidColumn ? 1 : 0) + (choices.weightColumn ? 1 : 0)
           : found;
   const bool byCount = choices.rowsByCount && choices.attributes;
 
@@ -245,9 +247,17 @@ std::int64_t labelColumnOf(const tableChoices& choices, const std::vector<std::i
   // out.
   if (run.rowNames && std::find(ignored.begin(), ignored.end(), 0) == ignored.end())
     ignored.insert(ignored.begin(), 0);
+  const columnFinder find = [&](const columnName& name, const char* option, std::string& wrong) {
+    wrong = numberAlsoNamed(name, names, line, option);
+    return wrong.empty() ? columnOf(name, names, reach, byCount, line, option, wrong) : -1;
+  };
+  problem = placeSideColumns(choices, find, ignored, layout, line);
+  if (!problem.empty()) return problem;
   layout.ignoredCount = static_cast<std::int64_t>(ignored.size());
   layout.columns = choices.attributes ? *choices.attributes + 1 + layout.ignoredCount : found;
   if (layout.columns < 1) return "line " + std::to_string(line) + " has no column for the label";
+  problem = sideColumnsProblem(choices, find, layout, line);
+  if (!problem.empty()) return problem;
   layout.labelColumn = labelColumnOf(choices, ignored, layout.columns, names, reach, byCount, line,
                                      run.rowNames, problem);
   if (layout.labelColumn < 0) return problem;

@@ -172,6 +172,18 @@ std::string notANumberHint(const tableRun& run, std::string_view text, std::int6
 [[gnu::cold]] std::string expectedText(const rowLayout& layout) {
   const std::int64_t attributes = layout.columns - 1 - layout.ignoredCount;
   std::string text = "expected " + std::to_string(layout.columns) + " (a label";
+  // The query id's and the weight's columns are told by name.
+  if (layout.qidColumn >= 0 || layout.weightColumn >= 0) {
+    const std::int64_t ignored = layout.ignoredCount - (layout.qidColumn >= 0 ? 1 : 0) -
+                                 (layout.weightColumn >= 0 ? 1 : 0);
+    std::vector<std::string> parts = {counted(attributes, "attribute", "attributes")};
+    if (ignored != 0) parts.push_back(counted(ignored, "ignored column", "ignored columns"));
+    if (layout.qidColumn >= 0) parts.emplace_back("a query id");
+    if (layout.weightColumn >= 0) parts.emplace_back("a weight");
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      text += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return text + ")";
+  }
   if (layout.ignoredCount == 0) return text + " and " + counted(attributes, "attribute)", "attributes)");
   return text + ", " + counted(attributes, "attribute", "attributes") + " and " +
          counted(layout.ignoredCount, "ignored column)", "ignored columns)");

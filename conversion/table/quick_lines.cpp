@@ -7,12 +7,14 @@
 
 #include "io/row_output.h"
 #include "stream/field_scan.h"
+#include "side_columns.h"
 #include "value_rules.h"
 
 void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay) {
   const tableChoices& choices = run.choices;
   const std::int64_t columns = run.layout.columns;
-  quick.enabled = !choices.rowsByCount;
+  // The query id and the weight are taken the field-at-a-time way alone.
+  quick.enabled = !choices.rowsByCount && !hasSideColumns(choices);
   quick.advise = choices.adviseHeld;
   // A missing word that is a number (-999) is told only the other way.
   if (choices.missingWords)

@@ -24,6 +24,9 @@ struct rowLayout {
   std::vector<std::int64_t> ignoredBefore;
   std::int64_t ignoredCount = 0;
   std::int64_t firstIndex = 1;  // the index of an attribute in column 0
+  // --qid and --weight: their columns from 0, ignored ones too; -1 for none.
+  std::int64_t qidColumn = -1;
+  std::int64_t weightColumn = -1;
 };
 
 // What the column is for.
@@ -62,4 +65,6 @@ struct tableRun {
   bool rowNames = false;  // the header is one name short: each row's first field is its name
   bool hashLine = false;  // the first line, or the line being read, starts with '#'
   bool hashFirstLine = false;  // the first line (or the row after a header) does
+  std::string qid{};     // --qid: the row's query id, as written
+  std::string weight{};  // --weight: the row's weight, as written
 };

@@ -20,6 +20,7 @@
 #include "messages.h"
 #include "quick_lines.h"
 #include "rows.h"
+#include "side_columns.h"
 #include "table_loop.h"
 #include "value_rules.h"
 
@@ -127,6 +128,7 @@ bool writeRow(tableLoop& loop, std::int64_t line) {
     }
     run.label = number;
   }
+  addSideValues(run);
   run.pairs += '\n';
   if (!writeOut(loop.outFile, run.label.data(), run.label.size(), false, loop.writeError) ||
       !writeOut(loop.outFile, run.pairs.data(), run.pairs.size(), true, loop.writeError))

@@ -127,12 +127,25 @@ struct tableChoices {
   std::size_t jobBlockSize = defaultJobBlockSize;
   std::function<bool()> writeBeforeRead;
   bool rowsInBlocks = false;
+  // --qid and --weight: the column of each row's query id, written "qid:N"
+  // right after its label, and the column of its weight, which goes to a
+  // file of its own beside the output (side_columns.h). Both leave the
+  // attributes as ignored columns do.
+  std::optional<columnName> qidColumn;
+  std::optional<columnName> weightColumn;
   // Tests only: called on a worker thread as it takes each block, with the
   // block's number from 0 in input order, so that a test can hold a worker
   // until later blocks are handed out; a throw fails the block's first
   // line as a worker's memory running short does.
   std::function<void(std::int64_t block)> blockTaken;
 };
+
+// With weightColumn, each row carries its weight at its end, after this
+// byte and before its line end, so that the weights go wherever the rows
+// go (the blocks of the threads, the output's blocks) and stay in step with
+// them; the writer of the output takes them off (no row can hold a NUL: a
+// value with a control byte stops the run).
+inline constexpr char weightMark = '\0';
 
 // Converts a table. Character-delimited fields are copied as text (after
 // the check); white space input is rewritten as number text unless exact.

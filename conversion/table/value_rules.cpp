@@ -5,6 +5,7 @@
 
 #include "io/row_output.h"
 #include "messages.h"
+#include "side_columns.h"
 
 bool isMissing(std::string_view text) {
   if (text.empty() || text == "?") return true;
@@ -184,7 +185,8 @@ bool takeMissing(tableRun& run, std::string_view text, std::int64_t line, std::i
 bool takeValue(tableRun& run, std::string_view text, std::int64_t line, std::int64_t column) {
   const tableChoices& choices = run.choices;
   const columnUse use = useOf(run.layout, column);
-  if (use == columnUse::ignored) return true;
+  if (use == columnUse::ignored)
+    return !isSideColumn(run.layout, column) || takeSideValue(run, text, line, column);
   if (isMissing(choices, text)) return takeMissing(run, text, line, column, use);
   const bool isLabel = use == columnUse::label;
   if (isLabel && choices.nameLabel) {
