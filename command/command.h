@@ -34,6 +34,11 @@ struct commandOptions {
   // label map that labelMap names, if any.
   conversionPlan plan;
   std::string labelMap;
+  // --category-map, --feature-map and --fixed-maps (the label map and the
+  // category map only read).
+  std::string categoryMap;
+  std::string featureMap;
+  bool fixedMaps = false;
 };
 
 // The most threads -j takes.

@@ -8,8 +8,14 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "command.h"
@@ -82,6 +88,44 @@ struct commandFiles {
   bool outputIsRegular = false;  // a regular file, whose writes never wait
 };
 
+// The files besides the input and the output that a run reads or writes,
+// each named as its messages name it ("label map"), in the order the
+// checks tell them.
+std::vector<std::pair<const char*, const std::string*>> sideFilesOf(
+    const commandOptions& options) {
+  std::vector<std::pair<const char*, const std::string*>> sides;
+  if (!options.labelMap.empty()) sides.emplace_back("label map", &options.labelMap);
+  if (!options.categoryMap.empty()) sides.emplace_back("category map", &options.categoryMap);
+  if (!options.featureMap.empty()) sides.emplace_back("feature map", &options.featureMap);
+  return sides;
+}
+
+// The maps are read and extended, and the feature map replaced, while the
+// output is written: each must be another file than the input, the output
+// and the others. The feature map, written last, must be a regular file
+// where it exists. Empty when there is no problem.
+std::string problemOfSideFiles(const commandOptions& options, const fileFacts& in,
+                               const std::optional<fileFacts>& out) {
+  const auto sides = sideFilesOf(options);
+  std::vector<std::optional<fileFacts>> facts;
+  for (const auto& [what, name] : sides) {
+    const std::optional<fileFacts> side = factsOfFile(*name);
+    if (side && (side->identity == in.identity || (out && side->identity == out->identity))) {
+      return std::string("The ") + what + " " + quotedName(*name) + " is the " +
+             (side->identity == in.identity ? "input" : "output") + " file";
+    }
+    for (std::size_t other = 0; other < facts.size(); ++other) {
+      if (side && facts[other] && side->identity == facts[other]->identity)
+        return std::string("The ") + what + " " + quotedName(*name) + " is the " +
+               sides[other].first + " file";
+    }
+    if (side && std::string_view(what) == "feature map" && side->kind != fileKind::regular)
+      return "The feature map " + quotedName(*name) + " is not a regular file";
+    facts.push_back(side);
+  }
+  return {};
+}
+
 // The problem with the files named, looked at before either is opened:
 // opening a FIFO waits for its other end, which never comes when it is the
 // output too. Empty when there is none; then files knows the input's size.
@@ -107,15 +151,8 @@ std::string problemOfFiles(const commandOptions& options, commandFiles& files) {
                                    : "File named " + quotedName(options.input) +
                                          " is the output file";
   }
-  // The label map is read and extended while the output is written: it
-  // must be neither the input nor the output.
-  if (!options.labelMap.empty()) {
-    const std::optional<fileFacts> map = factsOfFile(options.labelMap);
-    if (map && (map->identity == in->identity || (out && map->identity == out->identity))) {
-      return "The label map " + quotedName(options.labelMap) + " is the " +
-             (map->identity == in->identity ? "input" : "output") + " file";
-    }
-  }
+  std::string problem = problemOfSideFiles(options, *in, out);
+  if (!problem.empty()) return problem;
   files.inputSize = in->bytesLeft;
   return {};
 }
@@ -164,19 +201,86 @@ void cutOutput(const commandOptions& options, const commandFiles& files, std::ui
   if (files.outputStart) cutStandardOutput(*files.outputStart + wholeRows);
 }
 
+// Opens and reads a map of the options, named name, in map, before the
+// output is opened; other is the map opened before it (or one not open).
+// Returns the problem, or empty.
+std::string openMapOf(const commandOptions& options, const std::string& name, labelMap& map,
+                      const labelMap& other) {
+  map.name = name;
+  map.fixed = options.fixedMaps;
+  std::string problem = openLabelMap(map);
+  const char* const what = map.kind == mapKind::label ? "label map " : "category map ";
+  // A map named like an output that did not exist yet, created now, is that
+  // output; so with two maps of one name.
+  if (!problem.empty()) return problem;
+  const std::optional<fileIdentity> known = identityOfSharedFile(map.file);
+  if (!known) return problem;
+  const fileIdentity identity = *known;
+  const std::optional<fileFacts> outputNow = outputFacts(options.output);
+  if (outputNow && identity == outputNow->identity)
+    problem = what + quotedName(name) + " is the output file";
+  if (other.file >= 0 && identityOfSharedFile(other.file).value_or(fileIdentity{}) == identity)
+    problem = what + quotedName(name) + " is the label map file";
+  if (!problem.empty() && problem.starts_with(what)) problem = "The " + problem;
+  return problem;
+}
+
 // Opens and reads the label map of the options in map, before the output is
 // opened. Returns the problem, or empty.
 std::string openLabelMapOf(const commandOptions& options, labelMap& map) {
-  map.name = options.labelMap;
-  std::string problem = openLabelMap(map);
-  // A map named like an output that did not exist yet, created now, is that
-  // output.
-  const std::optional<fileIdentity> mapIdentity =
-      problem.empty() ? identityOfSharedFile(map.file) : std::nullopt;
-  const std::optional<fileFacts> outputNow = outputFacts(options.output);
-  if (mapIdentity && outputNow && *mapIdentity == outputNow->identity)
-    problem = "The label map " + quotedName(options.labelMap) + " is the output file";
-  return problem;
+  return openMapOf(options, options.labelMap, map, labelMap{});
+}
+
+// The attributes as the feature map names them: told by the conversion
+// once the layout is known.
+struct featureNames {
+  bool known = false;
+  std::vector<featureName> names;
+};
+
+// A name as a line of the feature map holds it: a tab, a CR or a LF made a
+// space.
+std::string featureText(std::string_view name) {
+  std::string text(name);
+  std::replace_if(text.begin(), text.end(),
+                  [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+  return text;
+}
+
+// Writes the feature map: a line "INDEX<tab>NAME<tab>KIND" for each
+// attribute, then for each pair of the category map with one-hot
+// attributes, its indicator "COLUMN=VALUE" of kind i. The map is written
+// whole to a file beside it and renamed over it: a run that stops, or two
+// runs at once, leave one whole map. Returns the problem, or empty.
+std::string writeFeatureMap(const commandOptions& options, const featureNames& features,
+                            const labelMap& categories) {
+  std::string text;
+  for (const featureName& feature : features.names)
+    text += std::to_string(feature.index) + '\t' + featureText(feature.name) + '\t' +
+            feature.kind + '\n';
+  if (categories.kind == mapKind::attributes) {
+    for (const auto& [number, pair] : categories.pairs) {
+      const std::size_t tab = pair.find('\t');
+      text += std::to_string(number) + '\t' + featureText(pair.substr(0, tab)) + '=' +
+              featureText(pair.substr(tab + 1)) + "\ti\n";
+    }
+  }
+  std::random_device random;
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, ".%08x%08x", random(), random());
+  const std::string temporary = options.featureMap + suffix;
+  const std::filesystem::path path = pathOfName(temporary);
+  errno = 0;
+  std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (file) file << text << std::flush;
+  const bool written = file && (file.close(), !file.fail());
+  std::error_code renamed;
+  if (written) std::filesystem::rename(path, pathOfName(options.featureMap), renamed);
+  if (written && !renamed) return {};
+  const std::string reason = written ? renamed.message() : failureReason();
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return "Unable to write the feature map " + quotedName(options.featureMap) + ": " + reason;
 }
 
 // The blocks of -b. Each block goes to the output's own stream buffer, which
@@ -283,8 +387,24 @@ int convertFiles(const commandOptions& options) {
     problem = openLabelMapOf(options, map);
     if (problem.empty()) plan.nameLabel = namerOf(map);
   }
+  labelMap categories;
+  categories.kind = plan.categoryCodes ? mapKind::codes : mapKind::attributes;
+  if (problem.empty() && !options.categoryMap.empty()) {
+    categories.beforeNote = [&line] { rubOutProgressLine(line); };
+    problem = openMapOf(options, options.categoryMap, categories, map);
+    plan.nameCategory = categoryNamerOf(categories);
+    if (options.fixedMaps) plan.categoryPairs = static_cast<std::int64_t>(categories.pairs.size());
+  }
+  featureNames features;
+  if (!options.featureMap.empty()) {
+    plan.laidOut = [&features](const std::vector<featureName>& names, std::int64_t) {
+      features.known = true;
+      features.names = names;
+    };
+  }
   if (problem.empty()) problem = openOutput(options, files);
   if (!problem.empty()) {
+    closeLabelMap(categories);
     closeLabelMap(map);
     closeInput(files);
     return failed(problem);
@@ -301,6 +421,10 @@ int convertFiles(const commandOptions& options) {
                   !files.outputIsRegular, wholeRows);
   endProgressLine(line);
 
+  // The feature map tells what the rows written use, even after a stop.
+  std::string featureProblem;
+  if (features.known) featureProblem = writeFeatureMap(options, features, categories);
+  closeLabelMap(categories);
   closeLabelMap(map);
   closeInput(files);
   result = closeOutput(result, files.outFile, output);
@@ -308,8 +432,10 @@ int convertFiles(const commandOptions& options) {
   // A note about the data (rows left out, no rows) is shown even with -q.
   if (result.stop == conversionStop::complete) {
     if (!result.detail.empty()) writeMessageLines(result.detail);
+    if (!featureProblem.empty()) return failed(featureProblem);
     return exitConverted;
   }
+  if (!featureProblem.empty()) writeMessageLines(featureProblem);
   return failed(stopMessage(result, namedInput(options.input), namedOutput(options.output)));
 }
 

@@ -38,6 +38,12 @@ enum : int {
   commentOption,
   missingWordsOption,
   thousandsOption,
+  // Categorical columns and the feature map.
+  categoricalOption,
+  categoricalCodesOption,
+  categoryMapOption,
+  fixedMapsOption,
+  featureMapOption,
 };
 
 constexpr option longOptions[] = {
@@ -68,6 +74,11 @@ constexpr option longOptions[] = {
     {"thousands", required_argument, nullptr, thousandsOption},
     {"row-at-once", no_argument, nullptr, 'u'},
     {"jobs", required_argument, nullptr, 'j'},
+    {"categorical", required_argument, nullptr, categoricalOption},
+    {"categorical-codes", no_argument, nullptr, categoricalCodesOption},
+    {"category-map", required_argument, nullptr, categoryMapOption},
+    {"fixed-maps", no_argument, nullptr, fixedMapsOption},
+    {"feature-map", required_argument, nullptr, featureMapOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -273,6 +284,73 @@ std::string takeThousands(std::string_view text, conversionPlan& plan) {
   return {};
 }
 
+// --categorical: column numbers or names, as --ignore takes them.
+std::string takeCategoricalColumns(std::string_view text, conversionPlan& plan,
+                                   optionsSeen& seen) {
+  const std::string_view whole = text;
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    const std::string_view item = text.substr(0, comma);
+    if (item.empty()) {
+      return "--categorical takes column numbers or names separated by commas, not '" +
+             escapedText(whole) + "'";
+    }
+    plan.categorical.push_back(columnOfText(item));
+    if (plan.categorical.back().number == 0 && isDigits(item)) {
+      return "columns are numbered from 1, so --categorical " + escapedText(item) + " names none";
+    }
+    if (plan.categorical.back().number == 0 && seen.namedColumn.empty())
+      seen.namedColumn = "--categorical";
+    if (comma == std::string_view::npos) return {};
+    text.remove_prefix(comma + 1);
+  }
+}
+
+// The options of categorical columns and the feature map; nullopt when
+// option is none of them.
+std::optional<std::string> takeCategoryOption(int option, commandOptions& options,
+                                              optionsSeen& seen) {
+  switch (option) {
+    case categoricalOption:
+      return takeCategoricalColumns(optarg, options.plan, seen);
+    case categoricalCodesOption:
+      options.plan.categoryCodes = true;
+      return std::string();
+    case categoryMapOption:
+      options.categoryMap = optarg;
+      if (options.categoryMap.empty()) return std::string("--category-map needs a file name");
+      return std::string();
+    case fixedMapsOption:
+      options.fixedMaps = true;
+      return std::string();
+    case featureMapOption:
+      options.featureMap = optarg;
+      if (options.featureMap.empty()) return std::string("--feature-map needs a file name");
+      return std::string();
+    default:
+      return std::nullopt;
+  }
+}
+
+// The problem of the category options together, or empty.
+std::string problemOfCategories(const commandOptions& options) {
+  const conversionPlan& plan = options.plan;
+  if (plan.categorical.empty()) {
+    if (plan.categoryCodes) return "--categorical-codes needs --categorical COLUMNS";
+    if (!options.categoryMap.empty()) return "--category-map needs --categorical COLUMNS";
+  } else if (options.categoryMap.empty()) {
+    return "--categorical needs --category-map FILE, which keeps the number of each value "
+           "so that another file gets the same ones";
+  } else if (!plan.categoryCodes && !plan.sparse && !options.fixedMaps) {
+    return "--categorical writes an attribute for each value, which needs --sparse or "
+           "--fixed-maps: rows written early would lack the values seen later (or give "
+           "--categorical-codes for one attribute a column)";
+  }
+  if (options.fixedMaps && options.labelMap.empty() && options.categoryMap.empty())
+    return "--fixed-maps needs --label-map or --category-map";
+  return {};
+}
+
 // Sets the table option without a value that option names; false when it
 // names none.
 bool takeTableSwitch(int option, conversionPlan& plan) {
@@ -334,6 +412,8 @@ std::string unknownOptionProblem(const char* last) {
 std::string takeOption(int option, const char* last, commandOptions& options, optionsSeen& seen) {
   conversionPlan& plan = options.plan;
   if (takeTableSwitch(option, plan)) return {};
+  if (std::optional<std::string> problem = takeCategoryOption(option, options, seen))
+    return *problem;
   switch (option) {
     case 'i':
       options.input = optarg;
@@ -424,7 +504,7 @@ std::string problemOfWhole(const commandOptions& options, const optionsSeen& see
                                  "mark without it";
     }
   }
-  return {};
+  return problemOfCategories(options);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ bool isCountedRowsPlan(const conversionPlan& plan) {
          plan.label == labelPlace::first && plan.ignored.empty() && !plan.skipMissing &&
          !plan.decimalComma && plan.thousands == '\0' && !plan.sparse && !plan.exact &&
          !plan.zeroBased && !plan.nameLabel && plan.skipLines == 0 && plan.comment == 0 &&
-         !plan.missingWords;
+         !plan.missingWords && plan.categorical.empty();
 }
 
 conversionResult convert(const inputReader& input, std::ostream& out, const conversionPlan& plan,

@@ -12,7 +12,9 @@
 void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay) {
   const tableChoices& choices = run.choices;
   const std::int64_t columns = run.layout.columns;
-  quick.enabled = !choices.rowsByCount;
+  // A categorical column's values are text, numbered as the row completes:
+  // such tables go a field at a time.
+  quick.enabled = !choices.rowsByCount && choices.categorical.empty();
   quick.advise = choices.adviseHeld;
   // A missing word that is a number (-999) is told only the other way.
   if (choices.missingWords)

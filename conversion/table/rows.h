@@ -10,7 +10,7 @@
 #include "table.h"
 
 // What a column is for.
-enum class columnUse : std::uint8_t { attribute, label, ignored };
+enum class columnUse : std::uint8_t { attribute, label, ignored, categorical };
 
 // The layout of a row, known once the first line is read.
 struct rowLayout {
@@ -24,11 +24,25 @@ struct rowLayout {
   std::vector<std::int64_t> ignoredBefore;
   std::int64_t ignoredCount = 0;
   std::int64_t firstIndex = 1;  // the index of an attribute in column 0
+  // Up to the last categorical column: whether each is one, and the name
+  // the category map knows it by. One-hot columns count among the ignored
+  // ones before a column (ignoredBefore, oneHotCount), as their attributes
+  // come after the numeric ones, numbered from firstIndicator.
+  std::vector<bool> categorical;
+  std::vector<std::string> categoryKeys;
+  std::int64_t oneHotCount = 0;
+  std::int64_t firstIndicator = 0;
+  // With tableChoices::laidOut: the attributes that are no indicators, as
+  // the feature map names them (let go once told).
+  std::vector<featureName> features;
 };
 
 // What the column is for.
 inline columnUse useOf(const rowLayout& layout, std::int64_t column) {
   if (column == layout.labelColumn) return columnUse::label;
+  if (column < static_cast<std::int64_t>(layout.categorical.size()) &&
+      layout.categorical[static_cast<std::size_t>(column)])
+    return columnUse::categorical;
   return column < static_cast<std::int64_t>(layout.ignored.size()) &&
                  layout.ignored[static_cast<std::size_t>(column)]
              ? columnUse::ignored
@@ -41,11 +55,20 @@ inline std::int64_t indexOf(const rowLayout& layout, std::int64_t column) {
   const std::int64_t ignoredBefore =
       column < static_cast<std::int64_t>(layout.ignoredBefore.size())
           ? layout.ignoredBefore[static_cast<std::size_t>(column)]
-          : layout.ignoredCount;
+          : layout.ignoredCount + layout.oneHotCount;
   return layout.firstIndex + column - ignoredBefore - (column > layout.labelColumn ? 1 : 0);
 }
 
 // The state of a conversion: the row being built and where it stands.
+// A value of a categorical column in the row being built: numbered when
+// the row is whole, so that a line that stops adds nothing to the map.
+// at: with codes, where its code goes in the pairs.
+struct pendingCategory {
+  std::int64_t column = 0;
+  std::size_t at = 0;
+  std::string value;
+};
+
 struct tableRun {
   const tableChoices& choices;
   rowLayout layout;
@@ -62,4 +85,5 @@ struct tableRun {
   bool rowNames = false;  // the header is one name short: each row's first field is its name
   bool hashLine = false;  // the first line, or the line being read, starts with '#'
   bool hashFirstLine = false;  // the first line (or the row after a header) does
+  std::vector<pendingCategory> categories{};  // the row's categorical values
 };

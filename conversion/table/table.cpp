@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "categories.h"
 #include "fields.h"
 #include "io/row_output.h"
 #include "layout.h"
@@ -111,6 +112,7 @@ bool writeRow(tableLoop& loop, std::int64_t line) {
     run.leftOut = false;
     run.label.clear();
     run.pairs.clear();
+    run.categories.clear();
     run.rowTaken = true;
     ++loop.leftOut;
     if (loop.block != nullptr) loop.block->leftOut.emplace_back(line, loop.block->rowCount);
@@ -125,6 +127,13 @@ bool writeRow(tableLoop& loop, std::int64_t line) {
       return false;
     }
     run.label = number;
+  }
+  if (!run.choices.categorical.empty()) {
+    std::string failure;
+    if (!numberCategories(run, line, failure)) {
+      loop.stop = failure;
+      return false;
+    }
   }
   run.pairs += '\n';
   if (!writeOut(loop.outFile, run.label.data(), run.label.size(), false, loop.writeError) ||
@@ -671,8 +680,14 @@ void convertTable(tableLoop& loop, const tableChoices& choices) {
       writeRowsThrough(loop, quick);
     }
   }
+  if (laidOut && choices.laidOut) {
+    choices.laidOut(loop.run.layout.features, loop.run.layout.firstIndicator);
+    loop.run.layout.features = {};
+  }
+  // Categories are numbered in the order they first appear, as each row is
+  // complete: they stay on one thread.
   if (laidOut && loop.stop.empty() && loop.writeError == 0) {
-    if (choices.jobs > 1 && !choices.rowsByCount)
+    if (choices.jobs > 1 && !choices.rowsByCount && choices.categorical.empty())
       convertRestOnThreads(loop, quick, batchesPay);
     else
       convertRest(loop, quick);
