@@ -42,7 +42,8 @@
 //                     4 the first line left out, bit 5 "-" and "-1" the
 //                     missing words, bit 6 thousands separators: '.' with
 //                     the decimal comma, else ',' (an apostrophe with a ','
-//                     delimiter)
+//                     delimiter), bit 7 column 2 categorical, as codes
+//                     numbered in the order the values come
 //   count byte:       byte % 7: 0 leaves the count to the first line, else
 //                     the count of attributes is byte % 7 - 1 (0 to 5)
 //   ignored byte:     byte % 5: 0 leaves out no column, else that column
@@ -99,11 +100,35 @@ labelNamer namesInOrder(std::map<std::string, std::int64_t, std::less<>>& number
   };
 }
 
+// Categories numbered 1, 2, 3 ... in their column in the order they first
+// come, as the category map numbers codes; recorded in names as
+// "COLUMN=VALUE".
+categoryNamer codesInOrder(std::map<std::string, std::int64_t, std::less<>>& numbers,
+                           std::vector<std::string>& names) {
+  return [&numbers, &names](std::string_view column, std::string_view value, std::int64_t,
+                            std::int64_t& number, std::string&) {
+    std::string key = std::string(column) + "=" + std::string(value);
+    auto known = numbers.find(key);
+    if (known == numbers.end()) {
+      const auto inColumn = std::count_if(names.begin(), names.end(), [&column](const auto& name) {
+        return name.starts_with(std::string(column) + "=");
+      });
+      known = numbers.emplace(key, inColumn + 1).first;
+      names.push_back(std::move(key));
+    }
+    number = known->second;
+    return true;
+  };
+}
+
 tableRunOutcome runTable(const std::string& input, tableChoices choices, bool namer,
                          std::size_t blockSize, const std::vector<std::size_t>& readSizes) {
   tableRunOutcome outcome;
   std::map<std::string, std::int64_t, std::less<>> numbers;
   if (namer) choices.nameLabel = namesInOrder(numbers, outcome.names);
+  std::map<std::string, std::int64_t, std::less<>> codes;
+  std::vector<std::string> categories;
+  if (!choices.categorical.empty()) choices.nameCategory = codesInOrder(codes, categories);
   std::istringstream inFile(input);
   std::ostringstream outFile;
   std::size_t at = 0;
@@ -124,6 +149,7 @@ tableRunOutcome runTable(const std::string& input, tableChoices choices, bool na
   };
   outcome.result = formatTable(reader, outFile, choices, progress, blockSize);
   outcome.output = outFile.str();
+  outcome.names.insert(outcome.names.end(), categories.begin(), categories.end());
   return outcome;
 }
 
@@ -181,6 +207,7 @@ std::string describeChoices(const tableChoices& choices, char separator, bool na
   if (choices.missingWords) text += ", missing words - and -1";
   if (choices.decimalComma) text += ", decimal comma";
   if (choices.thousands != '\0') text += std::string(", thousands '") + choices.thousands + "'";
+  if (!choices.categorical.empty()) text += ", column 2 categorical (codes)";
   if (choices.sparse) text += ", sparse";
   if (choices.exact) text += ", exact";
   if (choices.zeroBased) text += ", zero-based";
@@ -374,6 +401,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((moreOptions & 32) != 0) choices.missingWords = std::vector<std::string>{"-", "-1"};
   if ((moreOptions & 64) != 0)
     choices.thousands = choices.decimalComma ? '.' : separator == ',' ? '\'' : ',';
+  if ((moreOptions & 128) != 0) {
+    choices.categorical = {columnName{2, ""}};
+    choices.categoryCodes = true;
+  }
 
   std::string described = describeChoices(choices, separator, namer) + ", input " +
                           asLiteral(std::string_view(payload).substr(0, 1000));
