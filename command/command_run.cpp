@@ -231,6 +231,26 @@ std::string openLabelMapOf(const commandOptions& options, labelMap& map) {
   return openMapOf(options, options.labelMap, map, labelMap{});
 }
 
+// The feature map, when it is a file that a map or the output created just
+// now (its name was free when the files were checked): renamed over it at
+// the end, it would take its place. Empty when there is no problem.
+std::string problemOfNewFeatureMap(const commandOptions& options, const labelMap& labels,
+                                   const labelMap& categories) {
+  if (options.featureMap.empty()) return {};
+  const std::optional<fileFacts> feature = factsOfFile(options.featureMap);
+  if (!feature) return {};
+  const fileIdentity identity = feature->identity;
+  const std::optional<fileFacts> outputNow = outputFacts(options.output);
+  if (outputNow && outputNow->identity == identity)
+    return "The feature map " + quotedName(options.featureMap) + " is the output file";
+  for (const labelMap* map : {&labels, &categories}) {
+    if (map->file >= 0 && identityOfSharedFile(map->file).value_or(fileIdentity{}) == identity)
+      return "The feature map " + quotedName(options.featureMap) + " is the " +
+             (map == &labels ? "label" : "category") + " map file";
+  }
+  return {};
+}
+
 // The attributes as the feature map names them: told by the conversion
 // once the layout is known.
 struct featureNames {
@@ -402,7 +422,9 @@ int convertFiles(const commandOptions& options) {
       features.names = names;
     };
   }
+  if (problem.empty()) problem = problemOfNewFeatureMap(options, map, categories);
   if (problem.empty()) problem = openOutput(options, files);
+  if (problem.empty()) problem = problemOfNewFeatureMap(options, map, categories);
   if (!problem.empty()) {
     closeLabelMap(categories);
     closeLabelMap(map);

@@ -183,6 +183,18 @@ TEST(CategoryMap, FilesThatMustDiffer) {
     EXPECT_EQ(err, asWritten("delim2svm: " + message + "\n"));
   }
   EXPECT_EQ(readFile(*folder / "train.csv"), shop);
+  // A feature map of one name with an output or a map that does not exist
+  // yet: renamed at the end, it would take their place.
+  for (const std::string other : {"-", "new.svm"}) {
+    const auto [rows, err, status] = runIn(
+        *folder, categorical("train.csv", other,
+                             {"--sparse", "--category-map", "new.tsv", "--feature-map",
+                              other == "-" ? "new.tsv" : "new.svm"}));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, asWritten(other == "-"
+                                 ? "delim2svm: The feature map \"new.tsv\" is the category map file\n"
+                                 : "delim2svm: The feature map \"new.svm\" is the output file\n"));
+  }
   // A category map and an output of one name that does not exist yet.
   const auto [rows, err, status] = runIn(
       *folder, {"-i", "train.csv", "-o", "both.tsv", "-d", "c", "--header", "--label", "last",
