@@ -306,7 +306,7 @@ TEST(CategoryMap, RunsAtOnce) {
 TEST(CategoryMap, ThreadsGiveOneThreadsBytes) {
   const auto folder = freshDirectory("delim2svm-category-map");
   std::string table = "y,a,b,c\n";
-  for (int row = 0; row < 3000; ++row)
+  for (int row = 0; row < 40000; ++row)
     table += std::to_string(row % 2) + "," + std::to_string(row) + ",v" +
              std::to_string(row * 7 % 101) + ",w" + std::to_string(row % 13) + "\n";
   writeFile(*folder / "in.csv", table);

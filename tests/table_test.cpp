@@ -1194,6 +1194,61 @@ TEST(Table, CategoriesOfALineThatStopsAreNotNumbered) {
   EXPECT_EQ(rows, "1 1:1\n");
 }
 
+// On threads the categories are numbered by the thread that writes the
+// rows, in input order: the numbers, the rows and a stop of a fixed map are
+// those of one thread, each run with a map of its own.
+TEST(Table, CategoriesOnThreadsInOrder) {
+  std::string input = "y,a,b,c\n";
+  for (int row = 0; row < 400; ++row)
+    input += std::to_string(row % 3) + ",v" + std::to_string(row * 7 % 41) + "," +
+             std::to_string(row) + ",w" + std::to_string(row * row % 17) + "\n";
+  for (const bool codes : {false, true}) {
+    for (const bool sparse : {false, true}) {
+      SCOPED_TRACE(std::string(codes ? "codes" : "one-hot") + (sparse ? ", sparse" : ""));
+      std::map<std::string, std::int64_t> numbers[2];
+      std::string rows[2];
+      conversionResult results[2];
+      for (const int run : {0, 1}) {
+        tableChoices choices = delimited(',');
+        choices.header = true;
+        choices.categorical = {{0, "c"}, {0, "a"}};
+        choices.categoryCodes = codes;
+        choices.sparse = sparse;
+        choices.nameCategory = categoriesInOrder(numbers[run], codes);
+        choices.jobs = run == 0 ? 1 : 3;
+        choices.jobBlockSize = 64;
+        results[run] = convert(input, choices, 0, false, rows[run]);
+      }
+      EXPECT_EQ(results[1], results[0]);
+      EXPECT_EQ(rows[1], rows[0]);
+      EXPECT_EQ(numbers[1], numbers[0]);
+    }
+  }
+  // A value that the fixed map lacks stops both alike, the rows before it
+  // written.
+  for (const int jobs : {1, 3}) {
+    SCOPED_TRACE(std::to_string(jobs) + " threads");
+    tableChoices choices = delimited(',');
+    choices.header = true;
+    choices.sparse = true;
+    choices.categorical = {{0, "a"}, {0, "c"}};
+    choices.jobs = jobs;
+    choices.jobBlockSize = 64;
+    choices.nameCategory = [](std::string_view, std::string_view value, std::int64_t,
+                              std::int64_t& number, std::string& failure) {
+      number = 5;
+      if (value != "v29") return true;
+      failure = "v29 is not in the map";
+      return false;
+    };
+    std::string rows;
+    const conversionResult result = convert(input, choices, 0, false, rows);
+    // v29 first comes in row 10 (10 * 7 % 41), on line 12.
+    EXPECT_EQ(result.detail, "line 12: v29 is not in the map");
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 10);
+  }
+}
+
 TEST(Table, FeatureNames) {
   // name, input, choices, the names told and the first indicator
   struct namesCase {

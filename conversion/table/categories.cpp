@@ -1,6 +1,7 @@
 #include "categories.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "io/row_output.h"
@@ -46,14 +47,13 @@ bool takeCategory(tableRun& run, std::string_view text, std::int64_t line, std::
   return true;
 }
 
-bool numberCategories(tableRun& run, std::int64_t line, std::string& failure) {
-  const tableChoices& choices = run.choices;
-  const rowLayout& layout = run.layout;
+bool numberCategories(const tableChoices& choices, const rowLayout& layout,
+                      std::string_view pairs, const std::vector<pendingCategory>& categories,
+                      std::int64_t line, std::string& out, std::string& failure) {
   const bool oneHot = !choices.categoryCodes;
-  if (run.categories.empty() && !(oneHot && choices.categoryPairs != 0)) return true;
   std::vector<std::int64_t> numbers;
-  numbers.reserve(run.categories.size());
-  for (const pendingCategory& taken : run.categories) {
+  numbers.reserve(categories.size());
+  for (const pendingCategory& taken : categories) {
     std::int64_t number = 0;
     const std::string& key = layout.categoryKeys[static_cast<std::size_t>(taken.column)];
     if (!choices.nameCategory(key, taken.value, layout.firstIndicator, number, failure)) {
@@ -62,34 +62,44 @@ bool numberCategories(tableRun& run, std::int64_t line, std::string& failure) {
     }
     numbers.push_back(number);
   }
+  out.clear();
   if (!oneHot) {
     // Each code in its place, the pairs around them as they were.
-    std::string pairs;
-    pairs.reserve(run.pairs.size() + 8 * numbers.size());
+    out.reserve(pairs.size() + 8 * numbers.size());
     std::size_t from = 0;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
-      const std::size_t at = run.categories[i].at;
-      pairs.append(run.pairs, from, at - from);
-      pairs += std::to_string(numbers[i]);
+      const std::size_t at = categories[i].at;
+      out.append(pairs.substr(from, at - from));
+      out += std::to_string(numbers[i]);
       from = at;
     }
-    pairs.append(run.pairs, from, std::string::npos);
-    run.pairs = std::move(pairs);
+    out.append(pairs.substr(from));
   } else {
+    out.assign(pairs);
     // SVM readers take the indexes of a row in increasing order.
     std::sort(numbers.begin(), numbers.end());
     if (choices.sparse || choices.categoryPairs == 0) {
-      for (const std::int64_t number : numbers) appendPair(run.pairs, number, "1");
+      for (const std::int64_t number : numbers) appendPair(out, number, "1");
     } else {
       auto next = numbers.begin();
       for (std::int64_t pair = 0; pair < choices.categoryPairs; ++pair) {
         const std::int64_t index = layout.firstIndicator + pair;
         const bool held = next != numbers.end() && *next == index;
         while (next != numbers.end() && *next == index) ++next;
-        appendPair(run.pairs, index, held ? "1" : "0");
+        appendPair(out, index, held ? "1" : "0");
       }
     }
   }
+  return true;
+}
+
+bool numberCategories(tableRun& run, std::int64_t line, std::string& failure) {
+  if (run.categories.empty() && (run.choices.categoryCodes || run.choices.categoryPairs == 0))
+    return true;
+  std::string pairs;
+  if (!numberCategories(run.choices, run.layout, run.pairs, run.categories, line, pairs, failure))
+    return false;
+  run.pairs = std::move(pairs);
   run.categories.clear();
   return true;
 }

@@ -15,8 +15,15 @@
 // a line of the category map.
 bool takeCategory(tableRun& run, std::string_view text, std::int64_t line, std::int64_t column);
 
-// Numbers the row's categorical values and writes their attributes into
-// run.pairs: codes where they were taken, indicators after the numeric
-// attributes in index order. False with the message in failure when the
-// namer failed (a value new to a fixed map, a write to the map).
+// Numbers a row's categorical values, taken from its line, and writes the
+// row's attributes, pairs with their codes where categories says (with
+// codes) and the indicators after them in index order (one-hot), to out.
+// The row's values are numbered in column order. False with the message in
+// failure when the namer failed (a value new to a fixed map, a write to
+// the map).
+bool numberCategories(const tableChoices& choices, const rowLayout& layout,
+                      std::string_view pairs, const std::vector<pendingCategory>& categories,
+                      std::int64_t line, std::string& out, std::string& failure);
+
+// numberCategories of the row being built, into run.pairs.
 bool numberCategories(tableRun& run, std::int64_t line, std::string& failure);

@@ -90,8 +90,9 @@ void countRow(tableLoop& loop) {
     ++block.rowCount;
     if (block.marked) {
       block.marks.push_back({static_cast<std::size_t>(loop.outFile.tellp()), block.rowLine,
-                             std::move(block.rowName)});
+                             std::move(block.rowName), std::move(loop.run.categories)});
       block.rowName.clear();
+      loop.run.categories.clear();
     }
   }
   ++loop.rows;
@@ -130,7 +131,12 @@ bool writeRow(tableLoop& loop, std::int64_t line) {
   }
   if (!run.choices.categorical.empty()) {
     std::string failure;
-    if (!numberCategories(run, line, failure)) {
+    if (loop.block != nullptr) {
+      // A worker's row: numbered by the run's thread as it writes the
+      // row, in input order (table_threads.cpp), the codes' places counted
+      // from the row's start.
+      for (pendingCategory& taken : run.categories) taken.at += run.label.size();
+    } else if (!numberCategories(run, line, failure)) {
       loop.stop = failure;
       return false;
     }
@@ -684,10 +690,8 @@ void convertTable(tableLoop& loop, const tableChoices& choices) {
     choices.laidOut(loop.run.layout.features, loop.run.layout.firstIndicator);
     loop.run.layout.features = {};
   }
-  // Categories are numbered in the order they first appear, as each row is
-  // complete: they stay on one thread.
   if (laidOut && loop.stop.empty() && loop.writeError == 0) {
-    if (choices.jobs > 1 && !choices.rowsByCount && choices.categorical.empty())
+    if (choices.jobs > 1 && !choices.rowsByCount)
       convertRestOnThreads(loop, quick, batchesPay);
     else
       convertRest(loop, quick);
