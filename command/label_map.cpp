@@ -62,7 +62,8 @@ std::string takeCategoryLine(labelMap& map, std::string_view line) {
   const std::size_t second = pair.find('\t');
   bool tooLarge = false;
   const std::optional<std::int64_t> number = numberOfText(text, tooLarge);
-  if (!number || text.front() < '0' || text.front() > '9' || *number < 0 || *number > largestAttribute || second == 0 ||
+  const bool digitsOnly = !text.empty() && text.front() >= '0' && text.front() <= '9';
+  if (!number || !digitsOnly || *number > largestAttribute || second == 0 ||
       second == std::string_view::npos || second + 1 == pair.size()) {
     return lineOfMap(map) + " is not a number from 0 to 2147483646, a tab, a column, a tab " +
            "and a value";
