@@ -275,6 +275,7 @@ TEST(CategoryMap, RunsAtOnce) {
   for (std::string number, column, value; std::getline(lines, number, '\t') &&
                                           std::getline(lines, column, '\t') &&
                                           std::getline(lines, value);) {
+    if (value.ends_with('\r')) value.pop_back();  // a Windows build's line end
     EXPECT_EQ(number, std::to_string(expected++));
     EXPECT_EQ(column, "c");
     EXPECT_TRUE(numbers.emplace(value, number).second);
@@ -293,7 +294,7 @@ TEST(CategoryMap, RunsAtOnce) {
       rows += numbers[values[run][row]];
       rows += ":1\n";
     }
-    EXPECT_EQ(readFile(*folder / ("out" + std::to_string(run) + ".svm")), rows);
+    EXPECT_EQ(readFile(*folder / ("out" + std::to_string(run) + ".svm")), asWritten(rows));
   }
   // The last run to end wrote the map as it found it: whole, a prefix of
   // the category map's lines.
