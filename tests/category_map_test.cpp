@@ -191,9 +191,10 @@ TEST(CategoryMap, FilesThatMustDiffer) {
                              {"--sparse", "--category-map", "new.tsv", "--feature-map",
                               other == "-" ? "new.tsv" : "new.svm"}));
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, asWritten(other == "-"
-                                 ? "delim2svm: The feature map \"new.tsv\" is the category map file\n"
-                                 : "delim2svm: The feature map \"new.svm\" is the output file\n"));
+    EXPECT_EQ(err,
+              asWritten(other == "-"
+                            ? "delim2svm: The feature map \"new.tsv\" is the category map file\n"
+                            : "delim2svm: The feature map \"new.svm\" is the output file\n"));
   }
   // A category map and an output of one name that does not exist yet.
   const auto [rows, err, status] = runIn(
@@ -248,8 +249,9 @@ TEST(CategoryMap, RunsAtOnce) {
   for (std::size_t run = 0; run < runs; ++run) {
     std::string table = "y,x,c\n";
     for (std::size_t row = 0; row < 400; ++row) {
-      const std::string value = row % 2 == 0 ? "run" + std::to_string(run) + "-" + std::to_string(row)
-                                             : "shared" + std::to_string((row * (run + 1)) % 200);
+      const std::string value =
+          row % 2 == 0 ? "run" + std::to_string(run) + "-" + std::to_string(row)
+                       : "shared" + std::to_string((row * (run + 1)) % 200);
       values[run].push_back(value);
       table += "1," + std::to_string(row) + "," + value + "\n";
     }

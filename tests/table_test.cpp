@@ -1073,7 +1073,8 @@ TEST(Table, CategoricalColumns) {
     c.header = true;
     c.label = labelPlace::last;
   });
-  const std::string shop = "price,color,size,y\n1.5,red,S,1\n2,blue,M,0\n3, red ,S,1\n0,green,L,0\n";
+  const std::string shop =
+      "price,color,size,y\n1.5,red,S,1\n2,blue,M,0\n3, red ,S,1\n0,green,L,0\n";
   // Each case takes fresh numbers: the cases are built one after another.
   std::vector<tableCase> cases;
   cases.push_back({"one-hot by name, the indicators in index order", shop,
@@ -1081,7 +1082,8 @@ TEST(Table, CategoricalColumns) {
                    "1 1:1.5 2:1 3:1\n0 1:2 4:1 5:1\n1 1:3 2:1 3:1\n0 6:1 7:1\n", ""});
   expectTables(cases);
   cases.clear();
-  cases.push_back({"codes at the column's place, by number", shop, codes(headed, {{2, ""}, {3, ""}}),
+  cases.push_back({"codes at the column's place, by number", shop,
+                   codes(headed, {{2, ""}, {3, ""}}),
                    "1 1:1.5 2:1 3:1\n0 1:2 2:2 3:2\n1 1:3 2:1 3:1\n0 1:0 2:3 3:3\n", ""});
   expectTables(cases);
   cases.clear();
@@ -1152,7 +1154,8 @@ TEST(Table, CategoricalColumns) {
   expectTables(cases);
   cases.clear();
   // Without --header a first line of text in categorical columns is a row.
-  cases.push_back({"a first row of text", "1,red,blue\n", oneHot(delimited(','), {{2, ""}, {3, ""}}),
+  cases.push_back({"a first row of text", "1,red,blue\n",
+                   oneHot(delimited(','), {{2, ""}, {3, ""}}),
                    "1 1:1 2:1\n", ""});
   expectTables(cases);
 }
