@@ -35,6 +35,11 @@ struct commandOptions {
   conversionPlan plan;
   std::string labelMap;
   std::string weightFile;  // --weight-file: the file the weights of --weight go to
+  // --category-map, --feature-map and --fixed-maps (the label map and the
+  // category map only read).
+  std::string categoryMap;
+  std::string featureMap;
+  bool fixedMaps = false;
 };
 
 // The most threads -j takes.

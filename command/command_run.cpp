@@ -8,8 +8,14 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "command.h"
@@ -96,6 +102,8 @@ std::vector<sideFile> sideFilesOf(const commandOptions& options) {
   return {
       {"label map", options.labelMap},
       {"weight file", options.weightFile},
+      {"category map", options.categoryMap},
+      {"feature map", options.featureMap},
   };
 }
 
@@ -124,6 +132,9 @@ std::string sameFilesProblem(const commandOptions& options, const std::optional<
     }
     if (!other.empty())
       return "The " + std::string(side.what) + " " + quotedName(side.name) + " is the " + other;
+    // The feature map is replaced by a rename at the end: a regular file.
+    if (&side.name == &options.featureMap && file->kind != fileKind::regular)
+      return "The feature map " + quotedName(side.name) + " is not a regular file";
     seen.emplace_back(side.what, file->identity);
   }
   return {};
@@ -203,19 +214,106 @@ void cutOutput(const commandOptions& options, const commandFiles& files, std::ui
   if (files.outputStart) cutStandardOutput(*files.outputStart + wholeRows);
 }
 
+// Opens and reads a map of the options, named name, in map, before the
+// output is opened; other is the map opened before it (or one not open).
+// Returns the problem, or empty.
+std::string openMapOf(const commandOptions& options, const std::string& name, labelMap& map,
+                      const labelMap& other) {
+  map.name = name;
+  map.fixed = options.fixedMaps;
+  std::string problem = openLabelMap(map);
+  const char* const what = map.kind == mapKind::label ? "label map " : "category map ";
+  // A map named like an output that did not exist yet, created now, is that
+  // output; so with two maps of one name.
+  if (!problem.empty()) return problem;
+  const std::optional<fileIdentity> known = identityOfSharedFile(map.file);
+  if (!known) return problem;
+  const fileIdentity identity = *known;
+  const std::optional<fileFacts> outputNow = outputFacts(options.output);
+  if (outputNow && identity == outputNow->identity)
+    problem = what + quotedName(name) + " is the output file";
+  if (other.file >= 0 && identityOfSharedFile(other.file).value_or(fileIdentity{}) == identity)
+    problem = what + quotedName(name) + " is the label map file";
+  if (!problem.empty() && problem.starts_with(what)) problem = "The " + problem;
+  return problem;
+}
+
 // Opens and reads the label map of the options in map, before the output is
 // opened. Returns the problem, or empty.
 std::string openLabelMapOf(const commandOptions& options, labelMap& map) {
-  map.name = options.labelMap;
-  std::string problem = openLabelMap(map);
-  // A map named like an output that did not exist yet, created now, is that
-  // output.
-  const std::optional<fileIdentity> mapIdentity =
-      problem.empty() ? identityOfSharedFile(map.file) : std::nullopt;
+  return openMapOf(options, options.labelMap, map, labelMap{});
+}
+
+// The feature map, when it is a file that a map or the output created just
+// now (its name was free when the files were checked): renamed over it at
+// the end, it would take its place. Empty when there is no problem.
+std::string problemOfNewFeatureMap(const commandOptions& options, const labelMap& labels,
+                                   const labelMap& categories) {
+  if (options.featureMap.empty()) return {};
+  const std::optional<fileFacts> feature = factsOfFile(options.featureMap);
+  if (!feature) return {};
+  const fileIdentity identity = feature->identity;
   const std::optional<fileFacts> outputNow = outputFacts(options.output);
-  if (mapIdentity && outputNow && *mapIdentity == outputNow->identity)
-    problem = "The label map " + quotedName(options.labelMap) + " is the output file";
-  return problem;
+  if (outputNow && outputNow->identity == identity)
+    return "The feature map " + quotedName(options.featureMap) + " is the output file";
+  for (const labelMap* map : {&labels, &categories}) {
+    if (map->file >= 0 && identityOfSharedFile(map->file).value_or(fileIdentity{}) == identity)
+      return "The feature map " + quotedName(options.featureMap) + " is the " +
+             (map == &labels ? "label" : "category") + " map";
+  }
+  return {};
+}
+
+// The attributes as the feature map names them: told by the conversion
+// once the layout is known.
+struct featureNames {
+  bool known = false;
+  std::vector<featureName> names;
+};
+
+// A name as a line of the feature map holds it: a tab, a CR or a LF made a
+// space.
+std::string featureText(std::string_view name) {
+  std::string text(name);
+  std::replace_if(text.begin(), text.end(),
+                  [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+  return text;
+}
+
+// Writes the feature map: a line "INDEX<tab>NAME<tab>KIND" for each
+// attribute, then for each pair of the category map with one-hot
+// attributes, its indicator "COLUMN=VALUE" of kind i. The map is written
+// whole to a file beside it and renamed over it: a run that stops, or two
+// runs at once, leave one whole map. Returns the problem, or empty.
+std::string writeFeatureMap(const commandOptions& options, const featureNames& features,
+                            const labelMap& categories) {
+  std::string text;
+  for (const featureName& feature : features.names)
+    text += std::to_string(feature.index) + '\t' + featureText(feature.name) + '\t' +
+            feature.kind + '\n';
+  if (categories.kind == mapKind::attributes) {
+    for (const auto& [number, pair] : categories.pairs) {
+      const std::size_t tab = pair.find('\t');
+      text += std::to_string(number) + '\t' + featureText(pair.substr(0, tab)) + '=' +
+              featureText(pair.substr(tab + 1)) + "\ti\n";
+    }
+  }
+  std::random_device random;
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, ".%08x%08x", random(), random());
+  const std::string temporary = options.featureMap + suffix;
+  const std::filesystem::path path = pathOfName(temporary);
+  errno = 0;
+  std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (file) file << text << std::flush;
+  const bool written = file && (file.close(), !file.fail());
+  std::error_code renamed;
+  if (written) std::filesystem::rename(path, pathOfName(options.featureMap), renamed);
+  if (written && !renamed) return {};
+  const std::string reason = written ? renamed.message() : failureReason();
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return "Unable to write the feature map " + quotedName(options.featureMap) + ": " + reason;
 }
 
 // The blocks of -b. Each block goes to the output's own stream buffer, which
@@ -339,13 +437,31 @@ int convertFiles(const commandOptions& options) {
   weightFile weights;
   const bool weighted = !options.weightFile.empty();
   if (problem.empty() && weighted) problem = openWeightFile(weights, options.weightFile);
+  labelMap categories;
+  categories.kind = plan.categoryCodes ? mapKind::codes : mapKind::attributes;
+  if (problem.empty() && !options.categoryMap.empty()) {
+    categories.beforeNote = [&line] { rubOutProgressLine(line); };
+    problem = openMapOf(options, options.categoryMap, categories, map);
+    plan.nameCategory = categoryNamerOf(categories);
+    if (options.fixedMaps) plan.categoryPairs = static_cast<std::int64_t>(categories.pairs.size());
+  }
+  featureNames features;
+  if (!options.featureMap.empty()) {
+    plan.laidOut = [&features](const std::vector<featureName>& names, std::int64_t) {
+      features.known = true;
+      features.names = names;
+    };
+  }
   // A map or side file created just now may be the output, or another one.
   if (problem.empty())
     problem = sameFilesProblem(options, inputFacts(options.input), outputFacts(options.output));
+  if (problem.empty()) problem = problemOfNewFeatureMap(options, map, categories);
   if (problem.empty()) problem = openOutput(options, files);
+  if (problem.empty()) problem = problemOfNewFeatureMap(options, map, categories);
   if (problem.empty() && weighted) problem = emptyWeightFile(weights);
   if (!problem.empty()) {
     closeWeightFile(weights);
+    closeLabelMap(categories);
     closeLabelMap(map);
     closeInput(files);
     return failed(problem);
@@ -367,6 +483,10 @@ int convertFiles(const commandOptions& options) {
   endProgressLine(line);
   closeWeightFile(weights);
 
+  // The feature map tells what the rows written use, even after a stop.
+  std::string featureProblem;
+  if (features.known) featureProblem = writeFeatureMap(options, features, categories);
+  closeLabelMap(categories);
   closeLabelMap(map);
   closeInput(files);
   result = closeOutput(result, files.outFile, output);
@@ -374,9 +494,11 @@ int convertFiles(const commandOptions& options) {
   // A note about the data (rows left out, no rows) is shown even with -q.
   if (result.stop == conversionStop::complete) {
     if (!result.detail.empty()) writeMessageLines(result.detail);
+    if (!featureProblem.empty()) return failed(featureProblem);
     return exitConverted;
   }
   if (weights.error != 0) return failed(weightFileFailure(weights));
+  if (!featureProblem.empty()) writeMessageLines(featureProblem);
   return failed(stopMessage(result, namedInput(options.input), namedOutput(options.output)));
 }
 

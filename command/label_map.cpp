@@ -13,7 +13,18 @@ namespace {
 // to 2^53 exactly and not all of those beyond.
 constexpr std::int64_t largestLabel = std::int64_t{1} << 53;
 
-std::string mapName(const labelMap& map) { return "label map " + quotedName(map.name); }
+// The largest attribute number a category map gives: an index that SVM
+// readers take in a signed 32-bit integer.
+constexpr std::int64_t largestAttribute = std::int64_t{2147483646};
+
+std::string mapName(const labelMap& map) {
+  return (map.kind == mapKind::label ? "label map " : "category map ") + quotedName(map.name);
+}
+
+// What the map numbers, one of them.
+const char* entryOf(const labelMap& map) {
+  return map.kind == mapKind::label ? "class name" : "category";
+}
 
 std::string lineOfMap(const labelMap& map) {
   return "line " + std::to_string(map.lines) + " of the " + mapName(map);
@@ -38,12 +49,59 @@ std::optional<std::int64_t> numberOfText(std::string_view text, bool& tooLarge) 
   return text.front() == '-' ? -number : number;
 }
 
+// Takes one line "NUMBER<tab>COLUMN<tab>VALUE" of a category map. Its
+// number follows from the lines before it: one more than the largest for
+// attribute numbers (the first any), the column's next code for codes. A
+// number that fits the other kind and not this one tells a map of the
+// other kind. Returns the problem with it, or empty.
+std::string takeCategoryLine(labelMap& map, std::string_view line) {
+  const std::size_t tab = line.find('\t');
+  const std::string_view text = line.substr(0, tab == std::string_view::npos ? line.size() : tab);
+  const std::string_view pair =
+      tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
+  const std::size_t second = pair.find('\t');
+  bool tooLarge = false;
+  const std::optional<std::int64_t> number = numberOfText(text, tooLarge);
+  const bool digitsOnly = !text.empty() && text.front() >= '0' && text.front() <= '9';
+  if (!number || !digitsOnly || *number > largestAttribute || second == 0 ||
+      second == std::string_view::npos || second + 1 == pair.size()) {
+    return lineOfMap(map) + " is not a number from 0 to 2147483646, a tab, a column, a tab " +
+           "and a value";
+  }
+  const std::string_view column = pair.substr(0, second);
+  const auto counted = map.perColumn.find(column);
+  const std::int64_t nextCode = counted == map.perColumn.end() ? 1 : counted->second + 1;
+  const bool fitsCodes = *number == nextCode;
+  const bool fitsAttributes = !map.largest || *number == *map.largest + 1;
+  const bool codes = map.kind == mapKind::codes;
+  if (codes ? !fitsCodes : !fitsAttributes) {
+    if (codes ? fitsAttributes : fitsCodes) {
+      return "The " + mapName(map) + " holds " +
+             (codes ? "attribute numbers, one for each value (one-hot), not the codes that "
+                      "--categorical-codes writes"
+                    : "codes, as --categorical-codes writes them, not the attribute numbers "
+                      "of one-hot attributes") +
+             " (" + lineOfMap(map) + ")";
+    }
+    return lineOfMap(map) + " numbers its pair " + std::string(text) + " where " +
+           std::to_string(codes ? nextCode : *map.largest + 1) + " comes next";
+  }
+  if (!map.labels.emplace(pair, text).second) {
+    return lineOfMap(map) + " gives a column a value that an earlier line numbers";
+  }
+  map.perColumn[column] = nextCode;
+  map.pairs.emplace_back(*number, pair);
+  if (!map.largest || *number > *map.largest) map.largest = *number;
+  return {};
+}
+
 // Takes one line of the map, without its line end. Returns the problem
 // with it, or empty.
 std::string takeLine(labelMap& map, std::string_view line) {
   ++map.lines;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.empty()) return {};
+  if (map.kind != mapKind::label) return takeCategoryLine(map, line);
   const std::size_t tab = line.find('\t');
   const std::string_view text = line.substr(0, tab == std::string_view::npos ? line.size() : tab);
   const std::string_view name =
@@ -163,7 +221,7 @@ std::string openForAppending(labelMap& map) {
   fileKind kind = fileKind::regular;
   errno = 0;
   const std::optional<int> file = openSharedFile(map.name, sharedAccess::readAndAppend, kind);
-  if (!file) return "Unable to open the " + mapName(map) + " to add a class name: " +
+  if (!file) return "Unable to open the " + mapName(map) + " to add a " + entryOf(map) + ": " +
                     (kind == fileKind::regular ? failureReason() : "it is not a regular file");
   if (identityOfSharedFile(*file) != identityOfSharedFile(map.file)) {
     closeSharedFile(*file);
@@ -175,9 +233,60 @@ std::string openForAppending(labelMap& map) {
   return {};
 }
 
+// The number a new entry takes: for a category its column's next code, or
+// the number after the largest (first when the map is empty); nullopt with
+// failure set when there is none left.
+std::optional<std::int64_t> nextNumber(const labelMap& map, std::string_view name,
+                                       std::int64_t first, std::string& failure) {
+  if (map.kind == mapKind::codes) {
+    const auto counted = map.perColumn.find(name.substr(0, name.find('\t')));
+    return counted == map.perColumn.end() ? 1 : counted->second + 1;
+  }
+  if (map.kind == mapKind::attributes) {
+    const std::int64_t next = map.largest ? *map.largest + 1 : first;
+    if (next <= largestAttribute) return next;
+    failure = "The " + mapName(map) + " has no number left for a new category: its largest, " +
+              std::to_string(*map.largest) + ", is the largest attribute number";
+    return std::nullopt;
+  }
+  const std::int64_t next = map.largest ? *map.largest + 1 : 1;
+  if (next <= largestLabel) return next;
+  failure = "The " + mapName(map) + " has no number left for a new class name: its largest, " +
+            std::to_string(*map.largest) + ", is 2^53, the largest whole number that a label " +
+            "read as a double holds exactly";
+  return std::nullopt;
+}
+
+// A name that a fixed map (--fixed-maps) does not hold: the lines other runs
+// added since are read first. False with the message in failure when it
+// holds it still not; else number gets its number's text.
+bool findInFixedMap(labelMap& map, std::string_view name, std::string& number,
+                    std::string& failure) {
+  failure = readLocked(map, lockKind::shared);
+  if (!failure.empty()) return false;
+  const auto known = map.labels.find(name);
+  if (known != map.labels.end()) {
+    number.assign(known->second);
+    return true;
+  }
+  if (map.kind == mapKind::label) {
+    failure = "The class name \"" + escapedText(name) + "\" is not in the " + mapName(map) +
+              ", which --fixed-maps keeps as it is";
+  } else {
+    const std::size_t tab = name.find('\t');
+    failure = "the value \"" + escapedText(name.substr(tab + 1)) + "\" of column \"" +
+              escapedText(name.substr(0, tab)) + "\" is not in the " + mapName(map) +
+              ", which --fixed-maps keeps as it is";
+  }
+  return false;
+}
+
 // Adds name to the map and its file, unless another run added it since:
-// number gets the text of its number. False with the message in failure.
-bool addName(labelMap& map, std::string_view name, std::string& number, std::string& failure) {
+// number gets the text of its number (first: an attribute number when the
+// map is empty). False with the message in failure.
+bool addName(labelMap& map, std::string_view name, std::int64_t first, std::string& number,
+             std::string& failure) {
+  if (map.fixed) return findInFixedMap(map, name, number, failure);
   failure = openForAppending(map);
   if (failure.empty()) failure = readLocked(map, lockKind::exclusive);
   if (!failure.empty()) return false;
@@ -187,12 +296,9 @@ bool addName(labelMap& map, std::string_view name, std::string& number, std::str
     number.assign(known->second);
     return true;
   }
-  const std::int64_t next = map.largest ? *map.largest + 1 : 1;
-  if (next > largestLabel) {
+  const std::optional<std::int64_t> next = nextNumber(map, name, first, failure);
+  if (!next) {
     unlockSharedFile(map.file);
-    failure = "The " + mapName(map) + " has no number left for a new class name: its largest, " +
-              std::to_string(*map.largest) + ", is 2^53, the largest whole number that a label " +
-              "read as a double holds exactly";
     return false;
   }
   // A last line without a line end is whole: the line end comes first.
@@ -202,7 +308,7 @@ bool addName(labelMap& map, std::string_view name, std::string& number, std::str
   } else if (map.lastByte != '\n') {
     line = textLineEnd();
   }
-  number = std::to_string(next);
+  number = std::to_string(*next);
   line += number;
   line += '\t';
   line += name;
@@ -224,7 +330,7 @@ std::string openLabelMap(labelMap& map) {
   fileKind kind = fileKind::regular;
   errno = 0;
   std::optional<int> file = openSharedFile(map.name, sharedAccess::read, kind);
-  map.appends = !file && kind == fileKind::regular && errno == ENOENT;
+  map.appends = !file && kind == fileKind::regular && errno == ENOENT && !map.fixed;
   if (map.appends) {
     errno = 0;
     file = openSharedFile(map.name, sharedAccess::readAndAppend, kind);
@@ -257,6 +363,37 @@ labelNamer namerOf(labelMap& map) {
       number.assign(found->second);
       return true;
     }
-    return addName(map, name, number, failure);
+    return addName(map, name, 1, number, failure);
+  };
+}
+
+categoryNamer categoryNamerOf(labelMap& map) {
+  return [&map, key = std::string()](std::string_view column, std::string_view value,
+                                     std::int64_t first, std::int64_t& number,
+                                     std::string& failure) mutable {
+    // A map of attribute numbers made for another table (other numeric
+    // columns, or --zero-based or not) gives its pairs numbers this one
+    // would not.
+    if (map.kind == mapKind::attributes && !map.pairs.empty() &&
+        map.pairs.front().first != first) {
+      failure = "the " + mapName(map) + " numbers its first pair " +
+                std::to_string(map.pairs.front().first) + ", but this table's first category " +
+                "attribute is " + std::to_string(first) +
+                ": a map of another table, or of a run with --zero-based or without";
+      return false;
+    }
+    key.assign(column);
+    key += '\t';
+    key += value;
+    std::string text;
+    const auto found = map.labels.find(key);
+    if (found != map.labels.end()) {
+      text.assign(found->second);
+    } else if (!addName(map, key, first, text, failure)) {
+      return false;
+    }
+    number = 0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return true;
   };
 }

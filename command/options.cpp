@@ -46,6 +46,12 @@ enum : int {
   qidOption,
   weightOption,
   weightFileOption,
+  // Categorical columns and the feature map.
+  categoricalOption,
+  categoricalCodesOption,
+  categoryMapOption,
+  fixedMapsOption,
+  featureMapOption,
 };
 
 constexpr option longOptions[] = {
@@ -81,6 +87,11 @@ constexpr option longOptions[] = {
     {"qid", required_argument, nullptr, qidOption},
     {"weight", required_argument, nullptr, weightOption},
     {"weight-file", required_argument, nullptr, weightFileOption},
+    {"categorical", required_argument, nullptr, categoricalOption},
+    {"categorical-codes", no_argument, nullptr, categoricalCodesOption},
+    {"category-map", required_argument, nullptr, categoryMapOption},
+    {"fixed-maps", no_argument, nullptr, fixedMapsOption},
+    {"feature-map", required_argument, nullptr, featureMapOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -362,6 +373,73 @@ std::string takeThousands(std::string_view text, conversionPlan& plan) {
   return {};
 }
 
+// --categorical: column numbers or names, as --ignore takes them.
+std::string takeCategoricalColumns(std::string_view text, conversionPlan& plan,
+                                   optionsSeen& seen) {
+  const std::string_view whole = text;
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    const std::string_view item = text.substr(0, comma);
+    if (item.empty()) {
+      return "--categorical takes column numbers or names separated by commas, not '" +
+             escapedText(whole) + "'";
+    }
+    plan.categorical.push_back(columnOfText(item));
+    if (plan.categorical.back().number == 0 && isDigits(item)) {
+      return "columns are numbered from 1, so --categorical " + escapedText(item) + " names none";
+    }
+    if (plan.categorical.back().number == 0 && seen.namedColumn.empty())
+      seen.namedColumn = "--categorical";
+    if (comma == std::string_view::npos) return {};
+    text.remove_prefix(comma + 1);
+  }
+}
+
+// The options of categorical columns and the feature map; nullopt when
+// option is none of them.
+std::optional<std::string> takeCategoryOption(int option, commandOptions& options,
+                                              optionsSeen& seen) {
+  switch (option) {
+    case categoricalOption:
+      return takeCategoricalColumns(optarg, options.plan, seen);
+    case categoricalCodesOption:
+      options.plan.categoryCodes = true;
+      return std::string();
+    case categoryMapOption:
+      options.categoryMap = optarg;
+      if (options.categoryMap.empty()) return std::string("--category-map needs a file name");
+      return std::string();
+    case fixedMapsOption:
+      options.fixedMaps = true;
+      return std::string();
+    case featureMapOption:
+      options.featureMap = optarg;
+      if (options.featureMap.empty()) return std::string("--feature-map needs a file name");
+      return std::string();
+    default:
+      return std::nullopt;
+  }
+}
+
+// The problem of the category options together, or empty.
+std::string problemOfCategories(const commandOptions& options) {
+  const conversionPlan& plan = options.plan;
+  if (plan.categorical.empty()) {
+    if (plan.categoryCodes) return "--categorical-codes needs --categorical COLUMNS";
+    if (!options.categoryMap.empty()) return "--category-map needs --categorical COLUMNS";
+  } else if (options.categoryMap.empty()) {
+    return "--categorical needs --category-map FILE, which keeps the number of each value "
+           "so that another file gets the same ones";
+  } else if (!plan.categoryCodes && !plan.sparse && !options.fixedMaps) {
+    return "--categorical writes an attribute for each value, which needs --sparse or "
+           "--fixed-maps: rows written early would lack the values seen later (or give "
+           "--categorical-codes for one attribute a column)";
+  }
+  if (options.fixedMaps && options.labelMap.empty() && options.categoryMap.empty())
+    return "--fixed-maps needs --label-map or --category-map";
+  return {};
+}
+
 // Sets the table option without a value that option names; false when it
 // names none.
 bool takeTableSwitch(int option, conversionPlan& plan) {
@@ -424,6 +502,8 @@ std::string takeOption(int option, const char* last, commandOptions& options, op
   conversionPlan& plan = options.plan;
   if (option == headerOption) seen.header = true;
   if (takeTableSwitch(option, plan)) return {};
+  if (std::optional<std::string> problem = takeCategoryOption(option, options, seen))
+    return *problem;
   switch (option) {
     case 'i':
       options.input = optarg;
@@ -534,7 +614,7 @@ std::string problemOfWhole(const commandOptions& options, const optionsSeen& see
                                  "mark without it";
     }
   }
-  return {};
+  return problemOfCategories(options);
 }
 
 }  // namespace
@@ -622,6 +702,17 @@ std::string usageText() {
          "                            qid:N after the label (rows of a query together)\n"
          "      --weight COLUMN       write the column's values, numbers from 0 up, to\n"
          "      --weight-file FILE    FILE, one line for each row written\n"
+         "      --categorical COLUMNS these columns hold categories: an attribute for\n"
+         "                            each value (one-hot, after the numeric ones);\n"
+         "                            needs --category-map and -s or --fixed-maps\n"
+         "      --categorical-codes   a categorical column is one attribute holding\n"
+         "                            its value's code (1, 2, 3 ... in the column)\n"
+         "      --category-map FILE   the numbers of the categories, kept in FILE\n"
+         "                            (NUMBER<tab>COLUMN<tab>VALUE lines) as labels are\n"
+         "      --fixed-maps          the maps are only read: a class name or value\n"
+         "                            they lack stops the run (a test file)\n"
+         "      --feature-map FILE    write INDEX<tab>NAME<tab>q|i|int for each\n"
+         "                            attribute, as boosting tools read feature names\n"
          "  -z, --zero-to-minus-one   write a class label of 0 as -1\n"
          "      --no-check            copy values that are not numbers as text\n"
          "      --rows-by-count       cut rows by counting values, across lines\n"

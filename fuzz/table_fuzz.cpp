@@ -37,7 +37,8 @@
 //                     a line can outgrow a block of the program's size (64
 //                     KiB); any other value leaves the input as it is. It
 //                     sets the sizes of the uneven reads too
-//   block size byte:  1 + byte % 64 is the block size from the data
+//   block size byte:  1 + byte % 64 is the block size from the data; bit 7
+//                     picks what options bit 7 sets
 //   options byte 2:   bit 0 rows by count, bit 1 class names (a labelNamer
 //                     that numbers names in the order they come), bit 2 no
 //                     header, bit 3 lines that start with '#' left out, bit
@@ -45,7 +46,9 @@
 //                     missing words, bit 6 thousands separators: '.' with
 //                     the decimal comma, else ',' (an apostrophe with a ','
 //                     delimiter), bit 7 column 2 the query ids and column 3
-//                     the weights
+//                     the weights, or (block size byte's bit 7) column 2
+//                     categorical, as codes numbered in the order the values
+//                     come
 //   count byte:       byte % 7: 0 leaves the count to the first line, else
 //                     the count of attributes is byte % 7 - 1 (0 to 5)
 //   ignored byte:     byte % 5: 0 leaves out no column, else that column
@@ -102,11 +105,35 @@ labelNamer namesInOrder(std::map<std::string, std::int64_t, std::less<>>& number
   };
 }
 
+// Categories numbered 1, 2, 3 ... in their column in the order they first
+// come, as the category map numbers codes; recorded in names as
+// "COLUMN=VALUE".
+categoryNamer codesInOrder(std::map<std::string, std::int64_t, std::less<>>& numbers,
+                           std::vector<std::string>& names) {
+  return [&numbers, &names](std::string_view column, std::string_view value, std::int64_t,
+                            std::int64_t& number, std::string&) {
+    std::string key = std::string(column) + "=" + std::string(value);
+    auto known = numbers.find(key);
+    if (known == numbers.end()) {
+      const auto inColumn = std::count_if(names.begin(), names.end(), [&column](const auto& name) {
+        return name.starts_with(std::string(column) + "=");
+      });
+      known = numbers.emplace(key, inColumn + 1).first;
+      names.push_back(std::move(key));
+    }
+    number = known->second;
+    return true;
+  };
+}
+
 tableRunOutcome runTable(const std::string& input, tableChoices choices, bool namer,
                          std::size_t blockSize, const std::vector<std::size_t>& readSizes) {
   tableRunOutcome outcome;
   std::map<std::string, std::int64_t, std::less<>> numbers;
   if (namer) choices.nameLabel = namesInOrder(numbers, outcome.names);
+  std::map<std::string, std::int64_t, std::less<>> codes;
+  std::vector<std::string> categories;
+  if (!choices.categorical.empty()) choices.nameCategory = codesInOrder(codes, categories);
   std::istringstream inFile(input);
   std::ostringstream outFile;
   std::size_t at = 0;
@@ -127,6 +154,7 @@ tableRunOutcome runTable(const std::string& input, tableChoices choices, bool na
   };
   outcome.result = formatTable(reader, outFile, choices, progress, blockSize);
   outcome.output = outFile.str();
+  outcome.names.insert(outcome.names.end(), categories.begin(), categories.end());
   return outcome;
 }
 
@@ -184,6 +212,7 @@ std::string describeChoices(const tableChoices& choices, char separator, bool na
   if (choices.missingWords) text += ", missing words - and -1";
   if (choices.decimalComma) text += ", decimal comma";
   if (choices.thousands != '\0') text += std::string(", thousands '") + choices.thousands + "'";
+  if (!choices.categorical.empty()) text += ", column 2 categorical (codes)";
   if (choices.sparse) text += ", sparse";
   if (choices.exact) text += ", exact";
   if (choices.zeroBased) text += ", zero-based";
@@ -354,7 +383,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto ignoredByte = provider.ConsumeIntegral<std::uint8_t>();
   const auto countByte = provider.ConsumeIntegral<std::uint8_t>();
   const auto moreOptions = provider.ConsumeIntegral<std::uint8_t>();
-  const std::size_t blockSize = 1 + provider.ConsumeIntegral<std::uint8_t>() % 64u;
+  const auto blockByte = provider.ConsumeIntegral<std::uint8_t>();
+  const std::size_t blockSize = 1 + blockByte % 64u;
   const std::uint8_t repeatByte = provider.ConsumeIntegral<std::uint8_t>();
   const std::string payload = provider.ConsumeRemainingBytesAsString();
   const std::size_t repeats = repeatsFor(repeatByte, payload.size());
@@ -396,8 +426,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((moreOptions & 64) != 0)
     choices.thousands = choices.decimalComma ? '.' : separator == ',' ? '\'' : ',';
   if ((moreOptions & 128) != 0) {
-    choices.qidColumn = columnName{2, ""};
-    choices.weightColumn = columnName{3, ""};
+    if ((blockByte & 128) != 0) {
+      choices.categorical = {columnName{2, ""}};
+      choices.categoryCodes = true;
+    } else {
+      choices.qidColumn = columnName{2, ""};
+      choices.weightColumn = columnName{3, ""};
+    }
   }
 
   std::string described = describeChoices(choices, separator, namer) + ", input " +

@@ -52,7 +52,7 @@ bool isCountedRowsPlan(const conversionPlan& plan) {
          !plan.decimalComma && plan.thousands == '\0' && !plan.sparse && !plan.exact &&
          !plan.zeroBased && !plan.nameLabel && plan.skipLines == 0 && plan.comment == 0 &&
          !plan.missingWords &&
-         !plan.qidColumn && !plan.weightColumn;
+         !plan.qidColumn && !plan.weightColumn && plan.categorical.empty();
 }
 
 conversionResult convert(const inputReader& input, std::ostream& out, const conversionPlan& plan,

@@ -673,6 +673,32 @@ TEST(Command, TableUsageErrors) {
             "--thousands . needs --decimal-comma: the point is the decimal mark without it"),
       usage("thousands the decimal comma", {"-d", ";", "--decimal-comma", "--thousands", ","},
             "--thousands cannot be the decimal comma"),
+      // Categorical columns: the map they need, and one-hot rows that
+      // cannot be whole without --sparse or a fixed map.
+      usage("categorical without a map", {"-d", "c", "--categorical", "2", "-s"},
+            "--categorical needs --category-map FILE, which keeps the number of each value so "
+            "that another file gets the same ones"),
+      usage("one-hot, not sparse", {"-d", "c", "--categorical", "2", "--category-map", "m"},
+            "--categorical writes an attribute for each value, which needs --sparse or "
+            "--fixed-maps: rows written early would lack the values seen later (or give "
+            "--categorical-codes for one attribute a column)"),
+      usage("codes without columns", {"-d", "c", "--categorical-codes"},
+            "--categorical-codes needs --categorical COLUMNS"),
+      usage("a category map without columns", {"-d", "c", "--category-map", "m"},
+            "--category-map needs --categorical COLUMNS"),
+      usage("fixed maps without a map", {"-d", "c", "--fixed-maps"},
+            "--fixed-maps needs --label-map or --category-map"),
+      usage("a categorical column named without a header",
+            {"-d", "c", "--categorical", "2,shop", "-s", "--category-map", "m"},
+            "--categorical names a column, which needs --header (or give its number)"),
+      usage("an empty categorical item", {"-d", "c", "--categorical", "2,"},
+            "--categorical takes column numbers or names separated by commas, not '2,'"),
+      usage("categorical column 0", {"-d", "c", "--categorical", "0"},
+            "columns are numbered from 1, so --categorical 0 names none"),
+      usage("an empty category map name", {"-d", "c", "--category-map="},
+            "--category-map needs a file name"),
+      usage("an empty feature map name", {"-d", "c", "--feature-map="},
+            "--feature-map needs a file name"),
   });
 }
 
@@ -958,6 +984,8 @@ TEST(FrontDoor, OnlyCountedRowsPlansSkipTheTableReader) {
        [](conversionPlan& p) {
          p.nameLabel = [](std::string_view, std::string&, std::string&) { return true; };
        }},
+      {"categorical", delimiterKind::spaceOrTab,
+       [](conversionPlan& p) { p.categorical.push_back({2, ""}); }},
   };
   for (const auto& [name, delimiter, change] : cases) {
     SCOPED_TRACE(name);

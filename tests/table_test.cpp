@@ -1048,6 +1048,293 @@ TEST(Table, RowsByCount) {
 }
 
 // What failed reads and writes leave: the rows before them, and the reason.
+// Categorical columns numbered as the category map numbers them: one-hot,
+// an attribute for each (column, value) pair after the numeric ones, from
+// first, in the order the pairs come; or codes from 1 within a column.
+categoryNamer categoriesInOrder(std::map<std::string, std::int64_t>& numbers, bool codes) {
+  return [&numbers, codes](std::string_view column, std::string_view value, std::int64_t first,
+                           std::int64_t& number, std::string&) {
+    const std::string key = std::string(column) + '\t' + std::string(value);
+    const auto known = numbers.find(key);
+    if (known != numbers.end()) {
+      number = known->second;
+      return true;
+    }
+    std::int64_t inColumn = 0;
+    for (const auto& [pair, given] : numbers)
+      if (pair.starts_with(std::string(column) + '\t')) ++inColumn;
+    number = codes ? inColumn + 1 : first + static_cast<std::int64_t>(numbers.size());
+    numbers.emplace(key, number);
+    return true;
+  };
+}
+
+TEST(Table, CategoricalColumns) {
+  std::map<std::string, std::int64_t> numbers;
+  const auto oneHot = [&numbers](tableChoices choices, std::vector<columnName> columns) {
+    numbers.clear();
+    choices.categorical = std::move(columns);
+    choices.sparse = true;
+    choices.nameCategory = categoriesInOrder(numbers, false);
+    return choices;
+  };
+  const auto codes = [&numbers](tableChoices choices, std::vector<columnName> columns) {
+    numbers.clear();
+    choices.categorical = std::move(columns);
+    choices.categoryCodes = true;
+    choices.nameCategory = categoriesInOrder(numbers, true);
+    return choices;
+  };
+  const tableChoices headed = with(delimited(','), [](tableChoices& c) {
+    c.header = true;
+    c.label = labelPlace::last;
+  });
+  const std::string shop =
+      "price,color,size,y\n1.5,red,S,1\n2,blue,M,0\n3, red ,S,1\n0,green,L,0\n";
+  // Each case takes fresh numbers: the cases are built one after another.
+  std::vector<tableCase> cases;
+  cases.push_back({"one-hot by name, the indicators in index order", shop,
+                   oneHot(headed, {{0, "size"}, {0, "color"}}),
+                   "1 1:1.5 2:1 3:1\n0 1:2 4:1 5:1\n1 1:3 2:1 3:1\n0 6:1 7:1\n", ""});
+  expectTables(cases);
+  cases.clear();
+  cases.push_back({"codes at the column's place, by number", shop,
+                   codes(headed, {{2, ""}, {3, ""}}),
+                   "1 1:1.5 2:1 3:1\n0 1:2 2:2 3:2\n1 1:3 2:1 3:1\n0 1:0 2:3 3:3\n", ""});
+  expectTables(cases);
+  cases.clear();
+  cases.push_back({"white space, no header, 1 and 1.0 two values",
+                   "1 a 1\n0 b 1.0\n1 a 1\n", oneHot(whiteSpace(), {{2, ""}, {3, ""}}),
+                   "1 1:1 2:1\n0 3:1 4:1\n1 1:1 2:1\n", ""});
+  expectTables(cases);
+  cases.clear();
+  cases.push_back({"tabs, zero-based, an ignored column before",
+                   "id\ty\tx\tc\nr1\t1\t5\tu\nr2\t0\t6\tv\n",
+                   oneHot(with(delimited('\t'),
+                               [](tableChoices& c) {
+                                 c.header = true;
+                                 c.zeroBased = true;
+                                 c.label = labelPlace::named;
+                                 c.labelColumn.name = "y";
+                                 c.ignored = {{1, ""}};
+                               }),
+                          {{0, "c"}}),
+                   "1 0:5 1:1\n0 0:6 2:1\n", ""});
+  expectTables(cases);
+  cases.clear();
+  cases.push_back({"semicolons, codes between numbers, a count given",
+                   "1;x;2\n0;y;3\n", codes(with(delimited(';'), [](tableChoices& c) {
+                                            c.attributes = 2;
+                                          }),
+                                          {{2, ""}}),
+                   "1 1:1 2:2\n0 1:2 2:3\n", ""});
+  expectTables(cases);
+  cases.clear();
+  cases.push_back({"rows by count", "1 a 2 0 b\n3\n",
+                   codes(with(whiteSpace(),
+                              [](tableChoices& c) {
+                                c.rowsByCount = true;
+                                c.attributes = 2;
+                              }),
+                         {{2, ""}}),
+                   "1 1:1 2:2\n0 1:2 2:3\n", ""});
+  expectTables(cases);
+  cases.clear();
+  cases.push_back({"a missing category stops", "1,a\n0,NA\n", oneHot(delimited(','), {{2, ""}}),
+                   "1 1:1\n",
+                   "line 2, column 2: missing value \"NA\"; add --missing=skip to leave such "
+                   "values out"});
+  expectTables(cases);
+  cases.clear();
+  cases.push_back({"a missing category left out", "1,a\n0,\n",
+                   oneHot(with(delimited(','), [](tableChoices& c) { c.skipMissing = true; }),
+                          {{2, ""}}),
+                   "1 1:1\n0\n", ""});
+  expectTables(cases);
+  cases.clear();
+  cases.push_back({"a category holding a tab", "1,\"a\tb\"\n", oneHot(delimited(','), {{2, ""}}),
+                   "",
+                   "line 1, column 2: the category \"a\\x09b\" holds a tab, which a line of the "
+                   "category map cannot hold"});
+  expectTables(cases);
+  cases.clear();
+  cases.push_back({"the label named categorical", "1,a\n", oneHot(delimited(','), {{1, ""}}), "",
+                   "line 1: column 1 is the label and --categorical names it too: a label "
+                   "column is no attribute (class names take --label-map)"});
+  cases.push_back({"an ignored column named categorical", "1,a,2\n",
+                   oneHot(with(delimited(','), [](tableChoices& c) { c.ignored = {{2, ""}}; }),
+                          {{2, ""}}),
+                   "", "line 1: column 2 is left out by --ignore and --categorical names it too"});
+  cases.push_back({"a column past the line", "1,a\n", oneHot(delimited(','), {{3, ""}}), "",
+                   "line 1 has 2 columns; --categorical 3 names none"});
+  expectTables(cases);
+  cases.clear();
+  // Without --header a first line of text in categorical columns is a row.
+  cases.push_back({"a first row of text", "1,red,blue\n",
+                   oneHot(delimited(','), {{2, ""}, {3, ""}}),
+                   "1 1:1 2:1\n", ""});
+  expectTables(cases);
+}
+
+TEST(Table, CategoricalRowsInFull) {
+  // --fixed-maps without --sparse: every pair of the map in every row.
+  std::map<std::string, std::int64_t> numbers = {{"2\ta", 2}, {"2\tb", 3}, {"3\tz", 4}};
+  tableChoices choices = delimited(',');
+  choices.categorical = {{2, ""}, {3, ""}};
+  choices.nameCategory = categoriesInOrder(numbers, false);
+  choices.categoryPairs = 3;
+  choices.attributes = 3;
+  expectTables({{"every indicator written", "1,b,z,0\n0,a,z,7\n", choices,
+                 "1 1:0 2:0 3:1 4:1\n0 1:7 2:1 3:0 4:1\n", ""}});
+}
+
+TEST(Table, CategoriesOfALineThatStopsAreNotNumbered) {
+  std::map<std::string, std::int64_t> numbers;
+  tableChoices choices = delimited(',');
+  choices.categorical = {{2, ""}};
+  choices.sparse = true;
+  choices.nameCategory = categoriesInOrder(numbers, false);
+  std::string rows;
+  const conversionResult result = convert("1,a\n0,b,3\n1,c\n", choices, 0, false, rows);
+  EXPECT_EQ(result.stop, conversionStop::badInput);
+  EXPECT_EQ(rows, "1 1:1\n");
+  EXPECT_EQ(numbers, (std::map<std::string, std::int64_t>{{"2\ta", 1}}));
+
+  // The namer's failure stops the run on the row's line, which writes nothing.
+  choices.nameCategory = [](std::string_view, std::string_view value, std::int64_t,
+                            std::int64_t& number, std::string& failure) {
+    number = 1;
+    if (value != "b") return true;
+    failure = "the value \"b\" of column \"2\" is not in the category map";
+    return false;
+  };
+  const conversionResult fixed = convert("1,a\n0,b\n", choices, 0, false, rows);
+  EXPECT_EQ(fixed.detail, "line 2: the value \"b\" of column \"2\" is not in the category map");
+  EXPECT_EQ(rows, "1 1:1\n");
+}
+
+// On threads the categories are numbered by the thread that writes the
+// rows, in input order: the numbers, the rows and a stop of a fixed map are
+// those of one thread, each run with a map of its own.
+TEST(Table, CategoriesOnThreadsInOrder) {
+  std::string input = "y,a,b,c\n";
+  for (int row = 0; row < 400; ++row)
+    input += std::to_string(row % 3) + ",v" + std::to_string(row * 7 % 41) + "," +
+             std::to_string(row) + ",w" + std::to_string(row * row % 17) + "\n";
+  for (const bool codes : {false, true}) {
+    for (const bool sparse : {false, true}) {
+      SCOPED_TRACE(std::string(codes ? "codes" : "one-hot") + (sparse ? ", sparse" : ""));
+      std::map<std::string, std::int64_t> numbers[2];
+      std::string rows[2];
+      conversionResult results[2];
+      for (const int run : {0, 1}) {
+        tableChoices choices = delimited(',');
+        choices.header = true;
+        choices.categorical = {{0, "c"}, {0, "a"}};
+        choices.categoryCodes = codes;
+        choices.sparse = sparse;
+        choices.nameCategory = categoriesInOrder(numbers[run], codes);
+        choices.jobs = run == 0 ? 1 : 3;
+        choices.jobBlockSize = 64;
+        results[run] = convert(input, choices, 0, false, rows[run]);
+      }
+      EXPECT_EQ(results[1], results[0]);
+      EXPECT_EQ(rows[1], rows[0]);
+      EXPECT_EQ(numbers[1], numbers[0]);
+    }
+  }
+  // A value that the fixed map lacks stops both alike, the rows before it
+  // written.
+  for (const int jobs : {1, 3}) {
+    SCOPED_TRACE(std::to_string(jobs) + " threads");
+    tableChoices choices = delimited(',');
+    choices.header = true;
+    choices.sparse = true;
+    choices.categorical = {{0, "a"}, {0, "c"}};
+    choices.jobs = jobs;
+    choices.jobBlockSize = 64;
+    choices.nameCategory = [](std::string_view, std::string_view value, std::int64_t,
+                              std::int64_t& number, std::string& failure) {
+      number = 5;
+      if (value != "v29") return true;
+      failure = "v29 is not in the map";
+      return false;
+    };
+    std::string rows;
+    const conversionResult result = convert(input, choices, 0, false, rows);
+    // v29 first comes in row 10 (10 * 7 % 41), on line 12.
+    EXPECT_EQ(result.detail, "line 12: v29 is not in the map");
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 10);
+  }
+}
+
+TEST(Table, FeatureNames) {
+  // name, input, choices, the names told and the first indicator
+  struct namesCase {
+    const char* name;
+    std::string input;
+    tableChoices choices;
+    std::string names;
+    std::int64_t firstIndicator;
+  };
+  const auto told = [](tableChoices choices, std::string& names, std::int64_t& first) {
+    choices.laidOut = [&names, &first](const std::vector<featureName>& features,
+                                      std::int64_t firstIndicator) {
+      for (const featureName& feature : features)
+        names += std::to_string(feature.index) + " " + feature.name + " " + feature.kind + "\n";
+      first = firstIndicator;
+    };
+    choices.nameCategory = [](std::string_view, std::string_view, std::int64_t firstNumber,
+                              std::int64_t& number, std::string&) {
+      number = firstNumber;
+      return true;
+    };
+    return choices;
+  };
+  const tableChoices comma = delimited(',');
+  const std::vector<namesCase> cases = {
+      {"a header", "y,a,b\n1,2,3\n", with(comma, [](tableChoices& c) { c.header = true; }),
+       "1 a q\n2 b q\n", 0},
+      {"no header", "1,2,3\n", comma, "1 column 2 q\n2 column 3 q\n", 0},
+      {"one-hot after the numbers", "a,y,c,b\nx,1,p,2\n",
+       with(comma,
+            [](tableChoices& c) {
+              c.header = true;
+              c.label = labelPlace::named;
+              c.labelColumn.name = "y";
+              c.categorical = {{0, "a"}, {0, "c"}};
+              c.sparse = true;
+            }),
+       "1 b q\n", 2},
+      {"codes in place, zero-based", "a,y,c,b\nx,1,p,2\n",
+       with(comma,
+            [](tableChoices& c) {
+              c.header = true;
+              c.zeroBased = true;
+              c.label = labelPlace::named;
+              c.labelColumn.name = "y";
+              c.categorical = {{0, "c"}};
+              c.categoryCodes = true;
+            }),
+       "0 a q\n1 c int\n2 b q\n", 3},
+  };
+  for (const namesCase& c : cases) {
+    for (const int jobs : {1, 3}) {
+      SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(jobs) + " threads");
+      std::string names;
+      std::int64_t first = -1;
+      tableChoices choices = told(c.choices, names, first);
+      choices.jobs = jobs;
+      std::string rows;
+      convert(c.input, choices, 0, false, rows);
+      EXPECT_EQ(names, c.names);
+      if (!c.choices.categorical.empty()) {
+        EXPECT_EQ(first, c.firstIndicator);
+      }
+    }
+  }
+}
+
 TEST(Table, ReadAndWriteFailures) {
   int calls = 0;
   const inputReader failing = [&calls](char* buffer, std::size_t size, int& error) -> std::size_t {

@@ -84,6 +84,26 @@ runShown convertIn(const std::string& input, tableChoices choices, const runShap
       return true;
     };
   }
+  // Categories numbered in the order they come, as the category map does
+  // (one-hot from the first indicator, or codes within their column).
+  std::map<std::string, std::int64_t> categories;
+  std::map<std::string, std::int64_t> perColumn;
+  if (!choices.categorical.empty()) {
+    choices.nameCategory = [&](std::string_view column, std::string_view value,
+                               std::int64_t first, std::int64_t& number, std::string&) {
+      const std::string key = std::string(column) + "\t" + std::string(value);
+      auto found = categories.find(key);
+      if (found == categories.end()) {
+        const std::int64_t next = choices.categoryCodes
+                                      ? ++perColumn[std::string(column)]
+                                      : first + static_cast<std::int64_t>(categories.size());
+        found = categories.emplace(key, next).first;
+        shown.named += std::to_string(next) + "\t" + key + "\n";
+      }
+      number = found->second;
+      return true;
+    };
+  }
   choices.jobs = shape.jobs;
   choices.jobBlockSize = shape.jobBlockSize;
   choices.rowsInBlocks = shape.rowsInBlocks;
@@ -246,6 +266,16 @@ TEST(TableThreads, DataFilesAsOnOneThread) {
          c.labelColumn = named("Cultivar");
        }), true},
       {"wine_mac.csv", delimitedBy(','), false},
+      {"wine_cellar.csv", with(delimitedBy(','), [&](tableChoices& c) {
+         c.header = c.sparse = c.skipMissing = true;
+         c.label = labelPlace::last;
+         c.categorical = {named("shop"), named("bottle"), named("vintage")};
+       }), false},
+      {"wine_cellar.csv", with(delimitedBy(','), [&](tableChoices& c) {
+         c.header = c.skipMissing = c.categoryCodes = true;
+         c.label = labelPlace::last;
+         c.categorical = {named("vintage"), {2, {}}};
+       }), false},
       {"wine_utf16.txt", whiteSpaced(), false},
       {"wine_subnormal.csv", with(delimitedBy(','), [](tableChoices& c) { c.header = true; }), false},
       {"wine_subnormal.csv", with(delimitedBy(','), [](tableChoices& c) {

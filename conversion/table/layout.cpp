@@ -150,6 +150,95 @@ std::int64_t labelColumnOf(const tableChoices& choices, const std::vector<std::i
     layout.ignoredBefore[column] = layout.ignoredBefore[column - 1] + (layout.ignored[column - 1] ? 1 : 0);
 }
 
+// The name of a column as the maps and the feature map know it: its name
+// on the header, or without one (or an empty one) its number from 1.
+[[gnu::cold]] std::string keyOfColumn(const std::vector<std::string>& names,
+                                      std::int64_t column) {
+  const auto place = static_cast<std::size_t>(column);
+  if (place < names.size() && !names[place].empty()) return names[place];
+  return std::to_string(column + 1);
+}
+
+// Marks the categorical columns (--categorical) in the layout, with the
+// name each is known by; one-hot ones also count among the columns before
+// a column that take no index there. Returns the problem, or empty.
+[[gnu::cold]] std::string markCategorical(tableRun& run, const std::vector<std::int64_t>& ignored,
+                                          const std::vector<std::string>& names,
+                                          std::int64_t reach, bool byCount, std::int64_t line) {
+  const tableChoices& choices = run.choices;
+  rowLayout& layout = run.layout;
+  std::vector<std::int64_t> categorical;
+  std::string problem;
+  for (const columnName& name : choices.categorical) {
+    problem = numberAlsoNamed(name, names, line, "--categorical");
+    if (!problem.empty()) return problem;
+    const std::int64_t column =
+        columnOf(name, names, reach, byCount, line, "--categorical", problem);
+    if (column < 0) return problem;
+    if (column >= layout.columns) {
+      return "a row has " + counted(layout.columns, "value", "values") + "; --categorical " +
+             std::to_string(column + 1) + " names none";
+    }
+    const std::string shown = std::to_string(column + 1);
+    if (column == layout.labelColumn) {
+      return "line " + std::to_string(line) + ": column " + shown +
+             " is the label and --categorical names it too: a label column is no attribute "
+             "(class names take --label-map)";
+    }
+    if (std::find(ignored.begin(), ignored.end(), column) != ignored.end()) {
+      return "line " + std::to_string(line) + ": column " + shown +
+             " is left out by --ignore and --categorical names it too";
+    }
+    if (std::find(categorical.begin(), categorical.end(), column) == categorical.end())
+      categorical.push_back(column);
+  }
+  if (categorical.empty()) return {};
+  const std::int64_t last = *std::max_element(categorical.begin(), categorical.end());
+  const auto size = static_cast<std::size_t>(last + 1);
+  layout.categorical.assign(size, false);
+  layout.categoryKeys.assign(size, std::string());
+  for (const std::int64_t column : categorical) {
+    layout.categorical[static_cast<std::size_t>(column)] = true;
+    layout.categoryKeys[static_cast<std::size_t>(column)] = keyOfColumn(names, column);
+  }
+  if (!choices.categoryCodes) {
+    // One-hot columns take no index among the numeric attributes.
+    layout.oneHotCount = static_cast<std::int64_t>(categorical.size());
+    if (layout.ignored.size() < size) {
+      layout.ignored.resize(size, false);
+      layout.ignoredBefore.resize(size, layout.ignoredCount);
+    }
+    std::int64_t before = 0;
+    for (std::size_t column = 0; column < layout.ignoredBefore.size(); ++column) {
+      layout.ignoredBefore[column] += before;
+      if (column < size && layout.categorical[column]) ++before;
+    }
+  }
+  layout.firstIndicator = layout.firstIndex + layout.columns - 1 - layout.ignoredCount -
+                          layout.oneHotCount;
+  return {};
+}
+
+// The names of the attributes that are not one-hot indicators, for the
+// feature map: a line's with a header, else "column N".
+[[gnu::cold]] void nameFeatures(tableRun& run, const std::vector<std::string>& names) {
+  rowLayout& layout = run.layout;
+  layout.features.clear();
+  for (std::int64_t column = 0; column < layout.columns; ++column) {
+    const columnUse use = useOf(layout, column);
+    if (use == columnUse::label || use == columnUse::ignored) continue;
+    if (use == columnUse::categorical && !run.choices.categoryCodes) continue;
+    const auto place = static_cast<std::size_t>(column);
+    featureName feature;
+    feature.index = indexOf(layout, column);
+    feature.name = place < names.size() && !names[place].empty()
+                       ? names[place]
+                       : "column " + std::to_string(column + 1);
+    if (use == columnUse::categorical) feature.kind = "int";
+    layout.features.push_back(std::move(feature));
+  }
+}
+
 // Whether a first line numbers the columns, as pandas writes the header of
 // a frame without names: its fields run 0, 1, 2 ... or 1, 2, 3 ..., leaving
 // out an empty first one (the index column's), and a first or last one, a
@@ -199,7 +288,8 @@ std::int64_t labelColumnOf(const tableChoices& choices, const std::vector<std::i
 [[gnu::cold]] bool looksLikeNames(tableRun& run, const std::vector<std::string>& fields) {
   std::int64_t names = 0;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (useOf(run.layout, static_cast<std::int64_t>(i)) == columnUse::ignored) continue;
+    const columnUse use = useOf(run.layout, static_cast<std::int64_t>(i));
+    if (use == columnUse::ignored || use == columnUse::categorical) continue;
     std::string_view text = fields[i];
     if (!isMissing(run.choices, text) && !readsAsNumber(run, text)) ++names;
   }
@@ -214,7 +304,9 @@ std::int64_t labelColumnOf(const tableChoices& choices, const std::vector<std::i
     if (place >= run.layout.columns && !run.choices.rowsByCount) break;
     const std::int64_t inRow = run.choices.rowsByCount ? place % run.layout.columns : place;
     const columnUse use = useOf(run.layout, inRow);
-    if (use == columnUse::ignored || (use == columnUse::label && run.choices.nameLabel)) continue;
+    if (use == columnUse::ignored || use == columnUse::categorical ||
+        (use == columnUse::label && run.choices.nameLabel))
+      continue;
     std::string_view text = fields[column];
     if (!isMissing(run.choices, text) && !readsAsNumber(run, text)) return false;
   }
@@ -275,6 +367,9 @@ std::int64_t labelColumnOf(const tableChoices& choices, const std::vector<std::i
   }
   markIgnored(layout, ignored);
   layout.firstIndex = choices.zeroBased ? 0 : 1;
+  problem = markCategorical(run, ignored, names, reach, byCount, line);
+  if (!problem.empty()) return problem;
+  if (choices.laidOut) nameFeatures(run, names);
   return {};
 }
 

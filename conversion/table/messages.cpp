@@ -306,17 +306,26 @@ std::string refusedNumberMessage(std::string_view text, std::string_view written
   return message;
 }
 
+namespace {
+
+// What a name holds that a line of a map cannot.
+[[gnu::cold]] const char* heldByName(std::string_view text) {
+  if (text.find('\r') != std::string_view::npos) return "a carriage return (CR)";
+  if (text.find('\n') != std::string_view::npos) return "a line feed (LF)";
+  if (text.find('\t') != std::string_view::npos) return "a tab";
+  return "a NUL byte";
+}
+
+}  // namespace
+
 std::string classNameMessage(std::string_view text, std::int64_t line, std::int64_t column) {
-  const char* held = "a NUL byte";
-  if (text.find('\r') != std::string_view::npos) {
-    held = "a carriage return (CR)";
-  } else if (text.find('\n') != std::string_view::npos) {
-    held = "a line feed (LF)";
-  } else if (text.find('\t') != std::string_view::npos) {
-    held = "a tab";
-  }
-  return lineColumn(line, column) + "the class name \"" + shownField(text) + "\" holds " + held +
-         ", which a line of the label map cannot hold";
+  return lineColumn(line, column) + "the class name \"" + shownField(text) + "\" holds " +
+         heldByName(text) + ", which a line of the label map cannot hold";
+}
+
+std::string categoryValueMessage(std::string_view text, std::int64_t line, std::int64_t column) {
+  return lineColumn(line, column) + "the category \"" + shownField(text) + "\" holds " +
+         heldByName(text) + ", which a line of the category map cannot hold";
 }
 
 std::string countMessage(const tableRun& run, std::int64_t line, std::int64_t found) {

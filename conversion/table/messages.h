@@ -45,6 +45,10 @@
 
 // A class name that the label map cannot hold (isMapName), at a line and a
 // column (from 0).
+// A value of a categorical column holding a CR, a LF, a tab or a NUL,
+// which a line of the category map cannot hold.
+[[gnu::cold]] std::string categoryValueMessage(std::string_view text, std::int64_t line,
+                                               std::int64_t column);
 [[gnu::cold]] std::string classNameMessage(std::string_view text, std::int64_t line,
                                           std::int64_t column);
 

@@ -13,8 +13,11 @@
 void prepareQuickWay(quickWay& quick, const tableRun& run, bool batchesPay) {
   const tableChoices& choices = run.choices;
   const std::int64_t columns = run.layout.columns;
-  // The query id and the weight are taken the field-at-a-time way alone.
-  quick.enabled = !choices.rowsByCount && !hasSideColumns(choices);
+  // The query id and the weight are taken the field-at-a-time way alone; a
+  // categorical column's values are text, numbered as the row completes:
+  // such tables go a field at a time.
+  quick.enabled =
+      !choices.rowsByCount && !hasSideColumns(choices) && choices.categorical.empty();
   quick.advise = choices.adviseHeld;
   // A missing word that is a number (-999) is told only the other way.
   if (choices.missingWords)

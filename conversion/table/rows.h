@@ -10,7 +10,7 @@
 #include "table.h"
 
 // What a column is for.
-enum class columnUse : std::uint8_t { attribute, label, ignored };
+enum class columnUse : std::uint8_t { attribute, label, ignored, categorical };
 
 // The layout of a row, known once the first line is read.
 struct rowLayout {
@@ -27,11 +27,25 @@ struct rowLayout {
   // --qid and --weight: their columns from 0, ignored ones too; -1 for none.
   std::int64_t qidColumn = -1;
   std::int64_t weightColumn = -1;
+  // Up to the last categorical column: whether each is one, and the name
+  // the category map knows it by. One-hot columns count among the ignored
+  // ones before a column (ignoredBefore, oneHotCount), as their attributes
+  // come after the numeric ones, numbered from firstIndicator.
+  std::vector<bool> categorical;
+  std::vector<std::string> categoryKeys;
+  std::int64_t oneHotCount = 0;
+  std::int64_t firstIndicator = 0;
+  // With tableChoices::laidOut: the attributes that are no indicators, as
+  // the feature map names them (let go once told).
+  std::vector<featureName> features;
 };
 
 // What the column is for.
 inline columnUse useOf(const rowLayout& layout, std::int64_t column) {
   if (column == layout.labelColumn) return columnUse::label;
+  if (column < static_cast<std::int64_t>(layout.categorical.size()) &&
+      layout.categorical[static_cast<std::size_t>(column)])
+    return columnUse::categorical;
   return column < static_cast<std::int64_t>(layout.ignored.size()) &&
                  layout.ignored[static_cast<std::size_t>(column)]
              ? columnUse::ignored
@@ -44,11 +58,20 @@ inline std::int64_t indexOf(const rowLayout& layout, std::int64_t column) {
   const std::int64_t ignoredBefore =
       column < static_cast<std::int64_t>(layout.ignoredBefore.size())
           ? layout.ignoredBefore[static_cast<std::size_t>(column)]
-          : layout.ignoredCount;
+          : layout.ignoredCount + layout.oneHotCount;
   return layout.firstIndex + column - ignoredBefore - (column > layout.labelColumn ? 1 : 0);
 }
 
 // The state of a conversion: the row being built and where it stands.
+// A value of a categorical column in the row being built: numbered when
+// the row is whole, so that a line that stops adds nothing to the map.
+// at: with codes, where its code goes in the pairs.
+struct pendingCategory {
+  std::int64_t column = 0;
+  std::size_t at = 0;
+  std::string value;
+};
+
 struct tableRun {
   const tableChoices& choices;
   rowLayout layout;
@@ -67,4 +90,5 @@ struct tableRun {
   bool hashFirstLine = false;  // the first line (or the row after a header) does
   std::string qid{};     // --qid: the row's query id, as written
   std::string weight{};  // --weight: the row's weight, as written
+  std::vector<pendingCategory> categories{};  // the row's categorical values
 };

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "categories.h"
 #include "fields.h"
 #include "io/row_output.h"
 #include "layout.h"
@@ -91,8 +92,9 @@ void countRow(tableLoop& loop) {
     ++block.rowCount;
     if (block.marked) {
       block.marks.push_back({static_cast<std::size_t>(loop.outFile.tellp()), block.rowLine,
-                             std::move(block.rowName)});
+                             std::move(block.rowName), std::move(loop.run.categories)});
       block.rowName.clear();
+      loop.run.categories.clear();
     }
   }
   ++loop.rows;
@@ -113,6 +115,7 @@ bool writeRow(tableLoop& loop, std::int64_t line) {
     run.leftOut = false;
     run.label.clear();
     run.pairs.clear();
+    run.categories.clear();
     run.rowTaken = true;
     ++loop.leftOut;
     if (loop.block != nullptr) loop.block->leftOut.emplace_back(line, loop.block->rowCount);
@@ -128,7 +131,22 @@ bool writeRow(tableLoop& loop, std::int64_t line) {
     }
     run.label = number;
   }
+  // Categories first: one-hot indicators end the pairs, before the weight
+  // that addSideValues puts behind them.
+  if (!run.choices.categorical.empty() && loop.block == nullptr) {
+    std::string failure;
+    if (!numberCategories(run, line, failure)) {
+      loop.stop = failure;
+      return false;
+    }
+  }
   addSideValues(run);
+  if (!run.choices.categorical.empty() && loop.block != nullptr) {
+    // A worker's row: numbered by the run's thread as it writes the row, in
+    // input order (table_threads.cpp), the codes' places counted from the
+    // row's start (the query id in the label included).
+    for (pendingCategory& taken : run.categories) taken.at += run.label.size();
+  }
   run.pairs += '\n';
   if (!writeOut(loop.outFile, run.label.data(), run.label.size(), false, loop.writeError) ||
       !writeOut(loop.outFile, run.pairs.data(), run.pairs.size(), true, loop.writeError))
@@ -722,6 +740,10 @@ void convertTable(tableLoop& loop, const tableChoices& choices) {
       prepareQuickWay(quick, loop.run, batchesPay);
       writeRowsThrough(loop, quick);
     }
+  }
+  if (laidOut && choices.laidOut) {
+    choices.laidOut(loop.run.layout.features, loop.run.layout.firstIndicator);
+    loop.run.layout.features = {};
   }
   if (laidOut && loop.stop.empty() && loop.writeError == 0) {
     if (choices.jobs > 1 && !choices.rowsByCount)

@@ -71,6 +71,26 @@ enum class labelPlace { first, last, named };
 using labelNamer =
     std::function<bool(std::string_view name, std::string& number, std::string& failure)>;
 
+// Categorical columns: the number of a value (text as written, trimmed) of
+// the categorical column named column (its header name, or its number from
+// 1 without a header). With one-hot attributes the number is the
+// attribute's, as written, and a new pair takes first when it is the first
+// of all; with codes it is the value's code within its column, from 1.
+// Sets number and returns true, or returns false with the message of what
+// failed (the value is new to a fixed map, or a write to the map failed).
+using categoryNamer = std::function<bool(std::string_view column, std::string_view value,
+                                         std::int64_t first, std::int64_t& number,
+                                         std::string& failure)>;
+
+// An attribute as the feature map names it: its index as written, its name
+// (the header's, or "column N") and its kind: "q" for a number, "int" for
+// a column of codes.
+struct featureName {
+  std::int64_t index = 0;
+  std::string name;
+  const char* kind = "q";
+};
+
 struct tableChoices {
   fieldSeparator separator = fieldSeparator::character;
   char delimiter = ',';  // with fieldSeparator::character
@@ -92,6 +112,20 @@ struct tableChoices {
   bool check = true;          // every value must be a number
   bool rowsByCount = false;   // rows cut by counting values, across lines
   labelNamer nameLabel;       // set: every label is a class name, numbered by it
+  // --categorical: these columns hold categories, numbered by nameCategory
+  // (set whenever they are). One attribute for each (column, value) pair,
+  // after the numeric ones (one-hot), or with categoryCodes the value's code
+  // at the column's place. categoryPairs: one-hot without sparse, the
+  // pairs the fixed map holds, every one of them written in each row.
+  std::vector<columnName> categorical;
+  bool categoryCodes = false;
+  categoryNamer nameCategory;
+  std::int64_t categoryPairs = 0;
+  // Set: told once the layout is known, of the attributes that are not
+  // one-hot indicators, in index order, and of the first indicator's
+  // index (the feature map).
+  std::function<void(const std::vector<featureName>& names, std::int64_t firstIndicator)>
+      laidOut;
   numberPath path = bestNumberPath();  // how white space numbers are decided
   byteScan scan = bestByteScan();      // how delimited lines are scanned for their fields
   std::size_t heldLineLimit = defaultHeldLineLimit;  // the longest line a row is built from

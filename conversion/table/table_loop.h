@@ -23,6 +23,9 @@ struct blockRow {
   std::size_t end = 0;
   std::int64_t line = 0;  // its line, from 0 at the block's first
   std::string name;
+  // Its categorical values, numbered as the row is written; with codes,
+  // each at its place from the row's start.
+  std::vector<pendingCategory> categories;
 };
 
 // A block of whole lines that a worker thread converts (tableChoices::jobs),

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "categories.h"
 #include "fields.h"
 #include "io/row_output.h"
 #include "messages.h"
@@ -87,7 +88,9 @@ void convertBlock(tableLoop& loop, quickWay& quick, std::ostringstream& out, lin
   loop.leftOutLines.clear();
   loop.block = &block;
   block.rowCount = 0;
-  block.marked = run.choices.nameLabel || !run.choices.rowsInBlocks;
+  block.marked =
+      run.choices.nameLabel || !run.choices.categorical.empty() || !run.choices.rowsInBlocks;
+  run.categories.clear();
   run.label.clear();
   run.pairs.clear();
   run.fault.clear();
@@ -237,7 +240,7 @@ void countLeftOut(tableLoop& loop, const lineBlock& block, std::int64_t firstLin
 bool writeBlock(tableLoop& loop, lineBlock& block) {
   const tableChoices& choices = loop.run.choices;
   const std::int64_t firstLine = loop.in.line;
-  if (!choices.nameLabel && choices.rowsInBlocks) {
+  if (!choices.nameLabel && choices.categorical.empty() && choices.rowsInBlocks) {
     // Whole rows at a time, up to rowBufferSize bytes (a longer row alone),
     // each piece flushed: an output that gathers rows into blocks takes
     // them as one thread's rows, and never cuts one. Counted as one at a
@@ -262,6 +265,7 @@ bool writeBlock(tableLoop& loop, lineBlock& block) {
     std::size_t start = 0;
     std::string number;
     std::string failure;
+    std::string written;
     for (std::size_t row = 0; row < block.marks.size(); ++row) {
       const blockRow& mark = block.marks[row];
       if (choices.nameLabel) {
@@ -274,6 +278,30 @@ bool writeBlock(tableLoop& loop, lineBlock& block) {
         }
         if (!writeOut(loop.outFile, number.data(), number.size(), false, loop.writeError))
           return false;
+      }
+      if (!choices.categorical.empty()) {
+        // The categories numbered here, in input order, as one thread
+        // numbers them; the row less its line end (and less the weight
+        // behind weightMark, which stays last), then with them.
+        std::string_view made(block.rows.data() + start, mark.end - start - 1);
+        std::string_view weight;
+        if (const std::size_t weightAt = made.find(weightMark); weightAt != made.npos) {
+          weight = made.substr(weightAt);
+          made = made.substr(0, weightAt);
+        }
+        if (!numberCategories(choices, loop.run.layout, made, mark.categories,
+                              firstLine + mark.line, written, failure)) {
+          countLeftOut(loop, block, firstLine, row);
+          loop.stop = failure;
+          return false;
+        }
+        written += weight;
+        written += '\n';
+        if (!writeOut(loop.outFile, written.data(), written.size(), true, loop.writeError))
+          return false;
+        start = mark.end;
+        countRow(loop);
+        continue;
       }
       if (!writeOut(loop.outFile, block.rows.data() + start, mark.end - start, true,
                     loop.writeError))

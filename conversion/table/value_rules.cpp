@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "categories.h"
 #include "io/row_output.h"
 #include "messages.h"
 #include "side_columns.h"
@@ -188,6 +189,7 @@ bool takeValue(tableRun& run, std::string_view text, std::int64_t line, std::int
   if (use == columnUse::ignored)
     return !isSideColumn(run.layout, column) || takeSideValue(run, text, line, column);
   if (isMissing(choices, text)) return takeMissing(run, text, line, column, use);
+  if (use == columnUse::categorical) return takeCategory(run, text, line, column);
   const bool isLabel = use == columnUse::label;
   if (isLabel && choices.nameLabel) {
     if (!isMapName(text)) {
