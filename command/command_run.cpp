@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "command.h"
+#include "compressed.h"
+#include "input_start.h"
 #include "label_map.h"
 #include "platform.h"
 #include "row_blocks.h"
@@ -183,8 +185,8 @@ std::string openLabelMapOf(const commandOptions& options, labelMap& map) {
 // hands a block this large to the system in one write, and reports a failed
 // write as it would without -b. On an output that may wait (mayWait: not a
 // regular file) a signal gives a pending write up (blockWriteBegins).
-rowBlocks blocksWritingTo(std::ostream& output, bool mayWait) {
-  return blocksWritingWith([&output, mayWait](const char* data, std::size_t size) {
+blockWriter fileWriterOf(std::ostream& output, bool mayWait) {
+  return [&output, mayWait](const char* data, std::size_t size) {
     std::streambuf* const file = output.rdbuf();
     const auto length = static_cast<std::streamsize>(size);
     if (mayWait) blockWriteBegins();
@@ -192,19 +194,59 @@ rowBlocks blocksWritingTo(std::ostream& output, bool mayWait) {
         file != nullptr && file->sputn(data, length) == length && file->pubsync() != -1;
     if (mayWait) blockWriteEnded();
     return written;
-  });
+  };
+}
+
+rowBlocks blocksWritingTo(std::ostream& output, bool mayWait) {
+  return blocksWritingWith(fileWriterOf(output, mayWait));
+}
+
+// A compressed output (.gz, .zst) goes the buffered way, its blocks of
+// whole rows into the compressor: wholeAt is where the compressed stream
+// last ended with whole rows, flushed, for a cut after a failed write.
+struct zippedRows {
+  compressedOutput output;
+  std::uint64_t wholeAt = 0;
+};
+
+// Flushes the compressor (the input is about to wait) or ends its stream
+// (the run ends): every complete row held goes out first. False after a
+// failed write, recorded in blocks as blocks' own failures are.
+bool flushZipped(rowBlocks& blocks, zippedRows& zipped, bool end) {
+  if (blocks.error != 0) return false;
+  const bool written = end ? writeAllHeld(blocks) : writeCompleteRows(blocks);
+  if (!written) return false;
+  if (!(end ? finishCompressed(zipped.output) : flushCompressed(zipped.output))) {
+    blocks.error = failureErrno();
+    return false;
+  }
+  if (blocks.written == blocks.wholeRows) zipped.wholeAt = zipped.output.written;
+  return true;
 }
 
 // The reads of the input file. With -b, complete rows held go out before a
 // read that would wait (the input trickles in), and when a signal caught
 // meanwhile is to end the program. A read that gave bytes is converted
 // first: the next read returns at once.
-inputReader readerOf(int inFile, bool buffered, rowBlocks& blocks) {
-  return [inFile, buffered, &blocks](char* buffer, std::size_t size, int& error) {
-    if (buffered && blocks.complete != 0 && !inputIsReady(inFile)) writeCompleteRows(blocks);
-    const std::size_t got = readInput(inFile, buffer, size, error);
+// A compressed output is flushed there too, and its stream ended before a
+// signal ends the program. raw gives the bytes of inFile.
+inputReader readerOf(int inFile, const inputReader& raw, bool buffered, rowBlocks& blocks,
+                     zippedRows* zipped) {
+  return [inFile, &raw, buffered, &blocks, zipped](char* buffer, std::size_t size, int& error) {
+    if (buffered && (blocks.complete != 0 || zipped != nullptr) && !inputIsReady(inFile)) {
+      if (zipped != nullptr) {
+        flushZipped(blocks, *zipped, false);
+      } else {
+        writeCompleteRows(blocks);
+      }
+    }
+    const std::size_t got = raw(buffer, size, error);
     if (buffered && got == 0 && caughtEndingSignal() != 0) {
-      writeCompleteRows(blocks);
+      if (zipped != nullptr) {
+        flushZipped(blocks, *zipped, true);
+      } else {
+        writeCompleteRows(blocks);
+      }
       endByCaughtSignal();
     }
     return got;
@@ -216,16 +258,29 @@ inputReader readerOf(int inFile, bool buffered, rowBlocks& blocks) {
 // ends it with every complete row written.
 // wholeRows is set to the bytes of the rows that went out whole (to a
 // regular file, the output unless mayWait).
-conversionResult convertFile(int inFile, std::ostream& output, const conversionPlan& plan,
-                             const progressReport& progress, bool buffered, bool mayWait,
-                             std::uint64_t& wholeRows) {
+// A compressed input is read through its decompressor (decompressed), and
+// a compressed output (zipped) goes through its compressor.
+conversionResult convertFile(int inFile, inputStart& start, std::ostream& output,
+                             const conversionPlan& plan, const progressReport& progress,
+                             bool buffered, bool mayWait, std::uint64_t& wholeRows,
+                             decompressionState& decompressed, zippedRows* zipped) {
   rowBlocks blocks;
   if (buffered) blocks = blocksWritingTo(output, mayWait);
+  if (zipped != nullptr) {
+    zipped->output.write = fileWriterOf(output, mayWait);
+    blocks.write = [zipped](const char* data, std::size_t size) {
+      return compressBytes(zipped->output, data, size);
+    };
+  }
   rowBlockBuffer blockBuffer(blocks);
   std::ostream blockOutput(&blockBuffer);
   wholeRowsBuffer counted(output.rdbuf());
   std::ostream countedOutput(&counted);
-  const inputReader input = readerOf(inFile, buffered, blocks);
+  const inputReader fromFile = readerAfterStart(inFile, start);
+  const inputReader raw = readerOf(inFile, fromFile, buffered, blocks, zipped);
+  const inputReader input = start.format == compression::none
+                                ? raw
+                                : decompressingReader(raw, start.format, decompressed);
   if (buffered) catchEndingSignals();
   // Rows that threads converted go out before a read that waits, and
   // before a signal ends the run.
@@ -251,10 +306,11 @@ conversionResult convertFile(int inFile, std::ostream& output, const conversionP
   };
   conversionResult result = convert(byCount ? watched : input, rowOutput, threaded, progress);
   if (byCount && result.stop == conversionStop::complete && !anyValue) result.detail = noRowsNote();
-  if (buffered && !writeAllHeld(blocks) && result.stop != conversionStop::writeFailed) {
+  const bool allWritten = zipped != nullptr ? flushZipped(blocks, *zipped, true) : !buffered || writeAllHeld(blocks);
+  if (!allWritten && result.stop != conversionStop::writeFailed) {
     result = {conversionStop::writeFailed, std::strerror(blocks.error)};
   }
-  wholeRows = buffered ? blocks.wholeRows : counted.wholeRows;
+  wholeRows = zipped != nullptr ? zipped->wholeAt : buffered ? blocks.wholeRows : counted.wholeRows;
   // A signal caught at the very end still ends the program, with every row written.
   if (buffered && caughtEndingSignal() != 0) endByCaughtSignal();
   return result;
@@ -274,6 +330,14 @@ int convertFiles(const commandOptions& options) {
   std::string problem = problemOfFiles(options, files);
   if (problem.empty()) problem = openInput(options, files);
   if (!problem.empty()) return failed(problem);
+  // The input's first bytes tell whether it is compressed, before the
+  // output is touched.
+  inputStart start = readInputStart(files.input);
+  if (start.format != compression::none && !compressionIsRead(start.format)) {
+    closeInput(files);
+    return failed(unreadFormatProblem(start.format, namedInput(options.input),
+                                      files.fromStandardInput ? "" : options.input));
+  }
 
   conversionPlan plan = options.plan;
   progressLine line;
@@ -291,15 +355,33 @@ int convertFiles(const commandOptions& options) {
   }
 
   std::ostream& output = options.output == standardStreamName ? std::cout : files.outFile;
-  line.inputSize = files.inputSize;
+  // The progress of a compressed input counts its decompressed bytes, whose
+  // total is not known.
+  line.inputSize = start.format == compression::none ? files.inputSize : 0;
   line.started = std::chrono::steady_clock::now();  // the rate leaves the map's loading out
   progressReport progress;
   if (showsProgress(options)) progress = reportOn(line);
   std::uint64_t wholeRows = 0;
+  decompressionState decompressed;
+  std::optional<zippedRows> zipped;
+  const compression outputFormat = options.output == standardStreamName
+                                       ? compression::none
+                                       : compressionOfOutputName(options.output);
+  if (outputFormat != compression::none) {
+    zipped = zippedRows{startCompressedOutput(outputFormat, nullptr)};
+    if (zipped->output.state == nullptr) {
+      closeLabelMap(map);
+      closeInput(files);
+      return failed("Unable to write to " + namedOutput(options.output) + ": " +
+                    std::strerror(ENOMEM));
+    }
+  }
   conversionResult result =
-      convertFile(files.input, output, plan, progress, options.buffered,
-                  !files.outputIsRegular, wholeRows);
+      convertFile(files.input, start, output, plan, progress, options.buffered || zipped,
+                  !files.outputIsRegular, wholeRows, decompressed, zipped ? &*zipped : nullptr);
   endProgressLine(line);
+  if (result.stop == conversionStop::readFailed && !decompressed.problem.empty())
+    result.detail = decompressed.problem;
 
   closeLabelMap(map);
   closeInput(files);
