@@ -203,11 +203,18 @@ rowBlocks blocksWritingTo(std::ostream& output, bool mayWait) {
 
 // A compressed output (.gz, .zst) goes the buffered way, its blocks of
 // whole rows into the compressor: wholeAt is where the compressed stream
-// last ended with whole rows, flushed, for a cut after a failed write.
+// last ended with whole rows, flushed, for a cut after a failed write, and
+// rowsAtFlush the bytes of rows given to it by then.
 struct zippedRows {
   compressedOutput output;
   std::uint64_t wholeAt = 0;
+  std::uint64_t rowsAtFlush = 0;
 };
+
+// A file that never waits is flushed after every 4 MiB of rows too, so
+// that a failed write (a full disk) loses at most those: a flush costs a
+// few bytes, 0.001 % of the file at this interval.
+inline constexpr std::uint64_t zippedFlushInterval = std::uint64_t{4} << 20;
 
 // Flushes the compressor (the input is about to wait) or ends its stream
 // (the run ends): every complete row held goes out first. False after a
@@ -221,6 +228,7 @@ bool flushZipped(rowBlocks& blocks, zippedRows& zipped, bool end) {
     return false;
   }
   if (blocks.written == blocks.wholeRows) zipped.wholeAt = zipped.output.written;
+  zipped.rowsAtFlush = blocks.written;
   return true;
 }
 
@@ -233,7 +241,9 @@ bool flushZipped(rowBlocks& blocks, zippedRows& zipped, bool end) {
 inputReader readerOf(int inFile, const inputReader& raw, bool buffered, rowBlocks& blocks,
                      zippedRows* zipped) {
   return [inFile, &raw, buffered, &blocks, zipped](char* buffer, std::size_t size, int& error) {
-    if (buffered && (blocks.complete != 0 || zipped != nullptr) && !inputIsReady(inFile)) {
+    if (zipped != nullptr && blocks.written - zipped->rowsAtFlush >= zippedFlushInterval) {
+      flushZipped(blocks, *zipped, false);
+    } else if (buffered && (blocks.complete != 0 || zipped != nullptr) && !inputIsReady(inFile)) {
       if (zipped != nullptr) {
         flushZipped(blocks, *zipped, false);
       } else {
