@@ -336,6 +336,12 @@ bool showsProgress(const commandOptions& options) {
 // The conversion that the options ask for, from their files: the exit
 // status, with a message on standard error when it is not 0.
 int convertFiles(const commandOptions& options) {
+  const compression outputFormat = options.output == standardStreamName
+                                       ? compression::none
+                                       : compressionOfOutputName(options.output);
+  if (outputFormat != compression::none && !compressionIsRead(outputFormat)) {
+    return usageError(unwrittenFormatProblem(outputFormat, options.output));
+  }
   commandFiles files;
   std::string problem = problemOfFiles(options, files);
   if (problem.empty()) problem = openInput(options, files);
@@ -374,9 +380,6 @@ int convertFiles(const commandOptions& options) {
   std::uint64_t wholeRows = 0;
   decompressionState decompressed;
   std::optional<zippedRows> zipped;
-  const compression outputFormat = options.output == standardStreamName
-                                       ? compression::none
-                                       : compressionOfOutputName(options.output);
   if (outputFormat != compression::none) {
     zipped = zippedRows{startCompressedOutput(outputFormat, nullptr)};
     if (zipped->output.state == nullptr) {

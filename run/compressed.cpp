@@ -198,7 +198,74 @@ std::string unreadFormatProblem(compression format, std::string_view namedInput,
   return problem;
 }
 
+namespace {
+
+// The decoded bytes of raw, a failure naming its offset in state.
+inputReader decodingReader(inputReader raw, compression format, decompressionState& state);
+
+// The decoded bytes as the conversion reads them: those after the last line
+// end held back until the next line end comes, so that an input cut short
+// or corrupt in the middle of a line stops without that line taken for a
+// whole one (the conversion takes a last line without its line end as a
+// row). Rows are not delayed: a line is converted only once its end has
+// come. A line that outgrows half the caller's buffer is given as it comes,
+// so that memory stays flat for any line.
+inputReader holdingLineStarts(inputReader decoded) {
+  struct holding {
+    std::string held;
+    bool done = false;  // decoded returned 0: it is not called again
+    int error = 0;      // the failure it returned
+  };
+  auto h = std::make_shared<holding>();
+  return [decoded = std::move(decoded), h](char* buffer, std::size_t size, int& error) {
+    for (;;) {
+      const std::size_t kept = std::min(h->held.size(), size);
+      std::copy_n(h->held.data(), kept, buffer);
+      h->held.erase(0, kept);
+      if (h->done) {
+        if (h->error != 0) {
+          // The start of a line that was cut: not given.
+          h->held.clear();
+          error = h->error;
+          return std::size_t{0};
+        }
+        return kept;
+      }
+      if (kept == size) return kept;
+      int failure = 0;
+      const std::size_t got = decoded(buffer + kept, size - kept, failure);
+      if (got == 0) {
+        h->done = true;
+        h->error = failure;
+        if (failure != 0) {
+          error = failure;
+          return std::size_t{0};
+        }
+        return kept;
+      }
+      const std::size_t total = kept + got;
+      std::size_t end = total;
+      while (end != 0 && buffer[end - 1] != '\n' && buffer[end - 1] != '\r') --end;
+      if (end == 0 && total < size / 2) {
+        h->held.assign(buffer, total);
+        continue;
+      }
+      if (end == 0) return total;
+      h->held.assign(buffer + end, total - end);
+      return end;
+    }
+  };
+}
+
+}  // namespace
+
 inputReader decompressingReader(inputReader raw, compression format, decompressionState& state) {
+  return holdingLineStarts(decodingReader(std::move(raw), format, state));
+}
+
+namespace {
+
+inputReader decodingReader(inputReader raw, compression format, decompressionState& state) {
   std::shared_ptr<inflater> z(new inflater{format}, inflaterDeleter{});
   bool made = false;
   if (format == compression::gzip) {
@@ -310,6 +377,15 @@ inputReader decompressingReader(inputReader raw, compression format, decompressi
       if (produced != 0) return produced;
     }
   };
+}
+
+}  // namespace
+
+std::string unwrittenFormatProblem(compression format, std::string_view name) {
+  const std::string tool(decompressCommand(format).substr(0, decompressCommand(format).find(' ')));
+  return "this Windows build of delim2svm does not write " + std::string(compressionName(format)) +
+         " files ('" + std::string(name) + "'): name the output .gz, or write to standard output " +
+         "and compress it there: delim2svm ... -o - | " + tool + " -o " + shellWord(name);
 }
 
 compression compressionOfOutputName(std::string_view name) {

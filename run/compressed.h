@@ -73,6 +73,10 @@ struct decompressionState {
 // state.problem saying what and where. state must outlive the reader.
 inputReader decompressingReader(inputReader raw, compression format, decompressionState& state);
 
+// The usage problem of an output named name in a format that this build
+// does not write (zstd on Windows), with what does write it.
+std::string unwrittenFormatProblem(compression format, std::string_view name);
+
 // The format that an output name asks for: gzip for a name ending in .gz,
 // zstd for one ending in .zst, else none.
 compression compressionOfOutputName(std::string_view name);
