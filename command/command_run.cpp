@@ -144,7 +144,12 @@ std::string openInput(const commandOptions& options, commandFiles& files) {
 std::string openOutput(const commandOptions& options, commandFiles& files) {
   if (options.output != standardStreamName) {
     errno = 0;
-    files.outFile.open(pathOfName(options.output), std::ios::out | std::ios::trunc);
+    // A compressed output's bytes go to the file as they are; its line ends
+    // are made where the rows are compressed.
+    const bool compressed = compressionOfOutputName(options.output) != compression::none;
+    files.outFile.open(pathOfName(options.output), std::ios::out | std::ios::trunc |
+                                                       (compressed ? std::ios::binary
+                                                                   : std::ios::openmode{}));
     if (!files.outFile.is_open()) {
       return "Unable to create " + namedOutput(options.output) + ": " + failureReason();
     }
@@ -278,8 +283,21 @@ conversionResult convertFile(int inFile, inputStart& start, std::ostream& output
   if (buffered) blocks = blocksWritingTo(output, mayWait);
   if (zipped != nullptr) {
     zipped->output.write = fileWriterOf(output, mayWait);
+    // The rows' line ends are the text files' own (CR LF on Windows), as the
+    // plain output's are, so that the file decompresses to its very bytes.
     blocks.write = [zipped](const char* data, std::size_t size) {
-      return compressBytes(zipped->output, data, size);
+      const std::string_view lineEnd = textLineEnd();
+      if (lineEnd == "\n") return compressBytes(zipped->output, data, size);
+      std::string text;
+      text.reserve(size + size / 8);
+      for (const char c : std::string_view(data, size)) {
+        if (c == '\n') {
+          text += lineEnd;
+        } else {
+          text.push_back(c);
+        }
+      }
+      return compressBytes(zipped->output, text.data(), text.size());
     };
   }
   rowBlockBuffer blockBuffer(blocks);
@@ -316,11 +334,14 @@ conversionResult convertFile(int inFile, inputStart& start, std::ostream& output
   };
   conversionResult result = convert(byCount ? watched : input, rowOutput, threaded, progress);
   if (byCount && result.stop == conversionStop::complete && !anyValue) result.detail = noRowsNote();
-  const bool allWritten = zipped != nullptr ? flushZipped(blocks, *zipped, true) : !buffered || writeAllHeld(blocks);
+  const bool allWritten =
+      zipped != nullptr ? flushZipped(blocks, *zipped, true) : !buffered || writeAllHeld(blocks);
   if (!allWritten && result.stop != conversionStop::writeFailed) {
     result = {conversionStop::writeFailed, std::strerror(blocks.error)};
   }
-  wholeRows = zipped != nullptr ? zipped->wholeAt : buffered ? blocks.wholeRows : counted.wholeRows;
+  wholeRows = zipped != nullptr ? zipped->wholeAt
+              : buffered        ? blocks.wholeRows
+                                : counted.wholeRows;
   // A signal caught at the very end still ends the program, with every row written.
   if (buffered && caughtEndingSignal() != 0) endByCaughtSignal();
   return result;

@@ -107,6 +107,8 @@ TEST(Compressed, InputGivesThePlainFilesRows) {
       for (const auto& [way, line] : ways) {
         SCOPED_TRACE(way);
         if (way == "two in a row" && !twice) continue;
+        // Wine does not read a FIFO that a Linux program writes.
+        if (way == "a FIFO" && programIsWindows()) continue;
         fs::remove(*folder / "map.tsv");
         const programRun run = shell("OPTIONS='" + options + "'; " + line, *folder);
         if (windowsZstd) {
@@ -114,6 +116,13 @@ TEST(Compressed, InputGivesThePlainFilesRows) {
           EXPECT_NE(std::get<1>(run).find("which this Windows build of delim2svm does not read"),
                     std::string::npos)
               << std::get<1>(run);
+          // The pipe it names gives the plain file's rows.
+          if (way == "a named file") {
+            fs::remove(*folder / "map.tsv");
+            const programRun hinted =
+                shell("OPTIONS='" + options + "'; zstd -dc in.z | \"$@\" -i - -o - $OPTIONS", *folder);
+            EXPECT_TRUE(std::get<0>(hinted) == std::get<0>(plain));
+          }
           continue;
         }
         const programRun& expected = way == "two in a row" ? plainTwice : plain;
