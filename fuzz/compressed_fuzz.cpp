@@ -10,6 +10,7 @@
 // The first byte picks the property and the format, the next ones the
 // sizes of the pieces.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -110,9 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (error == 0) return 0;  // zstd may end a frame before its last bytes are read
   FUZZ_CHECK(offsetNamed(state.problem) <= cut, bytes, state.problem, "an offset within the cut");
-  // Lines of up to half a buffer are held until their end comes.
-  const bool shortLines = given.empty() || bytes.find_first_of("\n\r") != std::string::npos;
-  if (shortLines && !given.empty() && given.size() < std::size_t{1} << 10) {
+  // Lines shorter than heldLineLimit are held until their end comes.
+  std::size_t longest = 0;
+  std::size_t line = 0;
+  for (const char c : bytes) {
+    line = c == '\n' || c == '\r' ? 0 : line + 1;
+    longest = std::max(longest, line);
+  }
+  if (longest < heldLineLimit && !given.empty()) {
     FUZZ_CHECK(given.back() == '\n' || given.back() == '\r', bytes, hexLines(given),
                "rows that end at a line end");
   }

@@ -208,51 +208,57 @@ inputReader decodingReader(inputReader raw, compression format, decompressionSta
 // or corrupt in the middle of a line stops without that line taken for a
 // whole one (the conversion takes a last line without its line end as a
 // row). Rows are not delayed: a line is converted only once its end has
-// come. A line that outgrows half the caller's buffer is given as it comes,
-// so that memory stays flat for any line.
+// come. A line that outgrows heldLineLimit is given as it comes, so that
+// memory stays flat for any line.
 inputReader holdingLineStarts(inputReader decoded) {
   struct holding {
-    std::string held;
-    bool done = false;  // decoded returned 0: it is not called again
-    int error = 0;      // the failure it returned
+    std::string held;       // decoded bytes, [start, size()) not yet given
+    std::size_t start = 0;
+    bool done = false;      // decoded returned 0: it is not called again
+    int error = 0;          // the failure it returned
   };
   auto h = std::make_shared<holding>();
   return [decoded = std::move(decoded), h](char* buffer, std::size_t size, int& error) {
+    const auto isLineEnd = [](char c) { return c == '\n' || c == '\r'; };
     for (;;) {
-      const std::size_t kept = std::min(h->held.size(), size);
-      std::copy_n(h->held.data(), kept, buffer);
-      h->held.erase(0, kept);
-      if (h->done) {
-        if (h->error != 0) {
-          // The start of a line that was cut: not given.
-          h->held.clear();
-          error = h->error;
-          return std::size_t{0};
+      const std::string_view waiting = std::string_view(h->held).substr(h->start);
+      // Up to the last line end that fits; else, once the line's end is
+      // known or the line is too long to hold, as much of it as fits.
+      std::size_t give = 0;
+      const std::string_view fits = waiting.substr(0, size);
+      for (std::size_t i = fits.size(); i != 0; --i) {
+        if (isLineEnd(fits[i - 1])) {
+          give = i;
+          break;
         }
-        return kept;
       }
-      if (kept == size) return kept;
+      if (give == 0 && (std::any_of(waiting.begin(), waiting.end(), isLineEnd) ||
+                        waiting.size() >= heldLineLimit || (h->done && h->error == 0))) {
+        give = fits.size();
+      }
+      if (give != 0) {
+        std::copy_n(waiting.data(), give, buffer);
+        h->start += give;
+        return give;
+      }
+      if (h->done) {
+        // The start of a line that was cut, if any: not given.
+        h->held.clear();
+        h->start = 0;
+        error = h->error;
+        return std::size_t{0};
+      }
+      h->held.erase(0, h->start);
+      h->start = 0;
+      const std::size_t before = h->held.size();
+      h->held.resize(before + inputBlockSize);
       int failure = 0;
-      const std::size_t got = decoded(buffer + kept, size - kept, failure);
+      const std::size_t got = decoded(h->held.data() + before, inputBlockSize, failure);
+      h->held.resize(before + got);
       if (got == 0) {
         h->done = true;
         h->error = failure;
-        if (failure != 0) {
-          error = failure;
-          return std::size_t{0};
-        }
-        return kept;
       }
-      const std::size_t total = kept + got;
-      std::size_t end = total;
-      while (end != 0 && buffer[end - 1] != '\n' && buffer[end - 1] != '\r') --end;
-      if (end == 0 && total < size / 2) {
-        h->held.assign(buffer, total);
-        continue;
-      }
-      if (end == 0) return total;
-      h->held.assign(buffer + end, total - end);
-      return end;
     }
   };
 }

@@ -71,7 +71,11 @@ struct decompressionState {
 // that a row is converted as soon as its compressed bytes have come. A
 // corrupt or cut short input ends it with a failed read, error EIO, and
 // state.problem saying what and where. state must outlive the reader.
+// The bytes after the last line end are held back until the next line end
+// comes (a fault then drops them, so that a cut line is not taken for a
+// row), up to heldLineLimit of them: a longer line is given as it comes.
 inputReader decompressingReader(inputReader raw, compression format, decompressionState& state);
+inline constexpr std::size_t heldLineLimit = std::size_t{32} << 10;
 
 // The usage problem of an output named name in a format that this build
 // does not write (zstd on Windows), with what does write it.
