@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "command.h"
+#include "compressed.h"
+#include "input_start.h"
 #include "label_map.h"
 #include "platform.h"
 #include "row_blocks.h"
@@ -192,7 +194,12 @@ std::string openInput(const commandOptions& options, commandFiles& files) {
 std::string openOutput(const commandOptions& options, commandFiles& files) {
   if (options.output != standardStreamName) {
     errno = 0;
-    files.outFile.open(pathOfName(options.output), std::ios::out | std::ios::trunc);
+    // A compressed output's bytes go to the file as they are; its line ends
+    // are made where the rows are compressed.
+    const bool compressed = compressionOfOutputName(options.output) != compression::none;
+    files.outFile.open(pathOfName(options.output), std::ios::out | std::ios::trunc |
+                                                       (compressed ? std::ios::binary
+                                                                   : std::ios::openmode{}));
     if (!files.outFile.is_open()) {
       return "Unable to create " + namedOutput(options.output) + ": " + failureReason();
     }
@@ -320,8 +327,8 @@ std::string writeFeatureMap(const commandOptions& options, const featureNames& f
 // hands a block this large to the system in one write, and reports a failed
 // write as it would without -b. On an output that may wait (mayWait: not a
 // regular file) a signal gives a pending write up (blockWriteBegins).
-rowBlocks blocksWritingTo(std::ostream& output, bool mayWait) {
-  return blocksWritingWith([&output, mayWait](const char* data, std::size_t size) {
+blockWriter fileWriterOf(std::ostream& output, bool mayWait) {
+  return [&output, mayWait](const char* data, std::size_t size) {
     std::streambuf* const file = output.rdbuf();
     const auto length = static_cast<std::streamsize>(size);
     if (mayWait) blockWriteBegins();
@@ -329,19 +336,72 @@ rowBlocks blocksWritingTo(std::ostream& output, bool mayWait) {
         file != nullptr && file->sputn(data, length) == length && file->pubsync() != -1;
     if (mayWait) blockWriteEnded();
     return written;
-  });
+  };
+}
+
+rowBlocks blocksWritingTo(std::ostream& output, bool mayWait) {
+  return blocksWritingWith(fileWriterOf(output, mayWait));
+}
+
+// A compressed output (.gz, .zst) goes the buffered way, its blocks of
+// whole rows into the compressor: wholeAt is where the compressed stream
+// last ended with whole rows, flushed, for a cut after a failed write, and
+// rowsAtFlush the bytes of rows given to it by then.
+struct zippedRows {
+  compressedOutput output;
+  std::uint64_t wholeAt = 0;
+  std::uint64_t rowsAtFlush = 0;
+};
+
+// A file that never waits is flushed after every 4 MiB of rows too, so
+// that a failed write (a full disk) loses at most those: a flush costs a
+// few bytes, 0.001 % of the file at this interval.
+inline constexpr std::uint64_t zippedFlushInterval = std::uint64_t{4} << 20;
+
+// Flushes the compressor (the input is about to wait) or ends its stream
+// (the run ends): every complete row held goes out first. False after a
+// failed write, recorded in blocks as blocks' own failures are.
+bool flushZipped(rowBlocks& blocks, zippedRows& zipped, bool end) {
+  if (blocks.error != 0) return false;
+  const bool written = end ? writeAllHeld(blocks) : writeCompleteRows(blocks);
+  if (!written) return false;
+  if (!(end ? finishCompressed(zipped.output) : flushCompressed(zipped.output))) {
+    blocks.error = failureErrno();
+    return false;
+  }
+  if (blocks.written == blocks.wholeRows) zipped.wholeAt = zipped.output.written;
+  zipped.rowsAtFlush = blocks.written;
+  return true;
 }
 
 // The reads of the input file. With -b, complete rows held go out before a
 // read that would wait (the input trickles in), and when a signal caught
 // meanwhile is to end the program. A read that gave bytes is converted
 // first: the next read returns at once.
-inputReader readerOf(int inFile, bool buffered, bool catches, rowBlocks& blocks) {
-  return [inFile, buffered, catches, &blocks](char* buffer, std::size_t size, int& error) {
-    if (buffered && blocks.complete != 0 && !inputIsReady(inFile)) writeCompleteRows(blocks);
-    const std::size_t got = readInput(inFile, buffer, size, error);
+// A compressed output is flushed there too, and its stream ended before a
+// signal ends the program. raw gives the bytes of inFile. With catches, a
+// caught signal ends the program at the next read (with weights, so that
+// the weight file keeps in step with the rows).
+inputReader readerOf(int inFile, const inputReader& raw, bool buffered, bool catches,
+                     rowBlocks& blocks, zippedRows* zipped) {
+  return [inFile, &raw, buffered, catches, &blocks, zipped](char* buffer, std::size_t size,
+                                                            int& error) {
+    if (zipped != nullptr && blocks.written - zipped->rowsAtFlush >= zippedFlushInterval) {
+      flushZipped(blocks, *zipped, false);
+    } else if (buffered && (blocks.complete != 0 || zipped != nullptr) && !inputIsReady(inFile)) {
+      if (zipped != nullptr) {
+        flushZipped(blocks, *zipped, false);
+      } else {
+        writeCompleteRows(blocks);
+      }
+    }
+    const std::size_t got = raw(buffer, size, error);
     if (catches && got == 0 && caughtEndingSignal() != 0) {
-      writeCompleteRows(blocks);
+      if (zipped != nullptr) {
+        flushZipped(blocks, *zipped, true);
+      } else {
+        writeCompleteRows(blocks);
+      }
       endByCaughtSignal();
     }
     return got;
@@ -356,9 +416,14 @@ inputReader readerOf(int inFile, bool buffered, bool catches, rowBlocks& blocks)
 // with -u, so that the file keeps in step with the rows.
 // wholeRows is set to the bytes of the rows that went out whole (to a
 // regular file, the output unless mayWait).
-conversionResult convertFile(int inFile, std::ostream& rowsOutput, const conversionPlan& plan,
-                             const progressReport& progress, bool buffered, bool mayWait,
-                             std::uint64_t& wholeRows, weightFile* weights) {
+// A compressed input is read through its decompressor (decompressed), and
+// a compressed output (zipped) goes through its compressor (never with
+// weights: the options refuse the two together).
+conversionResult convertFile(int inFile, inputStart& start, std::ostream& rowsOutput,
+                             const conversionPlan& plan, const progressReport& progress,
+                             bool buffered, bool mayWait, std::uint64_t& wholeRows,
+                             decompressionState& decompressed, zippedRows* zipped,
+                             weightFile* weights) {
   weightFile none;
   weightFile& held = weights != nullptr ? *weights : none;
   weightedRowsBuffer weighted(rowsOutput.rdbuf(), held);
@@ -368,11 +433,34 @@ conversionResult convertFile(int inFile, std::ostream& rowsOutput, const convers
   held.guardsWrites = mayWait && !buffered;
   rowBlocks blocks;
   if (buffered) blocks = blocksWritingTo(output, mayWait);
+  if (zipped != nullptr) {
+    zipped->output.write = fileWriterOf(output, mayWait);
+    // The rows' line ends are the text files' own (CR LF on Windows), as the
+    // plain output's are, so that the file decompresses to its very bytes.
+    blocks.write = [zipped](const char* data, std::size_t size) {
+      const std::string_view lineEnd = textLineEnd();
+      if (lineEnd == "\n") return compressBytes(zipped->output, data, size);
+      std::string text;
+      text.reserve(size + size / 8);
+      for (const char c : std::string_view(data, size)) {
+        if (c == '\n') {
+          text += lineEnd;
+        } else {
+          text.push_back(c);
+        }
+      }
+      return compressBytes(zipped->output, text.data(), text.size());
+    };
+  }
   rowBlockBuffer blockBuffer(blocks);
   std::ostream blockOutput(&blockBuffer);
   wholeRowsBuffer counted(output.rdbuf());
   std::ostream countedOutput(&counted);
-  const inputReader input = readerOf(inFile, buffered, catches, blocks);
+  const inputReader fromFile = readerAfterStart(inFile, start);
+  const inputReader raw = readerOf(inFile, fromFile, buffered, catches, blocks, zipped);
+  const inputReader input = start.format == compression::none
+                                ? raw
+                                : decompressingReader(raw, start.format, decompressed);
   if (catches) catchEndingSignals();
   // Rows that threads converted go out before a read that waits, and
   // before a signal ends the run.
@@ -402,10 +490,14 @@ conversionResult convertFile(int inFile, std::ostream& rowsOutput, const convers
   conversionResult result =
       convert(byCount ? watched : input, convertedOutput, threaded, progress);
   if (byCount && result.stop == conversionStop::complete && !anyValue) result.detail = noRowsNote();
-  if (buffered && !writeAllHeld(blocks) && result.stop != conversionStop::writeFailed) {
+  const bool allWritten =
+      zipped != nullptr ? flushZipped(blocks, *zipped, true) : !buffered || writeAllHeld(blocks);
+  if (!allWritten && result.stop != conversionStop::writeFailed) {
     result = {conversionStop::writeFailed, std::strerror(blocks.error)};
   }
-  wholeRows = buffered ? blocks.wholeRows : counted.wholeRows;
+  wholeRows = zipped != nullptr ? zipped->wholeAt
+              : buffered        ? blocks.wholeRows
+                                : counted.wholeRows;
   // A signal caught at the very end still ends the program, with every row written.
   if (catches && caughtEndingSignal() != 0) endByCaughtSignal();
   return result;
@@ -421,10 +513,26 @@ bool showsProgress(const commandOptions& options) {
 // The conversion that the options ask for, from their files: the exit
 // status, with a message on standard error when it is not 0.
 int convertFiles(const commandOptions& options) {
+  const compression outputFormat = options.output == standardStreamName
+                                       ? compression::none
+                                       : compressionOfOutputName(options.output);
+  if (outputFormat != compression::none && !compressionIsRead(outputFormat)) {
+    return usageError(unwrittenFormatProblem(outputFormat, options.output));
+  }
+  if (outputFormat != compression::none && !options.weightFile.empty())
+    return usageError(weightsWithCompressedOutputProblem(outputFormat, options.output));
   commandFiles files;
   std::string problem = problemOfFiles(options, files);
   if (problem.empty()) problem = openInput(options, files);
   if (!problem.empty()) return failed(problem);
+  // The input's first bytes tell whether it is compressed, before the
+  // output is touched.
+  inputStart start = readInputStart(files.input);
+  if (start.format != compression::none && !compressionIsRead(start.format)) {
+    closeInput(files);
+    return failed(unreadFormatProblem(start.format, namedInput(options.input),
+                                      files.fromStandardInput ? "" : options.input));
+  }
 
   conversionPlan plan = options.plan;
   progressLine line;
@@ -472,16 +580,34 @@ int convertFiles(const commandOptions& options) {
   // keeps the message, which names it.
   if (options.output == standardStreamName) endByBrokenPipe();
   std::ostream& output = options.output == standardStreamName ? std::cout : files.outFile;
-  line.inputSize = files.inputSize;
+  // The progress of a compressed input counts its decompressed bytes, whose
+  // total is not known.
+  line.inputSize = start.format == compression::none ? files.inputSize : 0;
   line.started = std::chrono::steady_clock::now();  // the rate leaves the map's loading out
   progressReport progress;
   if (showsProgress(options)) progress = reportOn(line);
   std::uint64_t wholeRows = 0;
+  decompressionState decompressed;
+  std::optional<zippedRows> zipped;
+  if (outputFormat != compression::none) {
+    zipped = zippedRows{startCompressedOutput(outputFormat, nullptr)};
+    if (zipped->output.state == nullptr) {
+      closeWeightFile(weights);
+      closeLabelMap(categories);
+      closeLabelMap(map);
+      closeInput(files);
+      return failed("Unable to write to " + namedOutput(options.output) + ": " +
+                    std::strerror(ENOMEM));
+    }
+  }
   conversionResult result =
-      convertFile(files.input, output, plan, progress, options.buffered,
-                  !files.outputIsRegular, wholeRows, weighted ? &weights : nullptr);
+      convertFile(files.input, start, output, plan, progress, options.buffered || zipped,
+                  !files.outputIsRegular, wholeRows, decompressed, zipped ? &*zipped : nullptr,
+                  weighted ? &weights : nullptr);
   endProgressLine(line);
   closeWeightFile(weights);
+  if (result.stop == conversionStop::readFailed && !decompressed.problem.empty())
+    result.detail = decompressed.problem;
 
   // The feature map tells what the rows written use, even after a stop.
   std::string featureProblem;
