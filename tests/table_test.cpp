@@ -1336,21 +1336,39 @@ TEST(Table, FeatureNames) {
 }
 
 TEST(Table, ReadAndWriteFailures) {
-  int calls = 0;
-  const inputReader failing = [&calls](char* buffer, std::size_t size, int& error) -> std::size_t {
-    if (calls++ == 0) {
-      const std::string_view first = "1,2\n3,";
-      const std::size_t n = std::min(size, first.size());
-      std::copy_n(first.data(), n, buffer);
-      return n;
-    }
-    error = EIO;
-    return 0;
+  // A read that fails inside a line ends the run after the whole lines
+  // before it: the line it cut is no row, however its piece reads.
+  struct cutCase {
+    std::string_view read;
+    tableChoices choices;
   };
-  std::ostringstream out;
-  const conversionResult read = formatTable(failing, out, delimited(','));
-  EXPECT_EQ(read.stop, conversionStop::readFailed);
-  EXPECT_EQ(out.str(), "1 1:2\n");
+  const cutCase cuts[] = {
+      {"1,2\n3,", delimited(',')},
+      {"1,2\n3,47", delimited(',')},
+      {"1 2\n3 47", whiteSpace()},
+      {"1,2\n\"3\",4", delimited(',')},
+  };
+  for (const cutCase& cut : cuts) {
+    for (const int jobs : {1, 2}) {
+      int calls = 0;
+      const inputReader failing = [&calls, &cut](char* buffer, std::size_t size,
+                                                 int& error) -> std::size_t {
+        if (calls++ == 0) {
+          const std::size_t n = std::min(size, cut.read.size());
+          std::copy_n(cut.read.data(), n, buffer);
+          return n;
+        }
+        error = EIO;
+        return 0;
+      };
+      tableChoices choices = cut.choices;
+      choices.jobs = jobs;
+      std::ostringstream out;
+      const conversionResult read = formatTable(failing, out, choices);
+      EXPECT_EQ(read.stop, conversionStop::readFailed) << cut.read << ", -j " << jobs;
+      EXPECT_EQ(out.str(), "1 1:2\n") << cut.read << ", -j " << jobs;
+    }
+  }
 
   std::istringstream in("1,2\n3,4\n");
   std::ostringstream closed;

@@ -150,3 +150,81 @@ std::string shownField(std::string_view text) {
   }
   return shownText(text.substr(0, cut), keptBytes::utf8Letters) + "...";
 }
+
+inputReader holdingLineTails(const inputReader& read, heldLineTail& tail) {
+  return [&read, &tail](char* buffer, std::size_t size, int& error) -> std::size_t {
+    std::string& held = tail.bytes;
+    for (;;) {
+      // [start, safe) of what is held may be given: whole lines, or a line
+      // given as it comes.
+      if (tail.start != tail.safe) {
+        const std::size_t give = std::min(tail.safe - tail.start, size);
+        std::copy_n(held.data() + tail.start, give, buffer);
+        tail.start += give;
+        if (tail.start == held.size()) {
+          held.clear();
+          tail.start = 0;
+          tail.safe = 0;
+        }
+        return give;
+      }
+      if (tail.ended) return 0;
+      // What is held, a line's start, goes first, the read after it.
+      held.erase(0, tail.start);
+      tail.start = 0;
+      tail.safe = 0;
+      const std::size_t start = held.size();
+      if (start >= size) {
+        // More than the caller takes at once: read on into what is held.
+        held.resize(start + size);
+        const std::size_t got = read(held.data() + start, size, error);
+        held.resize(start + got);
+        if (got == 0) {
+          if (error != 0) {
+            held.clear();  // the start of a line that the failure cut
+            return 0;
+          }
+          tail.ended = true;
+          tail.safe = held.size();
+          continue;
+        }
+        const std::size_t lastEnd = std::string_view(held).substr(start).rfind('\n');
+        if (lastEnd != std::string_view::npos) {
+          tail.passing = false;
+          tail.safe = start + lastEnd + 1;
+        } else if (tail.passing || held.size() >= heldTailLimit) {
+          tail.passing = true;
+          tail.safe = held.size();
+        }
+        continue;
+      }
+      std::copy_n(held.data(), start, buffer);
+      held.clear();
+      const std::size_t got = read(buffer + start, size - start, error);
+      if (got == 0) {
+        if (error != 0) return 0;  // the line's start is dropped with the failure
+        tail.ended = true;
+        return start;  // the last line, whole without its line end
+      }
+      const std::size_t filled = start + got;
+      // Within a long line, memchr (vector code) tells a read without a
+      // line end, which a search from the end would cross byte by byte.
+      const std::size_t lastEnd =
+          tail.passing && std::memchr(buffer + start, '\n', got) == nullptr
+              ? std::string_view::npos
+              : std::string_view(buffer + start, got).rfind('\n');
+      if (lastEnd == std::string_view::npos) {
+        if (tail.passing || filled >= heldTailLimit) {
+          tail.passing = true;
+          return filled;
+        }
+        held.assign(buffer, filled);
+        continue;
+      }
+      tail.passing = false;
+      const std::size_t whole = start + lastEnd + 1;
+      held.assign(buffer + whole, filled - whole);
+      return whole;
+    }
+  };
+}

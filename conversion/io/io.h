@@ -72,6 +72,23 @@ using memoryAdvice = void (*)(void* start, std::size_t size);
 // program reads its files through the platform's one-read reader.
 inputReader readerOfStream(std::istream& in);
 
+// The bytes of a read after its last line end, held back until a line end
+// follows them or the input ends cleanly: a read that fails in the middle
+// of a line then ends the input after the whole lines before it, and the
+// cut line is never taken for a row (a last line without its line end is
+// a row). A line that outgrows heldTailLimit is given as it comes, so that
+// memory stays flat for any line. Reads that hold nothing back go straight
+// into the caller's buffer; only a line's start is copied.
+struct heldLineTail {
+  std::string bytes;     // read; [start, size()) not yet given
+  std::size_t start = 0;
+  std::size_t safe = 0;  // [start, safe) may be given
+  bool ended = false;    // the input ended cleanly: what is held is given
+  bool passing = false;  // a line outgrew the limit: given as it comes up to its end
+};
+inline constexpr std::size_t heldTailLimit = std::size_t{32} << 10;
+inputReader holdingLineTails(const inputReader& read, heldLineTail& tail);
+
 // Which bytes shownText keeps as they are.
 enum class keptBytes {
   printableAscii,  // only 0x20 to 0x7E

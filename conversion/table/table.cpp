@@ -663,7 +663,10 @@ conversionResult formatTable(const inputReader& read, std::ostream& outFile,
                              const tableChoices& choices, const progressReport& progress,
                              std::size_t blockSize) {
   assert(blockSize > 0);
-  tableLoop loop{tableInput{startInput(read, blockSize, choices.adviseHeld), choices.delimiter,
+  // A read that fails within a line leaves that line out (it is no row).
+  heldLineTail tail;
+  const inputReader wholeLines = holdingLineTails(read, tail);
+  tableLoop loop{tableInput{startInput(wholeLines, blockSize, choices.adviseHeld), choices.delimiter,
                             choices.separator == fieldSeparator::whiteSpace,
                             choices.firstLineNumber, {},
                             choices.heldLineLimit, false},
