@@ -2,6 +2,7 @@
 // pause and while a name is typed: the program ends or stops as the signal
 // has it, and the terminal keeps the settings it began with.
 
+#include <errno.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -228,13 +229,25 @@ TEST(Terminal, SignalsWhileEditingReachTheProgramAlone) {
     const auto [child, master, slave, dir, guard] =
         startOnNewTerminal([signal](const std::filesystem::path&) {
           ::signal(signal, SIG_DFL);
+          // The sibling says through a pipe once it ignores SIGHUP: a
+          // program that ended before then (a loaded machine) hung it up.
+          int ready[2];
+          if (pipe(ready) != 0) _exit(126);
           const pid_t sibling = fork();
           if (sibling == 0) {
             // The hang-up that the program's end sends its group (it leads
             // the session) is not what is tested here.
             ::signal(SIGHUP, SIG_IGN);
+            close(ready[0]);
+            if (write(ready[1], "r", 1) != 1) _exit(126);
+            close(ready[1]);
             for (;;) pause();
           }
+          close(ready[1]);
+          char said = 0;
+          while (read(ready[0], &said, 1) < 0 && errno == EINTR) {
+          }
+          close(ready[0]);
           std::ofstream("sibling") << sibling;
           execl(DELIM2SVM_BINARY, DELIM2SVM_BINARY, nullptr);
         });
