@@ -380,8 +380,8 @@ bool flushZipped(rowBlocks& blocks, zippedRows& zipped, bool end) {
 // first: the next read returns at once.
 // A compressed output is flushed there too, and its stream ended before a
 // signal ends the program. raw gives the bytes of inFile. With catches, a
-// caught signal ends the program at the next read (with weights, so that
-// the weight file keeps in step with the rows).
+// caught signal ends the input at the next read (with weights, so that the
+// weight file keeps in step with the rows).
 inputReader readerOf(int inFile, const inputReader& raw, bool buffered, bool catches,
                      rowBlocks& blocks, zippedRows* zipped) {
   return [inFile, &raw, buffered, catches, &blocks, zipped](char* buffer, std::size_t size,
@@ -396,14 +396,11 @@ inputReader readerOf(int inFile, const inputReader& raw, bool buffered, bool cat
       }
     }
     const std::size_t got = raw(buffer, size, error);
-    if (catches && got == 0 && caughtEndingSignal() != 0) {
-      if (zipped != nullptr) {
-        flushZipped(blocks, *zipped, true);
-      } else {
-        writeCompleteRows(blocks);
-      }
-      endByCaughtSignal();
-    }
+    // A caught signal ends the input as a failed read does: the conversion
+    // writes the rows of every line read before it (those that threads
+    // still hold too), leaves out the line it cut, and convertFile ends the
+    // program by the signal once they are out.
+    if (catches && got == 0 && caughtEndingSignal() != 0 && error == 0) error = EINTR;
     return got;
   };
 }
