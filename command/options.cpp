@@ -354,6 +354,9 @@ std::string problemOfSideColumns(const commandOptions& options) {
       return given + " is the label's column too (--label): a column is one or the other";
     for (const columnName& ignored : plan.ignored)
       if (same(ignored, **column)) return given + " is left out by --ignore too";
+    for (const columnName& categorical : plan.categorical)
+      if (same(categorical, **column))
+        return given + " is named by --categorical too: a column is one or the other";
   }
   if (plan.qidColumn && plan.weightColumn && same(*plan.qidColumn, *plan.weightColumn))
     return "--qid and --weight name the same column: a column is one or the other";

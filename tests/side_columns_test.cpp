@@ -228,6 +228,14 @@ TEST(SideColumns, ValuesAndColumnsThatStop) {
        with(delimited(',', "2", nullptr), [](tableChoices& c) { c.ignored = {{2, ""}}; }), "",
        "line 1: column 2 (--qid 2) is left out by --ignore too\ntake it out of --ignore, or give "
        "--qid another column"},
+      {"a categorical column by its name", "l,q,w\n1,1,2\n",
+       with(delimited(',', "q", nullptr), [](tableChoices& c) {
+         c.header = true;
+         c.categorical = {{2, ""}};
+         c.categoryCodes = true;
+       }),
+       "", "line 1: column 2 holds the query ids (--qid) and --categorical names it too\ngive "
+           "--categorical another column"},
       {"the label's column", "1,1,2\n",
        with(delimited(',', nullptr, "3"), [](tableChoices& c) { c.label = labelPlace::last; }),
        "", "line 1: the label's column 3 (--label last) is the --weight column too\ngive another "

@@ -79,6 +79,8 @@ TEST(WeightFile, UsageErrors) {
       {{"--qid", "2", "--weight", "2", "--weight-file", "w.txt"},
        "--qid and --weight name the same column: a column is one or the other"},
       {{"--qid", "2", "--ignore", "1,2"}, "--qid 2 is left out by --ignore too"},
+      {{"--qid", "2", "--categorical", "3,2", "--category-map", "m.tsv", "--sparse"},
+       "--qid 2 is named by --categorical too: a column is one or the other"},
       {{"--header", "--label", "w", "--weight", "w", "--weight-file", "w.txt"},
        "--weight w is the label's column too (--label): a column is one or the other"},
   };

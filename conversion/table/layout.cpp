@@ -185,6 +185,11 @@ std::int64_t labelColumnOf(const tableChoices& choices, const std::vector<std::i
              " is the label and --categorical names it too: a label column is no attribute "
              "(class names take --label-map)";
     }
+    if (column == layout.qidColumn || column == layout.weightColumn) {
+      return "line " + std::to_string(line) + ": column " + shown + " holds the " +
+             (column == layout.qidColumn ? "query ids (--qid)" : "weights (--weight)") +
+             " and --categorical names it too\ngive --categorical another column";
+    }
     if (std::find(ignored.begin(), ignored.end(), column) != ignored.end()) {
       return "line " + std::to_string(line) + ": column " + shown +
              " is left out by --ignore and --categorical names it too";
