@@ -263,7 +263,9 @@ bool readColumnsLine(tableLoop& loop, std::vector<std::string>& first, std::int6
   const tableChoices& choices = loop.run.choices;
   std::istringstream text(*choices.columns + "\n");
   const progressReport noProgress;
-  tableLoop columns{tableInput{startInput(readerOfStream(text), inputBlockSize), loop.in.delimiter,
+  // The block input keeps a reference to its reader: it must outlive columns.
+  const inputReader reader = readerOfStream(text);
+  tableLoop columns{tableInput{startInput(reader, inputBlockSize), loop.in.delimiter,
                                loop.in.whiteSpace, loop.in.line - 1, {}, SIZE_MAX, false},
                     tableRun{choices, {}, {}, {}, {}, {}, {}, 0, false, false, false, false},
                     loop.outFile,
